@@ -1,0 +1,22 @@
+# Helpers shared by every module's CMakeLists.txt.
+
+find_package(GTest REQUIRED)
+
+set(YC_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests)
+
+# yc_add_gtest(NAME SOURCES a.cpp b.cpp LIBS x y [ENV "K=V" ...] [LABELS l] [TIMEOUT s])
+# Builds one GoogleTest program and registers each of its cases with CTest.
+function(yc_add_gtest name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} yc_testsupport GTest::gtest GTest::gmock)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${YC_TEST_BIN_DIR}
+                                           BUILD_RPATH "${YC_DIST_DIR}")
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "YC_DIST_DIR=${YC_DIST_DIR};YC_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}" LABELS "${T_LABELS}")
+endfunction()

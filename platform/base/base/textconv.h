@@ -1,0 +1,27 @@
+// Conversions between the suite's text forms: UTF-16 (CString, char16_t),
+// UTF-8 (std::string, the "ANSI" code page on Linux) and std::wstring (UTF-32).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace yc {
+
+// Strict conversions: false on malformed input (invalid UTF-8, lone
+// surrogates); the output then holds nothing. Used wherever text becomes a
+// path, SQL or JSON and must not be silently altered.
+bool Utf8ToUtf16(std::string_view in, std::u16string& out);
+bool Utf16ToUtf8(std::u16string_view in, std::string& out);
+bool Utf16ToWide(std::u16string_view in, std::wstring& out);
+bool WideToUtf16(std::wstring_view in, std::u16string& out);
+
+// Lenient conversions for display: malformed units become U+FFFD.
+std::u16string FromUtf8(std::string_view in);
+std::string ToUtf8(std::u16string_view in);
+
+// The text up to the first NUL unit, as the Windows-style APIs read it.
+std::string_view UntilNul(std::string_view s);
+std::u16string_view UntilNul(std::u16string_view s);
+std::wstring_view UntilNul(std::wstring_view s);
+
+}  // namespace yc

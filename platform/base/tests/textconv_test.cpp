@@ -1,0 +1,44 @@
+#include "base/textconv.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TextConv, RoundTripsAcrossAllPlanes) {
+  const std::string utf8 = "a\xC3\xA9\xE4\xBA\x91\xF0\x9F\x98\x80";  // a é 云 😀
+  std::u16string u16;
+  ASSERT_TRUE(yc::Utf8ToUtf16(utf8, u16));
+  EXPECT_EQ(u16, (std::u16string{u'a', 0xE9, 0x4E91, 0xD83D, 0xDE00}));
+  std::string back;
+  ASSERT_TRUE(yc::Utf16ToUtf8(u16, back));
+  EXPECT_EQ(back, utf8);
+  std::wstring wide;
+  ASSERT_TRUE(yc::Utf16ToWide(u16, wide));
+  EXPECT_EQ(wide, L"a\u00E9\u4E91\U0001F600");
+  std::u16string again;
+  ASSERT_TRUE(yc::WideToUtf16(wide, again));
+  EXPECT_EQ(again, u16);
+}
+
+TEST(TextConv, StrictFormsRefuseMalformedInput) {
+  std::u16string u16 = u"keep";
+  for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "ab\xE4\xBA", "\xFF"}) {
+    EXPECT_FALSE(yc::Utf8ToUtf16(bad, u16)) << bad;
+    EXPECT_TRUE(u16.empty());
+  }
+  std::string utf8;
+  EXPECT_FALSE(yc::Utf16ToUtf8(std::u16string{u'a', 0xD800}, utf8));
+  EXPECT_FALSE(yc::Utf16ToUtf8(std::u16string{0xDC00, u'a'}, utf8));
+}
+
+TEST(TextConv, LenientFormsReplaceMalformedUnits) {
+  EXPECT_EQ(yc::FromUtf8("a\xFF" "b"), (std::u16string{u'a', 0xFFFD, u'b'}));
+  EXPECT_EQ(yc::ToUtf8(std::u16string{u'a', 0xD800}), "a\xEF\xBF\xBD");
+}
+
+TEST(TextConv, UntilNulCutsAtFirstNul) {
+  EXPECT_EQ(yc::UntilNul(std::string_view("ab\0cd", 5)), "ab");
+  EXPECT_EQ(yc::UntilNul(std::u16string_view(u"ab\0cd", 5)), u"ab");
+}
+
+}  // namespace
