@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <opencv2/imgcodecs.hpp>
@@ -55,7 +56,10 @@ int CreateSibling(const std::filesystem::path& target, std::string& name) {
 }  // namespace
 
 bool ToFilePath(const CString& path, std::string& out) {
-  return yc::Utf16ToUtf8(path.str(), out) && !out.empty();
+  if (!yc::Utf16ToUtf8(path.str(), out) || out.empty()) return false;
+  // Callers build paths with either separator.
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return true;
 }
 
 bool IsReadableFile(const std::string& path) {

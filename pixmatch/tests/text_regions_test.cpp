@@ -1,4 +1,5 @@
 #include <atomic>
+#include <climits>
 #include <mutex>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>

@@ -37,6 +37,13 @@ TEST_F(TransformTest, LandscapeMayWriteOverItsSource) {
   EXPECT_EQ(turned.at<cv::Vec3b>(0, 0), source.at<cv::Vec3b>(0, 2));
 }
 
+TEST_F(TransformTest, BackslashesSeparateFolders) {
+  std::filesystem::create_directory(File("sub"));
+  Save("sub/in.png", Numbered(4, 6));
+  ASSERT_EQ(PM_CV_Landscape(CString::FromUtf8(File("sub") + "\\in.png"), CString("sub\\out.png")), 1);
+  EXPECT_EQ(Load("sub/out.png").size(), cv::Size(6, 4));
+}
+
 TEST_F(TransformTest, ResizeGivesExactlyTheSizeAsked) {
   CString source = Save("big.png", Solid(64, 48, {10, 20, 30}));
   ASSERT_EQ(PM_CV_Resize(source, Path("small.jpg"), tagSIZE{7, 5}), 1);
