@@ -1,4 +1,5 @@
 // Utilkit, the suite's utility library: one header per family.
 #pragma once
 
+#include "hash/uk_hash.h"
 #include "text/uk_text.h"
