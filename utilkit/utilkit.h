@@ -2,4 +2,5 @@
 #pragma once
 
 #include "hash/uk_hash.h"
+#include "settings/uk_settings.h"
 #include "text/uk_text.h"
