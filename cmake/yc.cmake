@@ -10,7 +10,9 @@ function(yc_add_gtest name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} yc_testsupport GTest::gtest GTest::gmock)
+  # Test programs find the libraries in build/dist, not beside themselves.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${YC_TEST_BIN_DIR}
+                                           BUILD_WITH_INSTALL_RPATH OFF
                                            BUILD_RPATH "${YC_DIST_DIR}")
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)

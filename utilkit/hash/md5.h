@@ -1,0 +1,29 @@
+// MD5 message digest (RFC 1321), fed in pieces of any size.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace uk {
+
+class Md5 {
+ public:
+  using Digest = std::array<uint8_t, 16>;
+
+  void Update(const void* data, size_t size);
+  Digest Final();
+
+  static Digest Of(const void* data, size_t size);
+  static std::string Hex(const Digest& digest);
+
+ private:
+  void Transform(const uint8_t* block);
+
+  uint32_t state_[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+  uint64_t totalBytes_ = 0;
+  uint8_t carry_[64] = {};
+};
+
+}  // namespace uk
