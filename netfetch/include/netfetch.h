@@ -1,0 +1,54 @@
+// Netfetch: plain HTTP functions over libcurl. Every call runs on the
+// caller's thread (the background download excepted), reports through its
+// result and throws nothing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/cstring.h"
+
+#define NF_API __attribute__((visibility("default")))
+
+// Progress of the one background download; callers get copies of it.
+struct tagTaskInfo {
+  int32_t nState;            // 0 idle, 1 starting, 2 downloading, 3 finished, 6 failed
+  char16_t szUrl[260];       // NUL-terminated
+  char16_t szPath[260];      // NUL-terminated
+  uint32_t nTotalSize;       // announced length; 4294967295 when none was announced
+  uint32_t nDownloadSize;    // bytes received so far
+  float fPercent;            // 0 while the total is unknown
+  uint32_t nReserved;
+};
+
+// libcurl is initialised once per process, on first use; these two exist for
+// callers that want to do it early. UnInit leaves libcurl initialised because
+// a background download may still be running.
+NF_API int NF_CURL_Init();
+NF_API void NF_CURL_UnInit();
+
+// POST and GET with header lines sent in the given order. `response` receives
+// the answer's status line and headers followed by its body, also when the
+// transfer failed part-way. 1 when the transfer completed (any HTTP status),
+// 0 on a failed transfer or a header line holding CR or LF. At most 3 s.
+NF_API int NF_CURL_SendRequest(CString url, CString body, CString& response);
+NF_API int NF_CURL_SendRequest(CString url, CString body, CString& response,
+                               std::vector<CString> headers);
+NF_API int NF_CURL_GetRequest(CString url, CString& response);
+NF_API int NF_CURL_GetRequest(CString url, CString& response, std::vector<CString> headers);
+
+// Length announced by a HEAD request: 0 on failure, -1 when none is announced.
+NF_API double NF_CURL_GetFileLenght(CString url);
+
+// Downloads an http(s) URL into `path` (folders created); the file is
+// replaced only when a complete answer with a status below 400 arrived.
+NF_API int NF_CURL_DownloadFile(CString url, CString path);
+
+// Background download: 1 when the worker was started. One runs at a time.
+NF_API int NF_CURL_Download(CString url, CString path);
+NF_API void NF_CURL_WaitDownloadFinish();
+NF_API void NF_CURL_QueryDownloadInfo(tagTaskInfo& info);
+
+// Multipart upload of the fixed test picture to the service; 1 when the
+// transfer completed.
+NF_API int NF_CURL_UploadFile(CString unused, std::vector<CString> headers);
