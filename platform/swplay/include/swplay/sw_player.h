@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include "swplay/sw_data_source.h"
 #include "swplay/sw_export.h"
@@ -45,5 +46,6 @@ class SWPLAY_API SWPlayer {
   std::shared_ptr<SWDataSource> source_;
   VideoDisplayWinBase* display_ = nullptr;
   OnVideoSizeChangedListener* sizeListener_ = nullptr;
+  std::mutex pipelineMutex_;  // guards pipeline_; never held while threads end
   std::shared_ptr<swplay::VideoPipeline> pipeline_;
 };
