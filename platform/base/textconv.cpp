@@ -150,6 +150,18 @@ std::string ToUtf8(std::u16string_view in) {
   return out;
 }
 
+char16_t FoldCase(char16_t c) {
+  if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<char16_t>(c + 32);
+  return c;
+}
+
+bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
+}
+
 std::string_view UntilNul(std::string_view s) { return s.substr(0, s.find('\0')); }
 std::u16string_view UntilNul(std::u16string_view s) { return s.substr(0, s.find(u'\0')); }
 std::wstring_view UntilNul(std::wstring_view s) { return s.substr(0, s.find(L'\0')); }
