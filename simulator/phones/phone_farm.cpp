@@ -5,6 +5,10 @@
 
 #include <cctype>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 namespace simphones {
 
 namespace {
@@ -20,7 +24,11 @@ bool ValidPadCode(const std::string& code) {
 
 }  // namespace
 
-PhoneFarm::PhoneFarm(std::string inputLogPath) : log_(std::make_shared<InputLog>(inputLogPath)) {}
+PhoneFarm::PhoneFarm(std::string inputLogPath) : log_(std::make_shared<InputLog>(inputLogPath)) {
+  // The encoder's statistics on every close would drown the simulator's own
+  // output.
+  av_log_set_level(AV_LOG_ERROR);
+}
 
 PhoneFarm::~PhoneFarm() { StopAll(); }
 
