@@ -1,6 +1,7 @@
 // Players against a simulated phone: frames in the display at the level's
 // size and at the display's size, level changes, rotation, touches from the
 // display and the end of callbacks at stop().
+#include <atomic>
 #include <thread>
 
 #include "sdk_fixture.h"
@@ -122,10 +123,12 @@ TEST_F(PlayerTest, StopFromTheFrameCallback) {
   class StoppingDisplay : public RecordingDisplay {
    public:
     SWPlayer* player = nullptr;
+    std::atomic<bool> returned{false};
     void OnFrameReady() override {
       RecordingDisplay::OnFrameReady();
       player->stop();
       MarkStopped();
+      returned = true;
     }
   } display;
   display.player = &player_;
@@ -134,8 +137,8 @@ TEST_F(PlayerTest, StopFromTheFrameCallback) {
   player_.setDisplay(&display);
   ASSERT_EQ(player_.start(), 0);
   const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (display.frames() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
-  ASSERT_EQ(display.frames(), 1);
+  while (!display.returned && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(display.returned);
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(display.frames(), 1);
   EXPECT_EQ(display.late(), 0);

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <thread>
 
@@ -210,20 +211,19 @@ TEST_F(SessionTest, NoCallbackAfterStop) {
 TEST_F(SessionTest, StopAndReleaseFromInsideACallback) {
   Recorder events;
   std::shared_ptr<SWDataSource> source = Source(&events);
-  std::mutex mutex;
+  SWDataSource* raw = source.get();
+  std::atomic<bool> returned{false};
   events.onEvent = [&](const std::string& event) {
     if (event != "connected") return;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!source) return;
-    source->stop();
+    raw->stop();
     events.MarkStopped();
     source.reset();
+    returned = true;
   };
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    source->start();
-  }
-  ASSERT_TRUE(events.WaitFor("connected"));
+  raw->start();
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!returned && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(returned);
   std::this_thread::sleep_for(1500ms);
   EXPECT_EQ(events.late(), 0);
 }
