@@ -1,3 +1,4 @@
+// Runs on the thread that owns the encoder (a client's streamer).
 #include "phones/h264_encoder.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Any phone thread; the observer is called after the lock is released.
 #include "phones/input_log.h"
 
 #include <chrono>

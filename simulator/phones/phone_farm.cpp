@@ -1,3 +1,5 @@
+// The farm's caller (cloudsim's threads, tests): finds the phone by code and
+// hands the call to it. Owns the phones and the shared input log.
 #include "phones/phone_farm.h"
 
 #include "phones/input_log.h"

@@ -1,3 +1,5 @@
+// Runs on the drawing thread (a client's streamer, or the screenshot's
+// caller); owns only its cached pictures.
 #include "phones/phone_screen.h"
 
 #include <ctime>

@@ -14,10 +14,6 @@
 #include "swplay/sw_data_source.h"
 #include "swplay/video_level.h"
 
-namespace swwire {
-class Decoder;
-}
-
 namespace swplay {
 
 class Link;

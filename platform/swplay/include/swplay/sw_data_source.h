@@ -87,8 +87,9 @@ class SWPLAY_API SWDataSource {
   // Receive buffer of the connection in bytes; 0 keeps the system's.
   void setBufferSize(int bytes);
 
-  // Opens the session on an SDK thread; returns 0, or -1 when login
-  // parameters are missing. Without a player no video is requested.
+  // Opens the session on an SDK thread and returns 0; a phone that cannot be
+  // reached is reported through onDisconnected. Without a player no video is
+  // requested. Starting a running session does nothing.
   int start();
   void stop();
 
