@@ -13,12 +13,11 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <opencv2/core.hpp>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <opencv2/core.hpp>
 
 #include "phones/h264_encoder.h"
 #include "phones/phone_farm.h"
@@ -101,10 +100,10 @@ class StampDisplay : public VideoDisplayWinBase {
   void OnFrameReady() override {
     const auto now = Clock::now();
     lockFrameBuffer();
-    const uint32_t stamp = getFrameBuffer() ? simphones::ReadTimeStrip(getFrameBuffer(), getFrameWidth(),
-                                                                       getFrameHeight(), simphones::kTimeStripRows,
-                                                                       kNativeHeight)
-                                            : 0;
+    const uint32_t stamp = getFrameBuffer()
+                               ? simphones::ReadTimeStrip(getFrameBuffer(), getFrameWidth(), getFrameHeight(),
+                                                          simphones::kTimeStripRows, kNativeHeight)
+                               : 0;
     unlockFrameBuffer();
     std::lock_guard<std::mutex> lock(mutex_);
     if (!first_) first_ = now;
@@ -172,20 +171,22 @@ double Floor() {
     screen.Draw(state, panel);
     simphones::PaintTimeStrip(panel.data, panel.cols, panel.rows, int(panel.step), simphones::kTimeStripRows, stamp);
     Clock::time_point decodeStart;
-    encoder.Encode(panel.data, panel.cols, panel.rows, int(panel.step), false, [&](const uint8_t* data, int size, bool) {
-      decodeStart = Clock::now();
-      av_new_packet(packet, size);
-      std::copy(data, data + size, packet->data);
-      avcodec_send_packet(decoder, packet);
-      av_packet_unref(packet);
-      while (avcodec_receive_frame(decoder, frame) == 0) {
-        scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), kShownWidth,
-                                      kShownHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        uint8_t* planes[4] = {bgra.data()};
-        int strides[4] = {kShownWidth * 4};
-        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-      }
-    });
+    encoder.Encode(
+        panel.data, panel.cols, panel.rows, int(panel.step), false, [&](const uint8_t* data, int size, bool) {
+          decodeStart = Clock::now();
+          av_new_packet(packet, size);
+          std::copy(data, data + size, packet->data);
+          avcodec_send_packet(decoder, packet);
+          av_packet_unref(packet);
+          while (avcodec_receive_frame(decoder, frame) == 0) {
+            scaler =
+                sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), kShownWidth,
+                                     kShownHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+            uint8_t* planes[4] = {bgra.data()};
+            int strides[4] = {kShownWidth * 4};
+            sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+          }
+        });
     if (simphones::ReadTimeStrip(bgra.data(), kShownWidth, kShownHeight, simphones::kTimeStripRows, kNativeHeight) ==
         stamp) {
       totals.push_back(simphones::TimeStripAgeMicros(stamp) / 1000.0);
@@ -291,7 +292,8 @@ int main() {
 
   const double floor = Floor();
   const double pipeline = PipelineLatency(farm, port);
-  std::printf("ratio to floor: %.2fx (goal <= 1.2x), phone->screen goal <= 30 ms\n", floor > 0 ? pipeline / floor : 0.0);
+  std::printf("ratio to floor: %.2fx (goal <= 1.2x), phone->screen goal <= 30 ms\n",
+              floor > 0 ? pipeline / floor : 0.0);
   FirstFrame(port);
   std::printf("  (goal <= 500 ms)\n");
   Clicks(farm, arrivals, {"SYNC0"}, 200, "click->phone");

@@ -242,15 +242,14 @@ void Connection::StreamLoop(EncoderLevel level) {
     if (next < Clock::now()) next = Clock::now() + tick;
     if (!open) continue;
     const uint32_t stamp = TimeStripNow();
-    const std::string levelText = std::to_string(level.width) + "x" + std::to_string(level.height) + "@" +
-                                  std::to_string(level.fps);
+    const std::string levelText =
+        std::to_string(level.width) + "x" + std::to_string(level.height) + "@" + std::to_string(level.fps);
     screen.Draw(phone_.Snapshot(true, levelText), panel);
     if (seed.timeStrip) PaintTimeStrip(panel.data, panel.cols, panel.rows, int(panel.step), kTimeStripRows, stamp);
-    encoder.Encode(panel.data, panel.cols, panel.rows, int(panel.step), forceKey,
-                   [this](const uint8_t* data, int size, bool key) {
-                     Queue(swwire::EncodeVideo(key, std::string_view(reinterpret_cast<const char*>(data), size_t(size))),
-                           true);
-                   });
+    encoder.Encode(
+        panel.data, panel.cols, panel.rows, int(panel.step), forceKey, [this](const uint8_t* data, int size, bool key) {
+          Queue(swwire::EncodeVideo(key, std::string_view(reinterpret_cast<const char*>(data), size_t(size))), true);
+        });
   }
 }
 

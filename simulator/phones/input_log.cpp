@@ -15,9 +15,9 @@ InputLog::~InputLog() {
 
 void InputLog::Write(const std::string& padCode, Json::Value entry) {
   entry["phone"] = padCode;
-  entry["time"] = Json::Int64(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::system_clock::now().time_since_epoch())
-                                  .count());
+  entry["time"] = Json::Int64(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "";
   builder["emitUTF8"] = true;

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <opencv2/imgcodecs.hpp>
 
 #include "phones/connection.h"
@@ -24,13 +23,20 @@ namespace {
 // Names of the Linux input key codes the viewer sends.
 std::string KeyName(int code) {
   switch (code) {
-    case 114: return "VOLUME_DOWN";
-    case 115: return "VOLUME_UP";
-    case 116: return "POWER";
-    case 139: return "MENU";
-    case 158: return "BACK";
-    case 172: return "HOME";
-    default: return "KEY_" + std::to_string(code);
+    case 114:
+      return "VOLUME_DOWN";
+    case 115:
+      return "VOLUME_UP";
+    case 116:
+      return "POWER";
+    case 139:
+      return "MENU";
+    case 158:
+      return "BACK";
+    case 172:
+      return "HOME";
+    default:
+      return "KEY_" + std::to_string(code);
   }
 }
 

@@ -2,10 +2,10 @@
 // hands the call to it. Owns the phones and the shared input log.
 #include "phones/phone_farm.h"
 
+#include <cctype>
+
 #include "phones/input_log.h"
 #include "phones/phone.h"
-
-#include <cctype>
 
 extern "C" {
 #include <libavutil/log.h>

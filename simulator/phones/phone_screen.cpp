@@ -33,7 +33,8 @@ std::string ClockText() {
   return text;
 }
 
-void Text(cv::Mat& canvas, const std::string& text, int x, int y, double scale, const cv::Scalar& colour, int thickness) {
+void Text(cv::Mat& canvas, const std::string& text, int x, int y, double scale, const cv::Scalar& colour,
+          int thickness) {
   cv::putText(canvas, text, {x, y}, cv::FONT_HERSHEY_SIMPLEX, scale, colour, thickness, cv::LINE_AA);
 }
 
@@ -71,7 +72,8 @@ void PhoneScreen::Draw(const ScreenState& state, cv::Mat& panel) {
   const int line = int(80 * scale);
   Text(layout_, Printable(state.padCode, 24), left, y, 2.0 * scale, white, std::max(1, int(4 * scale)));
   y += line;
-  Text(layout_, "frame " + std::to_string(state.frameNumber), left, y, 1.6 * scale, yellow, std::max(1, int(3 * scale)));
+  Text(layout_, "frame " + std::to_string(state.frameNumber), left, y, 1.6 * scale, yellow,
+       std::max(1, int(3 * scale)));
   y += line;
   Text(layout_, "key: " + Printable(state.lastKey, 24), left, y, 1.3 * scale, white, std::max(1, int(2 * scale)));
   y += line;

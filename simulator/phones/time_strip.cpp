@@ -6,9 +6,9 @@
 namespace simphones {
 
 uint32_t TimeStripNow() {
-  return uint32_t(std::chrono::duration_cast<std::chrono::microseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count());
+  return uint32_t(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 void PaintTimeStrip(uint8_t* bgra, int width, int height, int stride, int stripHeight, uint32_t stamp) {

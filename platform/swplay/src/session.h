@@ -7,9 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
-
 #include <thread>
+#include <vector>
 
 #include "swplay/sw_data_source.h"
 #include "swplay/video_level.h"

@@ -151,7 +151,8 @@ TEST_F(PlayerTest, StartsAgainAfterStop) {
   player_.stop();
   ASSERT_EQ(player_.start(), 0);
   const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (events_.Count("connected") < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  while (events_.Count("connected") < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(5ms);
   EXPECT_EQ(events_.Count("connected"), 2);
   EXPECT_TRUE(events_.WaitFor("first frame"));
 }

@@ -2,6 +2,7 @@
 // record what the SDK tells them, for the SDK's tests.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <json/json.h>
 
 #include <atomic>
@@ -12,8 +13,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "phones/phone_farm.h"
 #include "swplay/swplay.h"

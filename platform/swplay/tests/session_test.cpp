@@ -1,7 +1,7 @@
 // Data sources against a simulated phone: login, input, delay reports, kicks,
 // reconnects and the end of callbacks at stop().
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -162,7 +162,8 @@ TEST_F(SessionTest, LostConnectionIsRestored) {
   ASSERT_TRUE(events.WaitFor("reconnecting 1"));
   std::this_thread::sleep_for(100ms);
   const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (events.Count("connected") < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  while (events.Count("connected") < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
   ASSERT_EQ(events.Count("connected"), 2);
   EXPECT_FALSE(events.Has("disconnected"));
   EXPECT_EQ(source->sendKeyEvent(3, 114), SW_OK);
@@ -177,7 +178,8 @@ TEST_F(SessionTest, RebootedPhoneIsReachedAgain) {
   ASSERT_TRUE(events.WaitFor("connected"));
   ASSERT_TRUE(farm_->Reboot(kPad));
   const auto deadline = std::chrono::steady_clock::now() + 6s;
-  while (events.Count("connected") < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  while (events.Count("connected") < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
   EXPECT_EQ(events.Count("connected"), 2);
   EXPECT_TRUE(events.Has("reconnecting 1"));
   EXPECT_FALSE(farm_->Reboot("NOPE"));

@@ -32,8 +32,8 @@ TEST(Framing, MessagesComeOutWholeWhateverTheChunks) {
 
 TEST(Framing, ForeignBytesBreakTheStream) {
   const std::string cases[] = {
-      std::string("\x00\x00\x00\x00\x01", 5),  // empty message without a kind
-      std::string("\x7f\x00\x00\x00\x01", 5),  // far beyond the size limit
+      std::string("\x00\x00\x00\x00\x01", 5),   // empty message without a kind
+      std::string("\x7f\x00\x00\x00\x01", 5),   // far beyond the size limit
       std::string("\x00\x00\x00\x02\x09x", 6),  // unknown kind
   };
   for (const std::string& bytes : cases) {

@@ -17,9 +17,9 @@ namespace simphones {
 
 struct PhoneSeed {
   std::string padCode;
-  std::string userId;     // decimal text of the user id clients log in with
+  std::string userId;  // decimal text of the user id clients log in with
   std::string sessionId;
-  int width = 720;        // native portrait screen size
+  int width = 720;  // native portrait screen size
   int height = 1280;
   // Paints the capture time into the bottom rows of every streamed frame
   // (see time_strip.h), for latency measurements.
@@ -54,9 +54,9 @@ class PhoneFarm {
 
   // Hooks for tests and the simulator's admin side. Each returns false for
   // an unknown phone.
-  bool Rotate(const std::string& padCode, int orientation);  // 0 portrait, odd landscape
-  bool Kick(const std::string& padCode);                     // tells the client it was taken off
-  bool DropConnection(const std::string& padCode);           // cuts the client without a word
+  bool Rotate(const std::string& padCode, int orientation);                    // 0 portrait, odd landscape
+  bool Kick(const std::string& padCode);                                       // tells the client it was taken off
+  bool DropConnection(const std::string& padCode);                             // cuts the client without a word
   bool SetDelay(const std::string& padCode, std::chrono::milliseconds delay);  // on every message sent
   void SetRebootDuration(std::chrono::milliseconds duration);
 

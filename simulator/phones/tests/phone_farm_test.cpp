@@ -1,11 +1,12 @@
 // The farm's own side: phone registration, screenshots and the time strip.
 // Streaming and input are covered by the SDK's tests against these phones.
+#include "phones/phone_farm.h"
+
 #include <gtest/gtest.h>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "phones/phone_farm.h"
 #include "phones/time_strip.h"
 
 namespace {

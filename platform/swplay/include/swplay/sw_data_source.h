@@ -76,8 +76,8 @@ class SWPLAY_API SWDataSource {
                       const std::string& padCode, int reserved);
   // Accepted as callers pass them; the session takes what it needs from the
   // levels and from whether a player shows the video.
-  void setPlayParams(const std::string& text, int p1, int p2, int p3, int p4, int p5, int p6, int p7, int p8,
-                     int p9, int playValue, int p11, int p12);
+  void setPlayParams(const std::string& text, int p1, int p2, int p3, int p4, int p5, int p6, int p7, int p8, int p9,
+                     int playValue, int p11, int p12);
   // The table of levels (copied) and the index of the one to use; an index
   // outside the table uses the nearest entry. A change while connected makes
   // the phone switch, starting with a key frame.
