@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cloudsim_harness.h"
@@ -30,19 +32,31 @@ class CloudsimTest : public ::testing::Test {
   }
   bool Login() { return ApiLoginByPassword(CString(kDemoUser), CString(kDemoPassword)) == 1; }
 
-  // The "Api-Auth" values of the last logged request.
-  std::vector<std::string> LastAuthHeaders() {
-    const Json::Value requests = sim.admin().Log()["requests"];
-    std::vector<std::string> values;
-    if (requests.empty()) return values;
-    for (const Json::Value& header : requests[requests.size() - 1]["headers"])
-      if (header[0].asString() == "Api-Auth") values.push_back(header[1].asString());
-    return values;
+  // The "Api-Auth" values of each logged request to `path`, sorted, once
+  // `count` of them are logged (an entry may trail its answer, so the log's
+  // order is not the order of sending).
+  std::vector<std::vector<std::string>> AuthHeadersOf(const std::string& path, size_t count) {
+    std::vector<std::vector<std::string>> seen;
+    for (int attempt = 0; attempt < 100 && seen.size() < count; ++attempt) {
+      if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      seen.clear();
+      const Json::Value requests = sim.admin().Log();
+      for (const Json::Value& request : requests) {
+        if (!request["path"].asString().ends_with(path)) continue;
+        std::vector<std::string> values;
+        for (const Json::Value& header : request["headers"])
+          if (header[0].asString() == "Api-Auth") values.push_back(header[1].asString());
+        seen.push_back(values);
+      }
+    }
+    std::sort(seen.begin(), seen.end());
+    return seen;
   }
 
   std::vector<std::string> RelayEvents() {
+    const Json::Value state = sim.admin().State();
     std::vector<std::string> events;
-    for (const Json::Value& e : sim.admin().State()["relay_events"]) events.push_back(e.asString());
+    for (const Json::Value& e : state["relay_events"]) events.push_back(e.asString());
     return events;
   }
 
@@ -92,13 +106,11 @@ TEST_F(CloudsimTest, HeaderLinesAfterLoginLogoutAndSecondLogin) {
   std::vector<PhoneGroupInfo> groups;
   ASSERT_EQ(ApiListPhoneGroup(groups), 1);
   EXPECT_EQ(groups.size(), 3u);
-  EXPECT_EQ(LastAuthHeaders(), std::vector<std::string>{first.ToUtf8()});
 
   ClearApiAuthToken();
   EXPECT_EQ(RequestHeaders().size(), 3u);
   ApiListPhoneGroup(groups);
   EXPECT_TRUE(groups.empty());  // the service wants a session
-  EXPECT_TRUE(LastAuthHeaders().empty());
 
   ASSERT_TRUE(Login());
   const CString second = ApiAuthToken();
@@ -107,7 +119,10 @@ TEST_F(CloudsimTest, HeaderLinesAfterLoginLogoutAndSecondLogin) {
   EXPECT_EQ(RequestHeaders()[3], CString("Api-Auth:") + second);
   ASSERT_EQ(ApiListPhoneGroup(groups), 1);
   EXPECT_EQ(groups.size(), 3u);
-  EXPECT_EQ(LastAuthHeaders(), std::vector<std::string>{second.ToUtf8()});
+
+  std::vector<std::vector<std::string>> expected = {{first.ToUtf8()}, {}, {second.ToUtf8()}};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(AuthHeadersOf("api/Index/listPhoneGroup", 3), expected);
 }
 
 TEST_F(CloudsimTest, WeChatLogin) {
