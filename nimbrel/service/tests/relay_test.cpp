@@ -82,7 +82,9 @@ TEST(RelayAnswers, Screenshot) {
     EXPECT_EQ(url, CString(c.url)) << c.first;
     const auto requests = fresh.Requests();
     ASSERT_EQ(requests.size(), c.requests) << c.first;
-    if (c.requests == 2) EXPECT_EQ(requests[1].params, c.infoParams) << c.first;
+    if (c.requests == 2) {
+      EXPECT_EQ(requests[1].params, c.infoParams) << c.first;
+    }
   }
 }
 
