@@ -118,6 +118,10 @@ TEST_F(KitTest, ComboShowsItsOwnTextUntilAnItemIsChosen) {
   EXPECT_FALSE(combo->IsDropped());
   EXPECT_EQ(selects.back().first, 2u);
 
+  auto* preset = static_cast<CComboUI*>(w->Find(u"Cmb_View"));
+  EXPECT_EQ(preset->GetCurSel(), 0);  // a row chosen in the layout
+  EXPECT_EQ(preset->GetText(), CDuiString(u"大视图"));
+
   auto* item = new CListLabelElementUI;
   item->SetText(u"新品牌");
   item->SetAttribute(u"height", u"32");

@@ -77,6 +77,10 @@ const char* kKitXml = R"(<?xml version="1.0" encoding="utf-8"?>
           <ListLabelElement text="中视图"/>
           <ListLabelElement text="小视图"/>
         </Combo>
+        <Combo name="Cmb_View" height="28" width="100">
+          <ListLabelElement text="大视图" selected="true"/>
+          <ListLabelElement text="中视图"/>
+        </Combo>
         <Progress name="Prog" height="6" min="0" max="100" value="30"/>
       </VerticalLayout>
     </TabLayout>
