@@ -2,6 +2,7 @@
 
 #include "uicore/dialogs.h"
 #include "uicore/dispatch.h"
+#include "offscreen_app.h"
 #include "zip_fixture.h"
 
 namespace kittest {
@@ -154,7 +155,7 @@ void KitWindow::OnFinalMessage(HWND hWnd) {
 }
 
 void KitTest::SetUpTestSuite() {
-  uicore::EnsureApplication();
+  uitest::StartOffscreenApp();
   LoadTestSkin();
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "offscreen_app.h"
 #include "uicore/container.h"
 #include "uicore/dispatch.h"
 #include "uicore/testhook.h"
@@ -57,7 +58,7 @@ class TestWindow : public Window {
 
 class WindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { EnsureApplication(); }
+  static void SetUpTestSuite() { uitest::StartOffscreenApp(); }
   void TearDown() override {
     testhook::ClearModalHandlers();
     ProcessEvents();
