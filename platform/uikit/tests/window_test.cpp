@@ -6,6 +6,8 @@
 
 #include "temp_dir.h"
 #include "ui/combo.h"
+#include "ui/dialogs.h"
+#include "uicore/dialogs.h"
 #include "ui/global_manager.h"
 #include "ui/label.h"
 #include "ui/window_impl_base.h"
@@ -179,6 +181,25 @@ TEST_F(KitWindowTest, InvalidateFromOtherThreadsIsSafe) {
     });
   for (auto& t : threads) t.join();
   uicore::ProcessEvents(30);
+  w->Close();
+  uicore::ProcessEvents(20);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KitWindowTest, DialogsGiveTheUsersAnswer) {
+  TestWindow* w = Open();
+  uicore::ClearScriptedAnswers();
+  uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+  uicore::ScriptMessageBoxAnswer(ui::kIdCancel);
+  EXPECT_EQ(ui::ShowMessageBox(w, L"远程手机即将重启，是否确定？", L"远程手机重启", ui::kMsgBoxOkCancel), ui::kIdOk);
+  EXPECT_EQ(ui::ShowMessageBox(w, L"x", L"y", ui::kMsgBoxOkCancel), ui::kIdCancel);
+  uicore::ScriptChooserAnswer(QString("/tmp/shots"));
+  uicore::ScriptChooserAnswer(std::nullopt);
+  EXPECT_EQ(ui::ChooseFolder(w, L"选择截图保存目录"), std::optional<std::wstring>(L"/tmp/shots"));
+  EXPECT_EQ(ui::ChooseFolder(w, L"选择截图保存目录"), std::nullopt);
   w->Close();
   uicore::ProcessEvents(20);
 }
