@@ -8,7 +8,16 @@ set(YC_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests)
 # Builds one GoogleTest program and registers each of its cases with CTest.
 function(yc_add_gtest name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  # The environment is compiled into the program: the test discovery script
+  # would split a list-valued ENVIRONMENT property into separate properties.
+  set(env_entries "")
+  foreach(entry "YC_DIST_DIR=${YC_DIST_DIR}" "YC_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${T_ENV})
+    string(APPEND env_entries "    R\"yc(${entry})yc\",\n")
+  endforeach()
+  set(env_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cpp)
+  file(CONFIGURE OUTPUT ${env_source} CONTENT
+    "extern const char* const yc_test_environment[] = {\n${env_entries}    nullptr};\n")
+  add_executable(${name} ${T_SOURCES} ${env_source})
   target_link_libraries(${name} PRIVATE ${T_LIBS} yc_testsupport GTest::gtest GTest::gmock)
   # Test programs find the libraries in build/dist, not beside themselves.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${YC_TEST_BIN_DIR}
@@ -20,5 +29,5 @@ function(yc_add_gtest name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "YC_DIST_DIR=${YC_DIST_DIR};YC_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}" LABELS "${T_LABELS}")
+    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
 endfunction()

@@ -29,20 +29,7 @@ std::u16string_view TrimBlanks(std::u16string_view s) {
   return s;
 }
 
-// Case folding for matching names: ASCII and Latin-1 letters, as names in
-// the suite's files are.
-char16_t Fold(char16_t c) {
-  if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<char16_t>(c + 32);
-  return c;
-}
-
-bool SameName(std::string_view stored, std::u16string_view wanted) {
-  const std::u16string name = FromUtf8(stored);
-  if (name.size() != wanted.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i)
-    if (Fold(name[i]) != Fold(wanted[i])) return false;
-  return true;
-}
+bool SameName(std::string_view stored, std::u16string_view wanted) { return EqualNoCase(FromUtf8(stored), wanted); }
 
 // One line of the file: its text without the line ending, and the ending.
 struct Line {

@@ -66,12 +66,26 @@ bool DecodeUtf16(std::u16string_view s, size_t& i, char32_t& cp) {
   return false;
 }
 
+// Copies the run of ASCII units that starts at in[i] in one pass, as most
+// text is ASCII, and moves i past it.
+template <typename In, typename Out>
+void CopyAsciiRun(const In& in, size_t& i, Out& out) {
+  size_t end = i;
+  while (end < in.size() && static_cast<char32_t>(in[end]) < 0x80) ++end;
+  if (end == i) return;
+  size_t at = out.size();
+  out.resize(at + (end - i));
+  for (; i < end; ++i, ++at) out[at] = static_cast<typename Out::value_type>(in[i]);
+}
+
 }  // namespace
 
 bool Utf8ToUtf16(std::string_view in, std::u16string& out) {
   out.clear();
   out.reserve(in.size());
   for (size_t i = 0; i < in.size();) {
+    CopyAsciiRun(in, i, out);
+    if (i == in.size()) break;
     char32_t cp;
     if (!DecodeUtf8(in, i, cp)) { out.clear(); return false; }
     AppendUtf16(out, cp);
@@ -83,6 +97,8 @@ bool Utf16ToUtf8(std::u16string_view in, std::string& out) {
   out.clear();
   out.reserve(in.size() * 3);
   for (size_t i = 0; i < in.size();) {
+    CopyAsciiRun(in, i, out);
+    if (i == in.size()) break;
     char32_t cp;
     if (!DecodeUtf16(in, i, cp)) { out.clear(); return false; }
     AppendUtf8(out, cp);
@@ -114,6 +130,8 @@ std::u16string FromUtf8(std::string_view in) {
   std::u16string out;
   out.reserve(in.size());
   for (size_t i = 0; i < in.size();) {
+    CopyAsciiRun(in, i, out);
+    if (i == in.size()) break;
     char32_t cp;
     AppendUtf16(out, DecodeUtf8(in, i, cp) ? cp : kReplacement);
   }
@@ -124,10 +142,24 @@ std::string ToUtf8(std::u16string_view in) {
   std::string out;
   out.reserve(in.size() * 3);
   for (size_t i = 0; i < in.size();) {
+    CopyAsciiRun(in, i, out);
+    if (i == in.size()) break;
     char32_t cp;
     AppendUtf8(out, DecodeUtf16(in, i, cp) ? cp : kReplacement);
   }
   return out;
+}
+
+char16_t FoldCase(char16_t c) {
+  if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<char16_t>(c + 32);
+  return c;
+}
+
+bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
 }
 
 std::string_view UntilNul(std::string_view s) { return s.substr(0, s.find('\0')); }

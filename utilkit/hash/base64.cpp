@@ -43,8 +43,8 @@ std::string Base64Encode(std::string_view bytes) {
 }
 
 std::string Base64Decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() / 4 * 3 + 2);
+  std::string out(text.size() / 4 * 3 + 2, '\0');
+  char* o = out.data();
   uint32_t group = 0;
   int count = 0;
   for (char c : text) {
@@ -52,19 +52,21 @@ std::string Base64Decode(std::string_view text) {
     if (v < 0) break;
     group = (group << 6) | static_cast<uint32_t>(v);
     if (++count == 4) {
-      out.push_back(static_cast<char>(group >> 16));
-      out.push_back(static_cast<char>(group >> 8));
-      out.push_back(static_cast<char>(group));
+      o[0] = static_cast<char>(group >> 16);
+      o[1] = static_cast<char>(group >> 8);
+      o[2] = static_cast<char>(group);
+      o += 3;
       group = 0;
       count = 0;
     }
   }
   if (count == 2) {
-    out.push_back(static_cast<char>(group >> 4));
+    *o++ = static_cast<char>(group >> 4);
   } else if (count == 3) {
-    out.push_back(static_cast<char>(group >> 10));
-    out.push_back(static_cast<char>(group >> 2));
+    *o++ = static_cast<char>(group >> 10);
+    *o++ = static_cast<char>(group >> 2);
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 

@@ -62,6 +62,8 @@ TEST(UtilkitMd5, FileDigestIsEmptyForWhatCannotBeRead) {
   EXPECT_EQ(UK_FileMD5Hex(CString(dir.file("missing"))), u"");
   EXPECT_EQ(UK_FileMD5Hex(CString(dir.dir())), u"");
   EXPECT_EQ(UK_FileMD5Hex(u""), u"");
+  // A regular file whose read fails (EIO at offset 0) gives no digest of a part.
+  EXPECT_EQ(UK_FileMD5Hex(u"/proc/self/mem"), u"");
   yctest::WriteFile(dir.file("empty"), "");
   EXPECT_EQ(UK_FileMD5Hex(CString(dir.file("empty"))), u"d41d8cd98f00b204e9800998ecf8427e");
   // Backslashes are separators too.

@@ -19,6 +19,12 @@ bool WideToUtf16(std::wstring_view in, std::u16string& out);
 std::u16string FromUtf8(std::string_view in);
 std::string ToUtf8(std::u16string_view in);
 
+// Names (settings sections and keys, registry keys and values) match
+// without regard to case as Windows matches them; the folding covers ASCII
+// and Latin-1 letters, as the suite's names are.
+char16_t FoldCase(char16_t c);
+bool EqualNoCase(std::u16string_view a, std::u16string_view b);
+
 // The text up to the first NUL unit, as the Windows-style APIs read it.
 std::string_view UntilNul(std::string_view s);
 std::u16string_view UntilNul(std::u16string_view s);

@@ -1,0 +1,71 @@
+#include "account_api.h"
+
+#include <json/value.h>
+
+#include <optional>
+
+#include "service_fragments.h"
+#include "service_json.h"
+#include "service_session.h"
+#include "service_transport.h"
+
+namespace {
+
+// The token is taken only from an answer that reports the login as done, so
+// a refused login cannot leave a stale or foreign token behind.
+BOOL TakeSessionToken(const CString& answer, const char16_t* successText) {
+  if (!Contains(answer, successText)) return 0;
+  const std::optional<CString> token = FindRawMember(answer, u"apiAuth");
+  if (!token) return 0;
+  SetApiAuthToken(*token);
+  return 1;
+}
+
+}  // namespace
+
+BOOL ApiSendVerifyCode(CString phone) {
+  const CString body = u"{\"phone\":\"" + JsonEscape(phone) + u"\"}";
+  return Contains(PostService(u"api/Login/sendVerifyCode", body), kMsgSent) ? 1 : 0;
+}
+
+BOOL ApiLoginByPassword(CString username, CString password) {
+  const CString body = u"{\"username\":\"" + JsonEscape(username) + u"\",\"password\":\"" + JsonEscape(password) + u"\"}";
+  return TakeSessionToken(PostService(u"api/Login/index", body), kMsgLoggedIn);
+}
+
+BOOL ApiLoginByVerifyCode(CString phone, CString verifycode) {
+  const CString body =
+      u"{\"phone\":\"" + JsonEscape(phone) + u"\",\"verifycode\":\"" + JsonEscape(verifycode) + u"\"}";
+  return TakeSessionToken(PostService(u"api/Login/loginByVerifyCode", body), kMsgLoggedIn);
+}
+
+BOOL ApiGetWxPcQr(CString& qrUrl, CString& state) {
+  const CString answer = PostService(u"api/ThirdLogin/getWxPcQr", CString());
+  const std::optional<CString> url = FindRawMember(answer, u"qrUrl");
+  if (!url) return 0;
+  qrUrl = *url;
+  const std::optional<CString> found = FindRawMember(answer, u"state");
+  if (!found) return 0;
+  state = *found;
+  qrUrl = WithoutBackslashes(qrUrl);
+  return 1;
+}
+
+BOOL ApiGetWxPcState(CString state) {
+  return TakeSessionToken(GetService(u"api/ThirdLogin/getWxPcState?state=" + QueryEscape(state)), kLoggedIn);
+}
+
+BOOL ApiGetUserInfo(AccountInfo& account) {
+  const CString answer = GetService(u"api/Login/getUserInfo");
+  if (!Contains(answer, kMsgDone)) return 0;
+  Json::Value root;
+  if (!ParseServiceJson(answer, root)) return 0;
+  AnswerReader read(root);
+  AccountInfo fetched;
+  fetched.id = read.Text("data.id");
+  fetched.phone = read.Text("data.phone");
+  fetched.nickname = read.Text("data.nickname");
+  if (!read.ok()) return 0;
+  account = fetched;
+  return 1;
+}

@@ -1,0 +1,29 @@
+// Deployment settings of the suite: where the service and the object storage
+// are, and the credentials they expect. They come from Service.ini in the
+// application folder; an environment variable overrides each one, and the
+// built-in defaults (those of the shipped file) fill what neither gives.
+#pragma once
+
+#include <string>
+
+#include "base/cstring.h"
+
+struct DeploymentSettings {
+  CString serviceBaseUrl;   // [Service] BaseUrl, YC_SERVICE_URL; always ends with "/"
+  CString accessToken;      // [Service] AccessToken, YC_ACCESS_TOKEN
+  CString ossEndpoint;      // [Storage] Endpoint, YC_OSS_ENDPOINT
+  CString ossBucketName;    // [Storage] Bucket, YC_OSS_BUCKET
+  CString ossBucketHost;    // [Storage] BucketHost, YC_OSS_BUCKET_HOST
+  CString ossAccessKeyId;   // [Storage] AccessKeyId, YC_OSS_KEY_ID
+  CString ossAccessKeySecret;  // [Storage] AccessKeySecret, YC_OSS_KEY_SECRET
+};
+
+// The name of the settings file, as it lies in a program's folder.
+inline constexpr const char* kDeploymentSettingsFile = "Service.ini";
+
+// Reads the settings file at `iniPath` (a missing file or key gives the
+// default), then applies the environment.
+DeploymentSettings LoadDeploymentSettings(const std::string& iniPath);
+
+// The settings of the running program: Service.ini in its application folder.
+DeploymentSettings LoadDeploymentSettings();

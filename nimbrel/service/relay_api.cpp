@@ -1,0 +1,132 @@
+#include "relay_api.h"
+
+#include <json/value.h>
+#include <json/writer.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "base/textconv.h"
+#include "service_fragments.h"
+#include "service_json.h"
+#include "service_transport.h"
+#include "utilkit.h"
+
+namespace {
+
+// The vendor needs a moment before a new task can be asked about.
+constexpr std::chrono::milliseconds kTaskSettle{100};
+
+CString PostRelay(const CString& act, int authVer, const CString& params) {
+  return PostService(kRelayPath, RelayBody(act, authVer, params));
+}
+
+// Parses a relay answer and checks that the vendor accepted the action: a
+// data.code that is there and is 0, and results (data.data) in an array.
+bool Accepted(const CString& answer, Json::Value& root) {
+  if (!ParseServiceJson(answer, root)) return false;
+  AnswerReader read(root);
+  if (!read.Has("data.code")) return false;
+  const int64_t code = read.Int64("data.code");
+  read.Array("data.data");
+  return read.ok() && code == 0;
+}
+
+bool ReadTaskId(const Json::Value& root, int64_t& taskId) {
+  AnswerReader read(root);
+  taskId = read.Int64("data.data[0].taskId");
+  return read.ok();
+}
+
+CString TaskIdsParams(int64_t taskId) {
+  return u"{\"taskIds\":[\"" + CString(std::to_string(taskId)) + u"\"]}";
+}
+
+CString PadCodeParams(const CString& padCode) {
+  return u"{\"padCode\":\"" + JsonEscape(padCode) + u"\"}";
+}
+
+// The identities as one line of JSON: the styled writer's layout with its
+// line breaks and tabs removed, so members read "name" : "value".
+bool PadModelsText(const std::vector<DeviceModelInfo>& models, CString& text) {
+  Json::Value array(Json::arrayValue);
+  for (const DeviceModelInfo& m : models) {
+    Json::Value& element = array.append(Json::Value(Json::objectValue));
+    const std::pair<const char*, const CString*> fields[] = {
+        {"padCode", &m.padCode}, {"imei", &m.imei},   {"serialno", &m.serialno}, {"wifimac", &m.wifimac},
+        {"androidid", &m.androidid}, {"model", &m.model}, {"brand", &m.brand}, {"manufacturer", &m.manufacturer}};
+    for (const auto& [name, value] : fields) {
+      if (value->IsEmpty()) continue;
+      std::string utf8;
+      if (!yc::Utf16ToUtf8(value->str(), utf8)) return false;
+      element[name] = utf8;
+    }
+  }
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "\t";
+  builder["emitUTF8"] = true;
+  std::u16string styled;
+  if (!yc::Utf8ToUtf16(Json::writeString(builder, array), styled)) return false;
+  CString line(std::move(styled));
+  line.Replace(CString(u"\n\t"), CString());
+  line.Remove(u'\n');
+  line.Remove(u'\t');
+  text = line;
+  return true;
+}
+
+}  // namespace
+
+CString RelayBody(const CString& act, int authVer, const CString& params) {
+  return u"{\"act\":\"" + JsonEscape(act) + u"\",\"auth_ver\":" + CString(std::to_string(authVer)) +
+         u", \"params\":\"" + JsonEscape(params) + u"\"}";
+}
+
+CString ResetDeviceBody(CString padCode) {
+  return RelayBody(u"distribute/device/reset", 2, PadCodeParams(padCode));
+}
+
+BOOL ApiPadScreenshot(CString padCode, CString& url) {
+  Json::Value root;
+  const CString params = u"{\"padCodes\":[\"" + JsonEscape(padCode) + u"\"]}";
+  if (!Accepted(PostRelay(u"command/pad/screenshot", 3, params), root)) return 0;
+  std::this_thread::sleep_for(kTaskSettle);
+  int64_t taskId = 0;
+  if (!ReadTaskId(root, taskId)) return 0;
+
+  if (!Accepted(PostRelay(u"command/pad/screenshot-info", 3, TaskIdsParams(taskId)), root)) return 0;
+  AnswerReader read(root);
+  const CString address = read.Text("data.data[0].url");
+  if (!read.ok()) return 0;
+  url = WithoutBackslashes(address);
+  return 1;
+}
+
+BOOL ApiRebootDevice(CString padCode) {
+  Json::Value root;
+  return Accepted(PostRelay(u"distribute/device/reboot", 2, PadCodeParams(padCode)), root) ? 1 : 0;
+}
+
+BOOL ApiPadFileUpload(CString padCode, CString fileUrl) {
+  const CString fileName = UK_GetFileName(fileUrl);
+  const CString params = u"{\"padCodes\":[\"" + JsonEscape(padCode) + u"\"], \"fileUrl\":\"" + JsonEscape(fileUrl) +
+                         u"\", \"fileName\":\"" + JsonEscape(fileName) + u"\",\"autoInstall\":1}";
+  Json::Value root;
+  if (!Accepted(PostRelay(u"command/pad/fileupload", 3, params), root)) return 0;
+  std::this_thread::sleep_for(kTaskSettle);
+  int64_t taskId = 0;
+  if (!ReadTaskId(root, taskId)) return 0;
+  return ParseServiceJson(PostRelay(u"command/pad/fileupload-info", 3, TaskIdsParams(taskId)), root) ? 1 : 0;
+}
+
+BOOL ApiNewPad(std::vector<DeviceModelInfo> models) {
+  if (models.empty()) return 0;
+  CString padModels;
+  if (!PadModelsText(models, padModels)) return 0;
+  const CString answer = PostRelay(u"distribute/pad/new-pad", 3, u"{\"padModels\":" + padModels + u"}");
+  return Contains(answer, kMsgOk) ? 1 : 0;
+}

@@ -1,0 +1,91 @@
+#include "service_session.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr char16_t kAuthHeaderName[] = u"Api-Auth:";
+
+struct SessionState {
+  std::mutex mutex;
+  CString baseUrl;
+  CString accessToken;
+  std::vector<CString> headers;
+  CString authToken;
+};
+
+SessionState& State() {
+  // Deliberately leaked: detached workers may still copy the headers at exit.
+  static SessionState* state = [] {
+    auto* s = new SessionState;
+    const DeploymentSettings settings = LoadDeploymentSettings();
+    s->baseUrl = settings.serviceBaseUrl;
+    s->accessToken = settings.accessToken;
+    return s;
+  }();
+  return *state;
+}
+
+bool IsAuthLine(const CString& line) {
+  return line.str().starts_with(kAuthHeaderName);
+}
+
+void RemoveAuthLine(std::vector<CString>& headers) {
+  std::erase_if(headers, IsAuthLine);
+}
+
+}  // namespace
+
+void ConfigureService(const DeploymentSettings& settings) {
+  SessionState& s = State();
+  std::lock_guard lock(s.mutex);
+  s.baseUrl = settings.serviceBaseUrl;
+  s.accessToken = settings.accessToken;
+}
+
+CString ServiceBaseUrl() {
+  SessionState& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.baseUrl;
+}
+
+CString FixedAccessToken() {
+  SessionState& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.accessToken;
+}
+
+void InitRequestHeaders() {
+  SessionState& s = State();
+  std::lock_guard lock(s.mutex);
+  s.headers = {CString(u"Content-Type:application/json;charset=utf-8"), CString(u"Access-Token:") + s.accessToken,
+               CString(u"Api-Client:PC")};
+  s.authToken.Empty();
+}
+
+std::vector<CString> RequestHeaders() {
+  SessionState& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.headers;
+}
+
+CString ApiAuthToken() {
+  SessionState& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.authToken;
+}
+
+void SetApiAuthToken(const CString& token) {
+  SessionState& s = State();
+  std::lock_guard lock(s.mutex);
+  RemoveAuthLine(s.headers);
+  s.headers.push_back(CString(kAuthHeaderName) + token);
+  s.authToken = token;
+}
+
+void ClearApiAuthToken() {
+  SessionState& s = State();
+  std::lock_guard lock(s.mutex);
+  RemoveAuthLine(s.headers);
+  s.authToken.Empty();
+}

@@ -1,0 +1,80 @@
+#include "service_transport.h"
+
+#include "base/textconv.h"
+#include "netfetch.h"
+#include "service_session.h"
+#include "utilkit.h"
+
+CString ServiceUrl(const CString& path) {
+  return ServiceBaseUrl() + path;
+}
+
+// The transfer's own result is not needed: an incomplete answer fails the
+// callers' tests on its text.
+CString PostService(const CString& path, const CString& body) {
+  CString answer;
+  NF_CURL_SendRequest(ServiceUrl(path), body, answer, RequestHeaders());
+  return answer;
+}
+
+CString GetService(const CString& pathAndQuery) {
+  CString answer;
+  NF_CURL_GetRequest(ServiceUrl(pathAndQuery), answer, RequestHeaders());
+  return answer;
+}
+
+CString JsonEscape(const CString& text) {
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  std::u16string out;
+  out.reserve(text.str().size());
+  for (char16_t c : text.str()) {
+    switch (c) {
+      case u'"': out += u"\\\""; break;
+      case u'\\': out += u"\\\\"; break;
+      case u'\n': out += u"\\n"; break;
+      case u'\r': out += u"\\r"; break;
+      case u'\t': out += u"\\t"; break;
+      case u'\b': out += u"\\b"; break;
+      case u'\f': out += u"\\f"; break;
+      default:
+        if (c < 0x20) {
+          out += u"\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  return CString(std::move(out));
+}
+
+CString QueryEscape(const CString& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::u16string out;
+  for (unsigned char byte : yc::ToUtf8(text.str())) {
+    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                            byte == '~';
+    if (unreserved) {
+      out += static_cast<char16_t>(byte);
+    } else {
+      out += u'%';
+      out += static_cast<char16_t>(kHex[byte >> 4]);
+      out += static_cast<char16_t>(kHex[byte & 0xF]);
+    }
+  }
+  return CString(std::move(out));
+}
+
+std::optional<CString> FindRawMember(const CString& answer, std::u16string_view name) {
+  const CString begin = CString(u"\"") + CString(name) + u"\":\"";
+  CString value;
+  if (UK_FindStr(answer, 0, begin, CString(u"\""), value) < 0) return std::nullopt;
+  return value;
+}
+
+CString WithoutBackslashes(CString text) {
+  text.Remove(u'\\');
+  return text;
+}

@@ -1,0 +1,179 @@
+// Logins, the session's header lines and the account requests.
+#include <gtest/gtest.h>
+#include <json/reader.h>
+
+#include <memory>
+
+#include "canned_service.h"
+#include "service/account_api.h"
+#include "service/service_session.h"
+
+namespace {
+
+using servicetest::CannedService;
+
+const char* kLoginOk = R"({"code":1,"msg":"登录成功","data":{"apiAuth":"TOKEN-1","id":7}})";
+
+std::vector<CString> FixedLines() {
+  return {CString("Content-Type:application/json;charset=utf-8"),
+          CString("Access-Token:TestAccessTokenTestAccessTokenAB"), CString("Api-Client:PC")};
+}
+
+Json::Value JsonOf(const std::string& text) {
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, nullptr)) << text;
+  return root;
+}
+
+class AccountTest : public ::testing::Test {
+ protected:
+  CannedService service;
+};
+
+TEST_F(AccountTest, LoginAnswers) {
+  const struct {
+    const char* answer;
+    BOOL result;
+    const char* token;
+  } cases[] = {
+      {kLoginOk, 1, "TOKEN-1"},
+      {R"({"code":1,"msg":"登录成功","data":{"id":7}})", 0, ""},              // no token
+      {R"({"code":0,"msg":"账号或密码错误","data":{"apiAuth":"X"}})", 0, ""},  // refused: token not taken
+      {R"({"code":1,"msg": "登录成功","data":{"apiAuth":"X"}})", 0, ""},      // not the literal text
+      {"", 0, ""},
+  };
+  for (const auto& c : cases) {
+    servicetest::PointServiceAt(service.BaseUrl());
+    service.Answer("/api/Login/index", c.answer);
+    service.Answer("/api/Login/loginByVerifyCode", c.answer);
+    EXPECT_EQ(ApiLoginByPassword(CString("demo"), CString("demo123")), c.result) << c.answer;
+    EXPECT_EQ(ApiAuthToken(), CString(c.token)) << c.answer;
+    std::vector<CString> expected = FixedLines();
+    if (c.result) expected.push_back(CString("Api-Auth:") + CString(c.token));
+    EXPECT_EQ(RequestHeaders(), expected) << c.answer;
+
+    servicetest::PointServiceAt(service.BaseUrl());
+    EXPECT_EQ(ApiLoginByVerifyCode(CString("13800000000"), CString("1234")), c.result) << c.answer;
+    EXPECT_EQ(RequestHeaders().size(), expected.size()) << c.answer;
+  }
+}
+
+TEST_F(AccountTest, PasswordWithQuotesAndBackslashesArrivesIntact) {
+  service.Answer("/api/Login/index", kLoginOk);
+  const std::string password = "p\"w\\d\",\"x\":\"";
+  ASSERT_EQ(ApiLoginByPassword(CString("de\"mo"), CString(password)), 1);
+  const auto requests = service.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const Json::Value body = JsonOf(requests[0].body);
+  EXPECT_EQ(body.size(), 2u);
+  EXPECT_EQ(body["username"].asString(), "de\"mo");
+  EXPECT_EQ(body["password"].asString(), password);
+  EXPECT_FALSE(body.isMember("x"));
+}
+
+TEST_F(AccountTest, OrdinaryValuesGiveTheTemplateBody) {
+  service.Answer("/api/Login/index", kLoginOk);
+  service.Answer("/api/Login/sendVerifyCode", R"({"code":1,"msg":"发送成功","data":[]})");
+  ApiLoginByPassword(CString("demo"), CString("demo123"));
+  EXPECT_EQ(ApiSendVerifyCode(CString("13800000000")), 1);
+  const auto requests = service.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].body, R"({"username":"demo","password":"demo123"})");
+  EXPECT_EQ(requests[1].body, R"({"phone":"13800000000"})");
+  EXPECT_EQ(requests[1].method, "POST");
+}
+
+TEST_F(AccountTest, HeaderLinesAfterLoginLogoutAndSecondLogin) {
+  EXPECT_EQ(RequestHeaders(), FixedLines());
+  service.Answer("/api/Login/index", kLoginOk);
+  ASSERT_EQ(ApiLoginByPassword(CString("demo"), CString("demo123")), 1);
+  std::vector<CString> expected = FixedLines();
+  expected.push_back(CString("Api-Auth:TOKEN-1"));
+  EXPECT_EQ(RequestHeaders(), expected);
+
+  ClearApiAuthToken();
+  EXPECT_EQ(RequestHeaders(), FixedLines());
+  EXPECT_TRUE(ApiAuthToken().IsEmpty());
+
+  service.Answer("/api/Login/index", R"({"code":1,"msg":"登录成功","data":{"apiAuth":"TOKEN-2"}})");
+  ASSERT_EQ(ApiLoginByPassword(CString("demo"), CString("demo123")), 1);
+  expected.back() = CString("Api-Auth:TOKEN-2");
+  EXPECT_EQ(RequestHeaders(), expected);
+  EXPECT_EQ(ApiAuthToken(), CString("TOKEN-2"));
+
+  // A login without logging out replaces the line too.
+  service.Answer("/api/Login/index", R"({"code":1,"msg":"登录成功","data":{"apiAuth":"TOKEN-3"}})");
+  ASSERT_EQ(ApiLoginByPassword(CString("demo"), CString("demo123")), 1);
+  expected.back() = CString("Api-Auth:TOKEN-3");
+  EXPECT_EQ(RequestHeaders(), expected);
+
+  // What goes on the wire: the fixed lines and exactly one session line.
+  service.Answer("/api/Login/getUserInfo", R"({"code":1,"msg":"操作成功","data":{}})");
+  AccountInfo account;
+  ApiGetUserInfo(account);
+  const auto last = service.Requests().back();
+  EXPECT_EQ(last.headers.count("Api-Auth"), 1u);
+  EXPECT_EQ(last.headers.find("Api-Auth")->second, "TOKEN-3");
+  EXPECT_EQ(last.headers.find("Access-Token")->second, "TestAccessTokenTestAccessTokenAB");
+  EXPECT_EQ(last.headers.find("Api-Client")->second, "PC");
+  EXPECT_EQ(last.headers.find("Content-Type")->second, "application/json;charset=utf-8");
+}
+
+TEST_F(AccountTest, WeChatQrCode) {
+  service.Answer("/api/ThirdLogin/getWxPcQr",
+                 R"({"code":1,"msg":"成功","data":{"qrUrl":"http:\/\/127.0.0.1:1\/qr\/a.png","state":"s-42"}})");
+  CString url, state;
+  ASSERT_EQ(ApiGetWxPcQr(url, state), 1);
+  EXPECT_EQ(url, CString("http://127.0.0.1:1/qr/a.png"));
+  EXPECT_EQ(state, CString("s-42"));
+  EXPECT_EQ(service.Requests().back().method, "POST");
+  EXPECT_EQ(service.Requests().back().body, "");
+
+  service.Answer("/api/ThirdLogin/getWxPcQr", R"({"code":1,"msg":"成功","data":{"qrUrl":"u"}})");
+  EXPECT_EQ(ApiGetWxPcQr(url, state), 0);
+}
+
+TEST_F(AccountTest, WeChatStatePolling) {
+  service.Answer("/api/ThirdLogin/getWxPcState", R"({"code":0,"msg":"等待扫码","data":{"apiAuth":""}})");
+  EXPECT_EQ(ApiGetWxPcState(CString("s 1&x=2")), 0);
+  EXPECT_EQ(RequestHeaders(), FixedLines());
+  EXPECT_EQ(service.Requests().back().query.at("state"), "s 1&x=2");
+  EXPECT_EQ(service.Requests().back().query.count("x"), 0u);
+
+  service.Answer("/api/ThirdLogin/getWxPcState", R"({"code":1,"msg":"登录成功","data":{"apiAuth":"WX"}})");
+  EXPECT_EQ(ApiGetWxPcState(CString("s1")), 1);
+  EXPECT_EQ(ApiAuthToken(), CString("WX"));
+  EXPECT_EQ(RequestHeaders().back(), CString("Api-Auth:WX"));
+}
+
+TEST_F(AccountTest, UserInfo) {
+  AccountInfo account{CString("old"), CString("old"), CString("old")};
+  service.Answer("/api/Login/getUserInfo", R"({"code":1,"msg":"操作成功","data":{"id":15,"phone":"138","nickname":null}})");
+  ASSERT_EQ(ApiGetUserInfo(account), 1);
+  EXPECT_EQ(account.id, CString("15"));
+  EXPECT_EQ(account.phone, CString("138"));
+  EXPECT_TRUE(account.nickname.IsEmpty());
+
+  for (const char* failing : {R"({"code":0,"msg":"未登录","data":{"id":1}})",
+                              R"({"code":1,"msg":"操作成功","data":{"id":1,"nickname":{"a":1}}})"}) {
+    AccountInfo kept{CString("k"), CString("k"), CString("k")};
+    service.Answer("/api/Login/getUserInfo", failing);
+    EXPECT_EQ(ApiGetUserInfo(kept), 0) << failing;
+    EXPECT_EQ(kept.id, CString("k"));
+  }
+}
+
+TEST(AccountOffline, UnreachableServiceFailsEverything) {
+  servicetest::PointServiceAt("http://127.0.0.1:1/");
+  CString url, state;
+  AccountInfo account;
+  EXPECT_EQ(ApiSendVerifyCode(CString("1")), 0);
+  EXPECT_EQ(ApiLoginByPassword(CString("a"), CString("b")), 0);
+  EXPECT_EQ(ApiGetWxPcQr(url, state), 0);
+  EXPECT_EQ(ApiGetUserInfo(account), 0);
+  EXPECT_EQ(RequestHeaders().size(), 3u);
+}
+
+}  // namespace

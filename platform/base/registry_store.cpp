@@ -1,0 +1,159 @@
+#include "base/registry_store.h"
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <optional>
+
+#include "base/atomic_file.h"
+#include "base/shell_folders.h"
+#include "base/textconv.h"
+#include "registry_file.h"
+
+namespace yc {
+namespace {
+
+using registry::Store;
+using registry::StoredKey;
+using registry::StoredValue;
+
+std::string StoreFile(RegistryHive hive) {
+  const std::string folder = RegistryFolder();
+  if (folder.empty()) return {};
+  return folder + (hive == RegistryHive::kLocalMachine ? "HKLM" : "HKCU");
+}
+
+// The key path without its trailing "\", or nullopt when a name is empty.
+std::optional<std::u16string> NormalKey(std::u16string_view key) {
+  key = UntilNul(key);
+  if (!key.empty() && key.back() == u'\\') key.remove_suffix(1);
+  if (key.empty() || key.front() == u'\\' || key.back() == u'\\' || key.find(u"\\\\") != std::u16string_view::npos)
+    return std::nullopt;
+  return std::u16string(key);
+}
+
+StoredKey* FindKey(Store& store, std::u16string_view path) {
+  for (StoredKey& k : store)
+    if (EqualNoCase(k.path, path)) return &k;
+  return nullptr;
+}
+
+bool HasSubKeys(const Store& store, std::u16string_view path) {
+  for (const StoredKey& k : store)
+    if (k.path.size() > path.size() && k.path[path.size()] == u'\\' &&
+        EqualNoCase(std::u16string_view(k.path).substr(0, path.size()), path))
+      return true;
+  return false;
+}
+
+StoredKey& CreateKey(Store& store, const std::u16string& path) {
+  for (size_t sep = path.find(u'\\'); sep != std::u16string::npos; sep = path.find(u'\\', sep + 1))
+    if (!FindKey(store, std::u16string_view(path).substr(0, sep))) store.push_back({path.substr(0, sep), {}});
+  if (StoredKey* key = FindKey(store, path)) return *key;
+  store.push_back({path, {}});
+  return store.back();
+}
+
+Store ReadStore(RegistryHive hive) {
+  Store store;
+  std::string text;
+  const std::string file = StoreFile(hive);
+  if (!file.empty() && ReadWholeFile(file, text) == ReadResult::kOk) registry::ParseStore(text, store);
+  return store;
+}
+
+bool MakeFolders(const std::string& folder) {
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+    mkdir(folder.substr(0, slash).c_str(), 0755);
+  struct stat st{};
+  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Reads the store, lets `change` edit it and writes it back, all under the
+// folder lock. `change` returns false to leave the store as it is.
+bool UpdateStore(RegistryHive hive, const std::function<bool(Store&)>& change) {
+  const std::string file = StoreFile(hive);
+  if (file.empty() || !MakeFolders(RegistryFolder())) return false;
+  FolderLock lock(RegistryFolder());
+  if (!lock.locked()) return false;
+  std::string text;
+  const ReadResult read = ReadWholeFile(file, text);
+  if (read == ReadResult::kError) return false;
+  Store store;
+  // A damaged store is kept aside before it is replaced.
+  if (read == ReadResult::kOk && !registry::ParseStore(text, store) && !ReplaceFile(file + ".damaged", text, 0600))
+    return false;
+  if (!change(store)) return false;
+  return ReplaceFile(file, registry::FormatStore(store), hive == RegistryHive::kLocalMachine ? 0644 : 0600);
+}
+
+}  // namespace
+
+std::string RegistryFolder() {
+  if (IsSuperUser()) return SystemPath("/var/lib/yaochuan/registry/");
+  const std::string state = XdgStateHome();
+  return state.empty() ? std::string() : state + "yaochuan/registry/";
+}
+
+bool RegistryGetValue(RegistryHive hive, std::u16string_view key, std::u16string_view name, RegistryValue& out) {
+  const auto path = NormalKey(key);
+  if (!path) return false;
+  Store store = ReadStore(hive);
+  const StoredKey* k = FindKey(store, *path);
+  if (!k) return false;
+  for (const StoredValue& v : k->values) {
+    if (EqualNoCase(v.name, UntilNul(name))) {
+      out = v.value;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool RegistrySetValue(RegistryHive hive, std::u16string_view key, std::u16string_view name,
+                      const RegistryValue& value) {
+  const auto path = NormalKey(key);
+  if (!path || (value.type != kRegSz && value.type != kRegDword)) return false;
+  StoredValue stored{std::u16string(UntilNul(name)), value};
+  if (value.type == kRegSz) stored.value.text = std::u16string(UntilNul(value.text));
+  return UpdateStore(hive, [&](Store& store) {
+    StoredKey& k = CreateKey(store, *path);
+    for (StoredValue& v : k.values) {
+      if (EqualNoCase(v.name, stored.name)) {
+        v.value = stored.value;
+        return true;
+      }
+    }
+    k.values.push_back(stored);
+    return true;
+  });
+}
+
+bool RegistryDeleteValue(RegistryHive hive, std::u16string_view key, std::u16string_view name) {
+  const auto path = NormalKey(key);
+  if (!path) return false;
+  return UpdateStore(hive, [&](Store& store) {
+    StoredKey* k = FindKey(store, *path);
+    if (!k) return false;
+    for (auto it = k->values.begin(); it != k->values.end(); ++it) {
+      if (EqualNoCase(it->name, UntilNul(name))) {
+        k->values.erase(it);
+        return true;
+      }
+    }
+    return false;
+  });
+}
+
+bool RegistryDeleteKey(RegistryHive hive, std::u16string_view key) {
+  const auto path = NormalKey(key);
+  if (!path) return false;
+  return UpdateStore(hive, [&](Store& store) {
+    StoredKey* k = FindKey(store, *path);
+    if (!k || HasSubKeys(store, *path)) return false;
+    store.erase(store.begin() + (k - store.data()));
+    return true;
+  });
+}
+
+}  // namespace yc

@@ -1,0 +1,113 @@
+#include <httplib.h>
+
+#include <algorithm>
+
+#include "storage_fixture.h"
+
+namespace obtest {
+namespace {
+
+std::string Escaped(const std::string& path) {
+  std::string out;
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || std::string_view("/-_.~").find(static_cast<char>(c)) != std::string::npos) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[4];
+      snprintf(hex, sizeof hex, "%%%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+std::string Fetch(int port, const std::string& path, const std::string& host = {}) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_url_encode(false);
+  httplib::Headers headers;
+  if (!host.empty()) headers.emplace("Host", host);
+  auto answer = client.Get(Escaped(path), headers);
+  if (!answer || answer->status != 200) return "<no object>";
+  return answer->body;
+}
+
+std::string EveryByteValue(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+  return bytes;
+}
+
+using PutTest = StorageTest;
+
+TEST_F(PutTest, StoresTheFileAndServesItBackByteForByte) {
+  const std::string content = EveryByteValue(300 * 1024 + 17);
+  std::string path = MakeFile("原图 1.png", content);
+  // The suite's callers may write Windows separators.
+  std::replace(path.begin(), path.end(), '/', '\\');
+
+  ASSERT_EQ(Put("PaaS/测试 文件.png", path), 1);
+
+  simstorage::StoredObject object;
+  ASSERT_TRUE(store().Find("PaaS/测试 文件.png", object));
+  EXPECT_TRUE(object.publicRead);
+  EXPECT_EQ(object.size, content.size());
+  EXPECT_EQ(Fetch(server_->port(), "/yaochuan/PaaS/测试 文件.png"), content);
+  const std::string bucketHost = "yaochuan.localhost:" + std::to_string(server_->port());
+  EXPECT_EQ(Fetch(server_->port(), "/PaaS/测试 文件.png", bucketHost), content);
+}
+
+TEST_F(PutTest, ReplacesAnObjectAndTakesAnEmptyFile) {
+  ASSERT_EQ(Put("PaaS/a.txt", MakeFile("first.txt", "first version")), 1);
+  ASSERT_EQ(Put("PaaS/a.txt", MakeFile("second.txt", "second")), 1);
+  EXPECT_EQ(Fetch(server_->port(), "/yaochuan/PaaS/a.txt"), "second");
+
+  ASSERT_EQ(Put("PaaS/empty", MakeFile("empty", "")), 1);
+  EXPECT_EQ(Fetch(server_->port(), "/yaochuan/PaaS/empty"), "");
+}
+
+TEST_F(PutTest, ReportsEveryRefusalAndBadArgumentAsFailure) {
+  const std::string file = MakeFile("f.bin", "payload");
+  const CString endpoint = Endpoint();
+  SilentListener unused;
+  struct Case {
+    const char* what;
+    CString keyId, secret, endpoint, bucket, key;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"wrong secret", kKeyId, "not-the-secret", endpoint, kBucket, "PaaS/x", file},
+      {"unknown key id", "SOMEONEELSE", kSecret, endpoint, kBucket, "PaaS/x", file},
+      {"other bucket", kKeyId, kSecret, endpoint, "another", "PaaS/x", file},
+      {"missing file", kKeyId, kSecret, endpoint, kBucket, "PaaS/x", dir_.file("none")},
+      {"folder as file", kKeyId, kSecret, endpoint, kBucket, "PaaS/x", dir_.dir()},
+      {"empty key", kKeyId, kSecret, endpoint, kBucket, "", file},
+      {"endpoint with a path", kKeyId, kSecret, endpoint + u"/evil?", kBucket, "PaaS/x", file},
+      {"nothing listening", kKeyId, kSecret, "127.0.0.1:1", kBucket, "PaaS/x", file},
+  };
+  for (const Case& c : cases) {
+    int handle = 0;
+    EXPECT_EQ(OB_OSS_PutObjectFile(c.keyId, c.secret, c.endpoint, c.bucket, c.key,
+                                   CString(c.path), handle),
+              0)
+        << c.what;
+    unsigned state = 0;
+    int64_t sent = 0, total = 0;
+    EXPECT_EQ(OB_OSS_GetProgress(handle, state, sent, total), 1) << c.what;
+    EXPECT_EQ(state, 3u) << c.what;
+  }
+  simstorage::StoredObject object;
+  EXPECT_FALSE(store().Find("PaaS/x", object));
+}
+
+TEST_F(PutTest, PutsFailOutsideInitAndUnit) {
+  const std::string file = MakeFile("f.bin", "payload");
+  OB_OSS_Unit();
+  EXPECT_EQ(Put("PaaS/x", file), 0);
+  EXPECT_EQ(OB_OSS_Init(kKeyId, kSecret, Endpoint(), ""), 0);
+  EXPECT_EQ(Put("PaaS/x", file), 0);
+  ASSERT_EQ(OB_OSS_Init(kKeyId, kSecret, Endpoint(), kBucket), 1);
+  EXPECT_EQ(Put("PaaS/x", file), 1);
+}
+
+}  // namespace
+}  // namespace obtest

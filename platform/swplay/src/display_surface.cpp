@@ -1,0 +1,56 @@
+// Format and touches: the display's caller (the UI thread). HandOver: the
+// renderer thread. Connect/Disconnect: the player's start and stop.
+#include "display_surface.h"
+
+#include "frame_slot.h"
+#include "session.h"
+
+namespace swplay {
+
+void DisplaySurface::SetFormat(Size size) {
+  std::shared_ptr<FrameSlot> slot;
+  {
+    std::lock_guard<std::mutex> lock(linkMutex_);
+    format_ = size;
+    slot = slot_.lock();
+  }
+  if (slot) slot->NotifyFormatChanged();
+}
+
+DisplaySurface::Size DisplaySurface::Format() const {
+  std::lock_guard<std::mutex> lock(linkMutex_);
+  return format_;
+}
+
+void DisplaySurface::HandOver(std::vector<uint8_t>& back, Size frame, Size source) {
+  std::lock_guard<std::mutex> lock(frameLock_);
+  front_.swap(back);
+  frameWidth_ = frame.width;
+  frameHeight_ = frame.height;
+  sourceWidth_ = source.width;
+  sourceHeight_ = source.height;
+  hasPicture_ = true;
+}
+
+void DisplaySurface::Connect(std::weak_ptr<FrameSlot> slot, std::weak_ptr<Session> session) {
+  std::lock_guard<std::mutex> lock(linkMutex_);
+  slot_ = std::move(slot);
+  session_ = std::move(session);
+}
+
+void DisplaySurface::Disconnect() {
+  std::lock_guard<std::mutex> lock(linkMutex_);
+  slot_.reset();
+  session_.reset();
+}
+
+int DisplaySurface::Touch(int action, int count, const int* xs, const int* ys, const float* pressures) {
+  std::shared_ptr<Session> session;
+  {
+    std::lock_guard<std::mutex> lock(linkMutex_);
+    session = session_.lock();
+  }
+  return session ? session->SendTouch(action, count, xs, ys, pressures) : SW_ERR_NOT_CONNECTED;
+}
+
+}  // namespace swplay

@@ -1,0 +1,40 @@
+// Push: session thread. Pop: decoder thread. Close: the player's stop.
+#include "packet_queue.h"
+
+namespace swplay {
+
+bool PacketQueue::Push(Packet packet) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (closed_) return false;
+  if (packet.keyFrame) {
+    packets_.clear();
+    waitingForKeyFrame_ = false;
+  } else if (waitingForKeyFrame_) {
+    return false;
+  } else if (packets_.size() >= kMaxPackets) {
+    packets_.clear();
+    waitingForKeyFrame_ = true;
+    return true;
+  }
+  packets_.push_back(std::move(packet));
+  ready_.notify_one();
+  return false;
+}
+
+bool PacketQueue::Pop(Packet& packet) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  ready_.wait(lock, [this] { return closed_ || !packets_.empty(); });
+  if (closed_) return false;
+  packet = std::move(packets_.front());
+  packets_.pop_front();
+  return true;
+}
+
+void PacketQueue::Close() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  closed_ = true;
+  packets_.clear();
+  ready_.notify_all();
+}
+
+}  // namespace swplay

@@ -1,0 +1,37 @@
+// H.264 access units from the session thread (producer) to the decoder
+// thread (consumer). A key frame makes every packet queued before it
+// useless, so it replaces them; a queue that still grows too long is dropped
+// and the consumer waits for the next key frame.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+
+namespace swplay {
+
+struct Packet {
+  std::string data;
+  bool keyFrame = false;
+};
+
+class PacketQueue {
+ public:
+  // Returns true when packets were dropped for lack of room: the caller asks
+  // the phone for a key frame.
+  bool Push(Packet packet);
+  // Blocks for the next packet; false once closed.
+  bool Pop(Packet& packet);
+  void Close();
+
+ private:
+  static constexpr size_t kMaxPackets = 120;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<Packet> packets_;
+  bool waitingForKeyFrame_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace swplay

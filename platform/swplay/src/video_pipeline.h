@@ -1,0 +1,42 @@
+// The player's video path, one per start: session thread → packet queue →
+// decoder thread → frame slot → renderer thread → display. It is the
+// session's video sink.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "frame_renderer.h"
+#include "frame_slot.h"
+#include "packet_queue.h"
+#include "video_decoder.h"
+#include "video_sink.h"
+
+namespace swplay {
+
+class VideoPipeline : public VideoSink, public std::enable_shared_from_this<VideoPipeline> {
+ public:
+  VideoPipeline(unsigned id, std::shared_ptr<DisplaySurface> surface, VideoDisplayWinBase* display,
+                OnVideoSizeChangedListener* listener);
+  ~VideoPipeline() override;
+
+  bool Start();
+  // No notification after it returns (unless called from one of them, then
+  // none after that one).
+  void Stop();
+  std::shared_ptr<FrameSlot> frames() const { return frames_; }
+
+  // Session thread.
+  bool OnVideoPacket(std::string accessUnit, bool keyFrame) override;
+  void OnOrientation(int orientation) override;
+
+ private:
+  VideoDisplayWinBase* const display_;
+  std::atomic<bool> stopped_{false};
+  std::shared_ptr<PacketQueue> packets_;
+  std::shared_ptr<FrameSlot> frames_;
+  VideoDecoder decoder_;
+  FrameRenderer renderer_;
+};
+
+}  // namespace swplay

@@ -1,0 +1,85 @@
+#include "uicore/dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <deque>
+#include <vector>
+
+#include "uicore/dispatch.h"
+#include "uicore/messages.h"
+#include "uicore/window.h"
+
+namespace uicore {
+namespace {
+
+struct Script {
+  std::deque<int> boxes;
+  std::deque<std::optional<QString>> choosers;
+  std::vector<QString> shown;
+};
+
+Script& TheScript() {
+  static Script* s = new Script;
+  return *s;
+}
+
+QWidget* OwnerWidget(HWND owner) {
+  Window* w = WindowFromHandle(owner);
+  return w ? w->Host() : nullptr;
+}
+
+}  // namespace
+
+void ScriptMessageBoxAnswer(int answer) { TheScript().boxes.push_back(answer); }
+void ScriptChooserAnswer(std::optional<QString> path) { TheScript().choosers.push_back(std::move(path)); }
+void ClearScriptedAnswers() {
+  TheScript().boxes.clear();
+  TheScript().choosers.clear();
+  TheScript().shown.clear();
+}
+const std::vector<QString>& ShownMessageBoxTexts() { return TheScript().shown; }
+
+int ShowMessageBox(HWND owner, const QString& text, const QString& caption, MessageButtons buttons) {
+  EnsureApplication();
+  Script& s = TheScript();
+  s.shown.push_back(text);
+  if (!s.boxes.empty()) {
+    int answer = s.boxes.front();
+    s.boxes.pop_front();
+    return answer;
+  }
+  QMessageBox box(OwnerWidget(owner));
+  box.setWindowTitle(caption);
+  box.setText(text);
+  box.setIcon(QMessageBox::Information);
+  switch (buttons) {
+    case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case MessageButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+  }
+  switch (box.exec()) {
+    case QMessageBox::Ok: return kIdOk;
+    case QMessageBox::Yes: return kIdYes;
+    case QMessageBox::No: return kIdNo;
+    default: return buttons == MessageButtons::YesNo ? kIdNo : kIdCancel;
+  }
+}
+
+static std::optional<QString> Choose(HWND owner, const QString& title, bool folder) {
+  EnsureApplication();
+  Script& s = TheScript();
+  if (!s.choosers.empty()) {
+    auto answer = s.choosers.front();
+    s.choosers.pop_front();
+    return answer;
+  }
+  QString path = folder ? QFileDialog::getExistingDirectory(OwnerWidget(owner), title)
+                        : QFileDialog::getOpenFileName(OwnerWidget(owner), title);
+  if (path.isEmpty()) return std::nullopt;
+  return path;
+}
+
+std::optional<QString> ChooseFolder(HWND owner, const QString& title) { return Choose(owner, title, true); }
+std::optional<QString> ChooseFile(HWND owner, const QString& title) { return Choose(owner, title, false); }
+
+}  // namespace uicore

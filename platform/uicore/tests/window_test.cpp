@@ -1,0 +1,208 @@
+// Windows: modal results, nested loops with a worker's synchronous send,
+// sends to destroyed windows, deferred deletion, timers and handles.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "uicore/dispatch.h"
+#include "uicore/testhook.h"
+#include "uicore/window.h"
+
+using namespace uicore;
+
+namespace {
+
+constexpr UINT kTaskResult = 2024;
+
+class TestWindow : public Window {
+ public:
+  explicit TestWindow(bool* deleted = nullptr, bool selfDelete = false) : deleted_(deleted), selfDelete_(selfDelete) {
+    CreateHost(nullptr, "test");
+    SetClassName("TestWnd");
+    SetInitialSize(QSize(200, 100));
+  }
+  TestWindow(HWND parent, bool* deleted, bool selfDelete) : deleted_(deleted), selfDelete_(selfDelete) {
+    CreateHost(parent, "child");
+    SetClassName("ChildWnd");
+    SetInitialSize(QSize(100, 50));
+  }
+  ~TestWindow() override {
+    if (deleted_) *deleted_ = true;
+  }
+  std::function<LRESULT(UINT, WPARAM, LPARAM)> onMessage;
+  int finals = 0;
+  std::vector<UINT> timerTicks;
+
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == kWmTimer) timerTicks.push_back(static_cast<UINT>(wp));
+    if (onMessage && msg >= kWmUser) return onMessage(msg, wp, lp);
+    return DefaultHandle(msg, wp, lp);
+  }
+
+ protected:
+  void OnFinalMessage() override {
+    ++finals;
+    if (selfDelete_) delete this;
+  }
+
+ private:
+  bool* deleted_;
+  bool selfDelete_;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureApplication(); }
+  void TearDown() override {
+    testhook::ClearModalHandlers();
+    ProcessEvents();
+  }
+};
+
+}  // namespace
+
+TEST_F(WindowTest, ShowModalReturnsTheCloseValueAfterTheObjectIsGone) {
+  struct Case {
+    std::function<void(Window&)> act;
+    int expected;
+  } cases[] = {
+      {[](Window& w) { w.Close(1); }, 1},
+      {[](Window& w) { w.Close(7); }, 7},
+      {[](Window& w) { w.Send(kWmClose, 0, 0); }, 2},                     // the window manager's close
+      {[](Window& w) { w.Send(kWmSysCommand, kScClose, 0); }, 2},
+  };
+  for (const Case& c : cases) {
+    bool deleted = false;
+    auto* w = new TestWindow(&deleted, true);
+    testhook::WhenModal(c.act);
+    EXPECT_EQ(w->ShowModal(), c.expected);
+    EXPECT_TRUE(deleted);
+  }
+}
+
+TEST_F(WindowTest, WorkerSendIsHandledWhileANestedModalIsOpen) {
+  bool outerDeleted = false;
+  auto* outer = new TestWindow(&outerDeleted, true);
+  std::atomic<LRESULT> sendResult{-1};
+  std::atomic<bool> handledInside{false};
+  std::thread worker;
+  outer->onMessage = [&](UINT msg, WPARAM wp, LPARAM) -> LRESULT {
+    if (msg != kTaskResult) return 0;
+    // The text behind wParam is valid during the call only.
+    EXPECT_EQ(*reinterpret_cast<const std::string*>(wp), "cache/QRCode.png");
+    handledInside = testhook::FindWindow("ChildWnd") != nullptr;
+    return 42;
+  };
+  const HWND outerHandle = outer->GetHWND();
+  testhook::WhenModal([&](Window& w) {
+    worker = std::thread([&, outerHandle] {
+      std::string path = "cache/QRCode.png";
+      sendResult = SendMessageTo(outerHandle, kTaskResult, reinterpret_cast<WPARAM>(&path), 0);
+    });
+    auto* inner = new TestWindow(w.GetHWND(), nullptr, true);
+    testhook::WhenModal([&](Window& in) {
+      EXPECT_TRUE(testhook::WaitUntil([&] { return sendResult.load() != -1; }));
+      in.Close(2);
+    });
+    EXPECT_EQ(inner->ShowModal(), 2);
+    w.Close(1);
+  });
+  EXPECT_EQ(outer->ShowModal(), 1);
+  worker.join();
+  EXPECT_EQ(sendResult.load(), 42);
+  EXPECT_TRUE(handledInside.load());
+  EXPECT_TRUE(outerDeleted);
+}
+
+TEST_F(WindowTest, SendToADestroyedWindowReturnsZeroAtOnce) {
+  auto* w = new TestWindow(nullptr, true);
+  w->onMessage = [](UINT, WPARAM, LPARAM) -> LRESULT { return 5; };
+  const HWND h = w->GetHWND();
+  // Destroyed before the queued send is handled.
+  w->Close(1);
+  std::atomic<LRESULT> queued{-1};
+  std::thread late([&] { queued = SendMessageTo(h, kTaskResult, 0, 0); });
+  EXPECT_TRUE(testhook::WaitUntil([&] { return queued.load() != -1; }));
+  late.join();
+  EXPECT_EQ(queued.load(), 0);
+  EXPECT_FALSE(IsWindowHandle(h));
+  // Already destroyed: no wait at all.
+  std::atomic<LRESULT> after{-1};
+  std::thread t([&] { after = SendMessageTo(h, kTaskResult, 0, 0); });
+  t.join();
+  EXPECT_EQ(after.load(), 0);
+  EXPECT_FALSE(PostMessageTo(h, kTaskResult, 0, 0));
+}
+
+TEST_F(WindowTest, DestructionWaitsForTheRunningHandler) {
+  bool deleted = false;
+  auto* w = new TestWindow(&deleted, true);
+  bool deletedInsideHandler = true;
+  w->onMessage = [&](UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg != kWmUser + 1) return 0;
+    // A nested modal runs inside this handler; meanwhile the window is
+    // closed from outside. The object must survive until we return.
+    auto* box = new TestWindow(w->GetHWND(), nullptr, true);
+    testhook::WhenModal([&](Window& in) {
+      w->Send(kWmClose, 0, 0);
+      testhook::WaitUntil([] { return false; }, 60);
+      in.Close(1);
+    });
+    box->ShowModal();
+    deletedInsideHandler = deleted;
+    w->SetTitle("still usable");
+    return 0;
+  };
+  testhook::WhenModal([](Window& self) { self.Send(kWmUser + 1, 0, 0); });
+  EXPECT_EQ(w->ShowModal(), 2);
+  EXPECT_FALSE(deletedInsideHandler);
+  EXPECT_TRUE(deleted);
+}
+
+TEST_F(WindowTest, TimersAreCoalescedAndEndWithTheWindow) {
+  auto* w = new TestWindow(nullptr, false);
+  w->Show();
+  ASSERT_TRUE(w->SetTimer(1000, 10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));  // a busy UI thread
+  ProcessEvents();
+  EXPECT_EQ(w->timerTicks.size(), 1u);
+  EXPECT_TRUE(testhook::WaitUntil([&] { return w->timerTicks.size() >= 3; }));
+  EXPECT_TRUE(w->KillTimer(1000));
+  EXPECT_FALSE(w->KillTimer(1000));
+  size_t ticks = w->timerTicks.size();
+  w->SetTimer(1001, 5);
+  w->Close(1);
+  ProcessEvents(60);
+  EXPECT_EQ(w->timerTicks.size(), ticks);
+  EXPECT_FALSE(w->HasTimer(1001));
+  EXPECT_EQ(w->finals, 1);
+  EXPECT_FALSE(w->SetTimer(1, 10));
+  delete w;
+}
+
+TEST_F(WindowTest, HandlesAreNeverReused) {
+  std::vector<HWND> seen;
+  for (int i = 0; i < 3; ++i) {
+    auto* w = new TestWindow(nullptr, true);
+    seen.push_back(w->GetHWND());
+    w->Close(1);
+    ProcessEvents();
+  }
+  EXPECT_NE(seen[0], seen[1]);
+  EXPECT_NE(seen[1], seen[2]);
+  for (HWND h : seen) EXPECT_FALSE(IsWindowHandle(h));
+}
+
+TEST_F(WindowTest, PostedTasksRunInOrderFromAnyThread) {
+  std::vector<int> order;
+  std::thread t([&] {
+    for (int i = 0; i < 50; ++i) PostTask([&order, i] { order.push_back(i); });
+  });
+  t.join();
+  EXPECT_TRUE(testhook::WaitUntil([&] { return order.size() == 50; }));
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], i);
+}

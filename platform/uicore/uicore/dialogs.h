@@ -1,0 +1,31 @@
+// Standard dialogs the programs use besides their skinned windows: a plain
+// message box and the folder and file choosers. Each first takes a scripted
+// answer when a test queued one, so tests never block on them.
+#pragma once
+
+#include <base/wintypes.h>
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace uicore {
+
+enum class MessageButtons { Ok, OkCancel, YesNo };
+
+// kIdOk, kIdCancel, kIdYes or kIdNo; closing the box gives kIdCancel (or
+// kIdNo for YesNo).
+int ShowMessageBox(HWND owner, const QString& text, const QString& caption, MessageButtons buttons);
+
+// The chosen path (no trailing separator); nothing when cancelled.
+std::optional<QString> ChooseFolder(HWND owner, const QString& title);
+std::optional<QString> ChooseFile(HWND owner, const QString& title);
+
+// Test scripting: answers are used in the order queued.
+void ScriptMessageBoxAnswer(int answer);
+void ScriptChooserAnswer(std::optional<QString> path);
+void ClearScriptedAnswers();
+// The texts of the message boxes shown since the last clear.
+const std::vector<QString>& ShownMessageBoxTexts();
+
+}  // namespace uicore

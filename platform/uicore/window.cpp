@@ -1,0 +1,475 @@
+#include "uicore/window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+
+#include "uicore/dispatch.h"
+#include "uicore/x11_identity.h"
+
+namespace uicore {
+
+// Called when a modal loop starts; the test hook answers it.
+void NotifyModalStarted(Window& w);
+
+namespace {
+
+struct Registry {
+  std::mutex lock;
+  std::unordered_map<uintptr_t, Window*> byHandle;
+  std::vector<Window*> order;
+};
+
+Registry& TheRegistry() {
+  static Registry* r = new Registry;
+  return *r;
+}
+
+std::atomic<uintptr_t> g_nextHandle{0x10000};
+
+int VirtualKey(const QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Escape: return kVkEscape;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return kVkReturn;
+    default: return e->key();
+  }
+}
+
+}  // namespace
+
+bool IsWindowHandle(HWND hwnd) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> g(r.lock);
+  return r.byHandle.count(reinterpret_cast<uintptr_t>(hwnd)) != 0;
+}
+
+Window* WindowFromHandle(HWND hwnd) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> g(r.lock);
+  auto it = r.byHandle.find(reinterpret_cast<uintptr_t>(hwnd));
+  return it == r.byHandle.end() ? nullptr : it->second;
+}
+
+// The top-level widget: turns Qt events into the window's messages.
+class HostWidget : public QWidget {
+ public:
+  HostWidget(Window* owner, Qt::WindowFlags flags) : QWidget(nullptr, flags), owner_(owner) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+  Window* owner_;
+  QPoint dragStart_;
+  QPoint windowStart_;
+  bool dragging_ = false;
+
+ protected:
+  bool event(QEvent* e) override {
+    if (!owner_) return QWidget::event(e);
+    HandlerGuard guard(owner_);
+    if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::UpdateRequest) {
+      if (owner_->layoutDirty_) owner_->LayoutNow();
+      if (e->type() == QEvent::LayoutRequest) {
+        owner_->layoutPosted_ = false;
+        return true;
+      }
+    }
+    return QWidget::event(e);
+  }
+
+  void resizeEvent(QResizeEvent*) override {
+    if (!owner_) return;
+    owner_->LayoutNow();
+    WPARAM type = isMaximized() ? kSizeMaximized : isMinimized() ? kSizeMinimized : kSizeRestored;
+    owner_->Send(kWmSize, type, static_cast<LPARAM>((height() << 16) | (width() & 0xFFFF)));
+  }
+
+  void changeEvent(QEvent* e) override {
+    QWidget::changeEvent(e);
+    if (owner_ && e->type() == QEvent::WindowStateChange && isMinimized())
+      owner_->Send(kWmSize, kSizeMinimized, 0);
+  }
+
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    if (owner_ && !owner_->closing_) owner_->Send(kWmClose, 0, 0);
+  }
+
+  void hideEvent(QHideEvent* e) override {
+    QWidget::hideEvent(e);
+    // A pop-up that Qt hides (outside click) closes like the original's menus.
+    if (owner_ && owner_->kind_ == HostKind::Popup && !owner_->closing_ && !e->spontaneous())
+      owner_->Send(kWmClose, 0, 0);
+  }
+
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!owner_) return;
+    owner_->Send(kWmKeyDown, static_cast<WPARAM>(VirtualKey(e)), 0);
+  }
+
+  Qt::Edges EdgesAt(QPoint p) const {
+    const Edges& b = owner_->sizeBox_;
+    Qt::Edges edges;
+    if (b == Edges{} || isMaximized()) return edges;
+    if (p.x() < b.left) edges |= Qt::LeftEdge;
+    if (p.x() >= width() - b.right) edges |= Qt::RightEdge;
+    if (p.y() < b.top) edges |= Qt::TopEdge;
+    if (p.y() >= height() - b.bottom) edges |= Qt::BottomEdge;
+    return edges;
+  }
+
+  void mousePressEvent(QMouseEvent* e) override {
+    if (!owner_ || e->button() != Qt::LeftButton) return;
+    QPoint p = e->position().toPoint();
+    Qt::Edges edges = EdgesAt(p);
+    if (edges && windowHandle() && windowHandle()->startSystemResize(edges)) return;
+    if (!owner_->InCaption(p)) return;
+    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    dragging_ = true;
+    dragStart_ = e->globalPosition().toPoint();
+    windowStart_ = pos();
+  }
+
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (dragging_) {
+      move(windowStart_ + e->globalPosition().toPoint() - dragStart_);
+      return;
+    }
+    if (!owner_) return;
+    Qt::Edges edges = EdgesAt(e->position().toPoint());
+    if ((edges & Qt::LeftEdge && edges & Qt::TopEdge) || (edges & Qt::RightEdge && edges & Qt::BottomEdge))
+      setCursor(Qt::SizeFDiagCursor);
+    else if ((edges & Qt::RightEdge && edges & Qt::TopEdge) || (edges & Qt::LeftEdge && edges & Qt::BottomEdge))
+      setCursor(Qt::SizeBDiagCursor);
+    else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+      setCursor(Qt::SizeHorCursor);
+    else if (edges & (Qt::TopEdge | Qt::BottomEdge))
+      setCursor(Qt::SizeVerCursor);
+    else
+      unsetCursor();
+  }
+
+  void mouseReleaseEvent(QMouseEvent*) override { dragging_ = false; }
+
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (owner_ && owner_->InCaption(e->position().toPoint())) owner_->Send(kWmNcLButtonDblClk, 0, 0);
+  }
+};
+
+struct Window::ModalState {
+  int result = kIdCancel;
+  bool done = false;
+  QEventLoop* loop = nullptr;
+};
+
+Window::Window() = default;
+
+Window::~Window() {
+  if (hwnd_ && !destroyed_) {
+    Unregister();
+    for (auto& [id, t] : timers_) delete t;
+    timers_.clear();
+    if (host_) {
+      host_->owner_ = nullptr;
+      host_->hide();
+      host_->deleteLater();
+    }
+  }
+  if (modal_) {
+    modal_->done = true;
+    if (modal_->loop) modal_->loop->quit();
+  }
+}
+
+HWND Window::CreateHost(HWND parent, const QString& title, HostKind kind) {
+  EnsureApplication();
+  if (hwnd_) return hwnd_;
+  kind_ = kind;
+  Qt::WindowFlags flags = kind == HostKind::Popup ? (Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+                                                   : (Qt::Window | Qt::FramelessWindowHint);
+  host_ = new HostWidget(this, flags);
+  host_->setWindowTitle(title);
+  host_->setAttribute(Qt::WA_TranslucentBackground, false);
+  host_->winId();
+  parent_ = parent;
+  if (Window* p = WindowFromHandle(parent))
+    if (p->host_ && p->host_->windowHandle() && host_->windowHandle())
+      host_->windowHandle()->setTransientParent(p->host_->windowHandle());
+  hwnd_ = reinterpret_cast<HWND>(g_nextHandle.fetch_add(0x10));
+  Registry& r = TheRegistry();
+  {
+    std::lock_guard<std::mutex> g(r.lock);
+    r.byHandle[reinterpret_cast<uintptr_t>(hwnd_)] = this;
+    r.order.push_back(this);
+  }
+  ApplyX11Identity(host_, className_, title);
+  return hwnd_;
+}
+
+QWidget* Window::Host() const { return host_.data(); }
+
+void Window::SetRoot(Element* root) {
+  if (!host_ || !root) return;
+  if (root_ && root_ != root) root_->deleteLater();
+  root_ = root;
+  root->setParent(host_);
+  root->show();
+  LayoutNow();
+}
+
+void Window::SetClassName(const QString& name) {
+  className_ = name;
+  if (host_) ApplyX11Identity(host_, className_, host_->windowTitle());
+}
+
+void Window::SetTitle(const QString& title) {
+  if (host_) host_->setWindowTitle(title);
+}
+
+QString Window::Title() const { return host_ ? host_->windowTitle() : QString(); }
+
+void Window::SetInitialSize(QSize size) {
+  if (host_ && size.width() > 0 && size.height() > 0) host_->resize(size);
+}
+
+void Window::SetMinSize(QSize size) {
+  if (host_) host_->setMinimumSize(size.expandedTo(QSize(0, 0)));
+}
+
+void Window::SetMaxSize(QSize size) {
+  if (host_ && size.width() > 0 && size.height() > 0) host_->setMaximumSize(size);
+}
+
+bool Window::InCaption(QPoint p) const {
+  if (!host_) return false;
+  const int right = host_->width() - caption_.right;
+  return p.x() >= caption_.left && p.x() < right && p.y() >= caption_.top && p.y() < caption_.bottom;
+}
+
+void Window::Show(bool show, bool activate) {
+  if (!host_) return;
+  if (!show) {
+    host_->hide();
+    return;
+  }
+  LayoutNow();
+  host_->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+  host_->show();
+  if (activate && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    host_->raise();
+    host_->activateWindow();
+  }
+}
+
+bool Window::IsVisible() const { return host_ && host_->isVisible() && !host_->isMinimized(); }
+
+void Window::CenterWindow() {
+  if (!host_) return;
+  QRect ref;
+  Window* p = WindowFromHandle(parent_);
+  if (p && p->host_ && p->host_->isVisible() && !p->host_->isMinimized())
+    ref = p->host_->frameGeometry();
+  else if (QScreen* s = host_->screen() ? host_->screen() : QGuiApplication::primaryScreen())
+    ref = s->availableGeometry();
+  QSize sz = host_->size();
+  host_->move(ref.left() + (ref.width() - sz.width()) / 2, ref.top() + (ref.height() - sz.height()) / 2);
+}
+
+int Window::ShowModal() {
+  if (!IsAlive()) return -1;
+  auto state = std::make_shared<ModalState>();
+  modal_ = state;
+  if (parent_ && WindowFromHandle(parent_)) {
+    if (host_->isVisible()) host_->hide();
+    host_->setWindowModality(Qt::WindowModal);
+  }
+  Show(true, true);
+  const HWND self = hwnd_;
+  PostTask([self] {
+    if (Window* w = WindowFromHandle(self)) NotifyModalStarted(*w);
+  });
+  QEventLoop loop;
+  state->loop = &loop;
+  if (!state->done) loop.exec(QEventLoop::DialogExec);
+  state->loop = nullptr;
+  return state->result;
+}
+
+void Window::Close(int result) {
+  if (!IsAlive() || closing_) return;
+  closing_ = true;
+  if (modal_) modal_->result = result;
+  for (auto& [id, t] : timers_) t->stop();
+  if (host_) host_->hide();
+  ScheduleDestroy();
+}
+
+void Window::ScheduleDestroy() {
+  const HWND self = hwnd_;
+  PostTask([self] {
+    if (Window* w = WindowFromHandle(self)) w->Destroy();
+  });
+}
+
+void Window::Unregister() {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> g(r.lock);
+  r.byHandle.erase(reinterpret_cast<uintptr_t>(hwnd_));
+  r.order.erase(std::remove(r.order.begin(), r.order.end(), this), r.order.end());
+}
+
+void Window::Destroy() {
+  if (destroyed_) return;
+  if (handlerDepth_ > 0) {
+    // A handler of this window is still on the stack (a nested loop below
+    // it): try again once it has returned.
+    const HWND self = hwnd_;
+    QTimer::singleShot(5, [self] {
+      if (Window* w = WindowFromHandle(self)) w->Destroy();
+    });
+    return;
+  }
+  {
+    HandlerGuard guard(this);
+    HandleMessage(kWmDestroy, 0, 0);
+  }
+  destroyed_ = true;
+  Unregister();
+  for (auto& [id, t] : timers_) delete t;
+  timers_.clear();
+  if (host_) {
+    host_->owner_ = nullptr;
+    host_->hide();
+    host_->deleteLater();
+  }
+  host_ = nullptr;
+  root_ = nullptr;
+  std::shared_ptr<ModalState> state = std::move(modal_);
+  if (state) {
+    state->done = true;
+    if (state->loop) state->loop->quit();
+  }
+  OnFinalMessage();
+}
+
+void Window::Minimize() {
+  if (host_) host_->showMinimized();
+}
+
+void Window::Maximize() {
+  if (host_) host_->showMaximized();
+}
+
+void Window::Restore() {
+  if (host_) host_->showNormal();
+}
+
+bool Window::IsMaximized() const { return host_ && host_->isMaximized(); }
+bool Window::IsMinimized() const { return host_ && host_->isMinimized(); }
+
+QRect Window::WindowRect() const { return host_ ? host_->frameGeometry() : QRect(); }
+QRect Window::ClientRect() const { return host_ ? host_->rect() : QRect(); }
+
+void Window::MoveTo(int x, int y) {
+  if (host_) host_->move(x, y);
+}
+
+void Window::ResizeTo(int w, int h) {
+  if (host_) host_->resize(w, h);
+}
+
+void Window::SetTopMost(bool on) {
+  if (!host_) return;
+  const bool visible = host_->isVisible();
+  host_->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+  if (visible) host_->show();
+}
+
+void Window::SetIcon(const QImage& icon) {
+  if (host_ && !icon.isNull()) host_->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+}
+
+bool Window::SetTimer(UINT id, UINT ms) {
+  if (!IsAlive() || closing_) return false;
+  QTimer*& t = timers_[id];
+  if (!t) {
+    t = new QTimer;
+    const HWND self = hwnd_;
+    QObject::connect(t, &QTimer::timeout, [self, id] {
+      Window* w = WindowFromHandle(self);
+      if (w && w->timers_.count(id)) w->Send(kWmTimer, id, 0);
+    });
+  }
+  t->start(static_cast<int>(std::max<UINT>(ms, 1)));
+  return true;
+}
+
+bool Window::KillTimer(UINT id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return false;
+  it->second->stop();
+  it->second->deleteLater();
+  timers_.erase(it);
+  return true;
+}
+
+LRESULT Window::Send(UINT msg, WPARAM wp, LPARAM lp) {
+  if (destroyed_) return 0;
+  HandlerGuard guard(this);
+  return HandleMessage(msg, wp, lp);
+}
+
+LRESULT Window::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) { return DefaultHandle(msg, wp, lp); }
+
+LRESULT Window::DefaultHandle(UINT msg, WPARAM wp, LPARAM) {
+  switch (msg) {
+    case kWmClose: Close(kIdCancel); return 0;
+    case kWmSysCommand:
+      switch (wp & 0xFFF0) {
+        case kScMinimize: Minimize(); break;
+        case kScMaximize: Maximize(); break;
+        case kScRestore: Restore(); break;
+        case kScClose: Send(kWmClose, 0, 0); break;
+        default: break;
+      }
+      return 0;
+    default: return 0;
+  }
+}
+
+void Window::RequestLayout() {
+  layoutDirty_ = true;
+  if (host_ && !layoutPosted_) {
+    layoutPosted_ = true;
+    QCoreApplication::postEvent(host_, new QEvent(QEvent::LayoutRequest));
+  }
+}
+
+void Window::LayoutNow() {
+  layoutDirty_ = false;
+  if (!host_ || !root_) return;
+  if (root_->geometry() != host_->rect()) root_->setGeometry(host_->rect());
+  root_->Arrange();
+}
+
+Window* Window::FromWidget(const QWidget* top) {
+  auto* host = dynamic_cast<const HostWidget*>(top);
+  return host ? host->owner_ : nullptr;
+}
+
+std::vector<Window*> Window::All() {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> g(r.lock);
+  return r.order;
+}
+
+}  // namespace uicore

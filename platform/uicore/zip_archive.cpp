@@ -1,0 +1,158 @@
+#include "uicore/zip_archive.h"
+
+#include <unzip.h>
+
+#include <cstring>
+#include <map>
+
+namespace uicore {
+namespace {
+
+// minizip reads through these callbacks from a byte buffer.
+struct MemoryStream {
+  const std::string* bytes = nullptr;
+  ZPOS64_T pos = 0;
+};
+
+voidpf MemOpen(voidpf opaque, const void*, int) {
+  auto* s = new MemoryStream;
+  s->bytes = static_cast<const std::string*>(opaque);
+  return s;
+}
+
+uLong MemRead(voidpf, voidpf stream, void* buf, uLong size) {
+  auto* s = static_cast<MemoryStream*>(stream);
+  ZPOS64_T left = s->bytes->size() > s->pos ? s->bytes->size() - s->pos : 0;
+  uLong n = static_cast<uLong>(std::min<ZPOS64_T>(left, size));
+  std::memcpy(buf, s->bytes->data() + s->pos, n);
+  s->pos += n;
+  return n;
+}
+
+uLong MemWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T MemTell(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->pos; }
+
+long MemSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto* s = static_cast<MemoryStream*>(stream);
+  ZPOS64_T base = 0;
+  switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_CUR: base = s->pos; break;
+    case ZLIB_FILEFUNC_SEEK_END: base = s->bytes->size(); break;
+    default: base = 0; break;
+  }
+  ZPOS64_T target = base + offset;
+  if (target > s->bytes->size()) return -1;
+  s->pos = target;
+  return 0;
+}
+
+int MemClose(voidpf, voidpf stream) {
+  delete static_cast<MemoryStream*>(stream);
+  return 0;
+}
+
+int MemError(voidpf, voidpf) { return 0; }
+
+}  // namespace
+
+struct ZipArchive::Impl {
+  std::string bytes;
+  unzFile file = nullptr;
+  std::map<std::string, unz64_file_pos> index;  // normalized name -> entry
+  std::vector<std::string> names;
+};
+
+ZipArchive::ZipArchive() : impl_(std::make_unique<Impl>()) {}
+ZipArchive::~ZipArchive() { Close(); }
+
+std::string ZipArchive::NormalizeName(const std::string& path) {
+  std::string out;
+  out.reserve(path.size());
+  for (char c : path) {
+    if (c == '\\') c = '/';
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == '/' && (out.empty() || out.back() == '/')) continue;
+    out += c;
+  }
+  return out;
+}
+
+bool ZipArchive::Open(const void* data, size_t size) {
+  Close();
+  if (data == nullptr || size == 0) return false;
+  impl_->bytes.assign(static_cast<const char*>(data), size);
+  zlib_filefunc64_def funcs{};
+  funcs.zopen64_file = MemOpen;
+  funcs.zread_file = MemRead;
+  funcs.zwrite_file = MemWrite;
+  funcs.ztell64_file = MemTell;
+  funcs.zseek64_file = MemSeek;
+  funcs.zclose_file = MemClose;
+  funcs.zerror_file = MemError;
+  funcs.opaque = &impl_->bytes;
+  impl_->file = unzOpen2_64("memory", &funcs);
+  if (impl_->file == nullptr) {
+    impl_->bytes.clear();
+    return false;
+  }
+  for (int rc = unzGoToFirstFile(impl_->file); rc == UNZ_OK; rc = unzGoToNextFile(impl_->file)) {
+    char name[1024];
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(impl_->file, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK)
+      continue;
+    unz64_file_pos pos;
+    if (unzGetFilePos64(impl_->file, &pos) != UNZ_OK) continue;
+    impl_->names.emplace_back(name);
+    impl_->index.emplace(NormalizeName(name), pos);
+  }
+  return true;
+}
+
+bool ZipArchive::IsOpen() const { return impl_->file != nullptr; }
+
+void ZipArchive::Close() {
+  if (impl_->file) unzClose(impl_->file);
+  impl_->file = nullptr;
+  impl_->index.clear();
+  impl_->names.clear();
+  impl_->bytes.clear();
+}
+
+bool ZipArchive::Contains(const std::string& path) const {
+  return impl_->index.count(NormalizeName(path)) != 0;
+}
+
+bool ZipArchive::Read(const std::string& path, std::string& out) const {
+  out.clear();
+  if (!impl_->file) return false;
+  auto it = impl_->index.find(NormalizeName(path));
+  if (it == impl_->index.end()) return false;
+  unz64_file_pos pos = it->second;
+  if (unzGoToFilePos64(impl_->file, &pos) != UNZ_OK) return false;
+  unz_file_info64 info;
+  if (unzGetCurrentFileInfo64(impl_->file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  if (unzOpenCurrentFile(impl_->file) != UNZ_OK) return false;
+  std::string data;
+  data.resize(static_cast<size_t>(info.uncompressed_size));
+  size_t done = 0;
+  bool ok = true;
+  while (done < data.size()) {
+    int n = unzReadCurrentFile(impl_->file, data.data() + done,
+                               static_cast<unsigned>(std::min<size_t>(data.size() - done, 1 << 20)));
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  // Closing checks the CRC of a fully read entry.
+  if (unzCloseCurrentFile(impl_->file) != UNZ_OK) ok = false;
+  if (!ok) return false;
+  out.swap(data);
+  return true;
+}
+
+std::vector<std::string> ZipArchive::Names() const { return impl_->names; }
+
+}  // namespace uicore

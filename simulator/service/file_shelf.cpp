@@ -1,0 +1,21 @@
+#include "file_shelf.h"
+
+namespace cloudsim {
+
+void FileShelf::Put(const std::string& name, std::string bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (files_.insert_or_assign(name, std::move(bytes)).second) order_.push_back(name);
+  while (order_.size() > capacity_) {
+    files_.erase(order_.front());
+    order_.pop_front();
+  }
+}
+
+std::optional<std::string> FileShelf::Get(const std::string& name) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = files_.find(name);
+  if (it == files_.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace cloudsim

@@ -1,0 +1,37 @@
+// What the service asks of the phones behind it: their stream port, a
+// picture of the current screen, reboot and factory reset. The simulated
+// phones provide it when they are built; otherwise (and for phones that run
+// no stream) a placeholder answers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace cloudsim {
+
+struct PhoneLogin {
+  std::string padcode, session_id;
+  int64_t user_id = 0;
+};
+
+class PhoneBackend {
+ public:
+  virtual ~PhoneBackend() = default;
+  // Starts the phone's stream; returns its port, 0 when it has none.
+  virtual uint16_t Start(const PhoneLogin& login) = 0;
+  virtual uint16_t StreamPort(const std::string& padcode) const = 0;
+  virtual bool ScreenshotPng(const std::string& padcode, std::string& png) = 0;
+  virtual bool Reboot(const std::string& padcode) = 0;
+  virtual bool Reset(const std::string& padcode) = 0;
+  virtual void StopAll() = 0;
+};
+
+// Placeholder phones: no stream, a generated picture, reboot and reset counted.
+std::unique_ptr<PhoneBackend> MakePlaceholderPhones();
+
+// The simulated phones when they are part of the build, else the placeholders.
+// `inputLogPath` receives the inputs the simulated phones get (may be empty).
+std::unique_ptr<PhoneBackend> MakePhoneBackend(const std::string& inputLogPath);
+
+}  // namespace cloudsim
