@@ -236,7 +236,7 @@ void Element::leaveEvent(QEvent*) {
 
 void Element::mousePressEvent(QMouseEvent* e) {
   const bool right = e->button() == Qt::RightButton;
-  if (!enabled_ || !mouseEnabled_ || (right ? !(acceptsRight_ || acceptsMouse_) : !acceptsMouse_)) {
+  if (!enabled_ || !mouseEnabled_ || (right ? !acceptsRight_ : !acceptsMouse_)) {
     e->ignore();
     return;
   }
@@ -254,7 +254,7 @@ void Element::mousePressEvent(QMouseEvent* e) {
 void Element::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint pos = e->position().toPoint();
   if (e->button() == Qt::RightButton) {
-    if (!enabled_ || !mouseEnabled_ || !(acceptsRight_ || acceptsMouse_)) {
+    if (!enabled_ || !mouseEnabled_ || !acceptsRight_) {
       e->ignore();
       return;
     }

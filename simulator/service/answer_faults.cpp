@@ -84,7 +84,9 @@ void InflateCounts(Json::Value& value) {
 }
 
 void InstallRequestLog(httplib::Server& server, ServiceContext& ctx) {
-  server.set_logger([&ctx](const httplib::Request& req, const httplib::Response& res) {
+  // Logged before the answer is written, so a client that has its answer
+  // finds its request in the log.
+  server.set_post_routing_handler([&ctx](const httplib::Request& req, httplib::Response& res) {
     LoggedRequest entry;
     entry.method = req.method;
     entry.path = req.path;

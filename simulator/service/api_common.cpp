@@ -2,19 +2,31 @@
 
 #include "answer_faults.h"
 #include "json_text.h"
+#include "json_writer.h"
 
 #include <charconv>
 #include <random>
 
 namespace cloudsim {
 
-void Reply(httplib::Response& res, int code, const std::string& msg, const Json::Value& data) {
+void Reply(httplib::Response& res, int code, const std::string& msg, Json::Value data) {
   Json::Value root(Json::objectValue);
   root["code"] = code;
   root["msg"] = msg;
-  root["data"] = data;
+  root["data"] = std::move(data);
   res.status = 200;
   res.set_content(WriteJson(root), "application/json; charset=utf-8");
+}
+
+void ReplyWithDataText(httplib::Response& res, int code, const std::string& msg, const std::string& data_text) {
+  JsonWriter head;
+  head.BeginObject().Member("code", code).Key("data");
+  JsonWriter tail;
+  tail.BeginObject().Member("msg", msg).EndObject();
+  // tail is {"msg":"…"}: its members follow "data" in the same object.
+  std::string text = head.Take() + data_text + "," + tail.text().substr(1);
+  res.status = 200;
+  res.set_content(std::move(text), "application/json; charset=utf-8");
 }
 
 namespace {

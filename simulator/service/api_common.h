@@ -28,7 +28,10 @@ inline constexpr const char* kMsgPhoneTaken = "已经存在该手机号";
 inline constexpr const char* kMsgBadParams = "参数错误";
 
 // {"code":…,"data":…,"msg":…} with status 200.
-void Reply(httplib::Response& res, int code, const std::string& msg, const Json::Value& data = Json::objectValue);
+void Reply(httplib::Response& res, int code, const std::string& msg, Json::Value data = Json::objectValue);
+
+// The same envelope around "data" written already as JSON text.
+void ReplyWithDataText(httplib::Response& res, int code, const std::string& msg, const std::string& data_text);
 
 // Whom a request speaks for: the account of its session, 0 before login.
 using AccountRoute = std::function<void(const httplib::Request&, httplib::Response&, int64_t account)>;

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -121,6 +122,9 @@ void ApiHttpServer::DropConnection() {
 }
 
 bool ApiHttpServer::process_and_close_socket(socket_t sock) {
+  // Headers and body go out in separate writes; do not hold the second back.
+  const int on = 1;
+  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   FaultableStream stream(sock, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_, write_timeout_usec_);
   t_current = &stream;
   bool ok = false;

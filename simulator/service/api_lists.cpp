@@ -1,74 +1,87 @@
 #include "api_common.h"
 #include "api_routes.h"
+#include "json_writer.h"
 
 namespace cloudsim {
 
 namespace {
 
-Json::Value ShareJson(const PhoneShare& s) {
-  Json::Value v;
-  v["id"] = Json::Int64(s.id);
-  v["auth_code"] = s.auth_code;
-  v["phone_id"] = Json::Int64(s.phone_id);
-  v["auth_phone_id"] = Json::Int64(s.auth_phone_id);
-  v["days"] = s.days;
-  v["create_time"] = s.create_time;
-  v["auth_user_id"] = s.receiver ? std::to_string(s.receiver) : std::string();
-  return v;
+void WriteShare(JsonWriter& w, const PhoneShare& s) {
+  w.BeginObject()
+      .Member("id", s.id)
+      .Member("auth_code", s.auth_code)
+      .Member("phone_id", s.phone_id)
+      .Member("auth_phone_id", s.auth_phone_id)
+      .Member("days", s.days)
+      .Member("create_time", s.create_time)
+      .Member("auth_user_id", s.receiver ? std::to_string(s.receiver) : std::string())
+      .EndObject();
 }
 
 // One element of listPhones. Owned phones carry their share in "phoneAuths"
 // (auth_type_id "1"); a phone shared with the account carries it in
 // "authPhone" (auth_type_id "2").
-Json::Value PhoneJson(const Phone& p, int64_t group_id, const PhoneShare* own_share, const PhoneShare* received) {
-  Json::Value v;
-  v["id"] = Json::Int64(p.id);
-  v["padcode"] = p.padcode;
-  v["name"] = p.name;
-  v["order_id"] = Json::Int64(p.order_id);
-  v["status"] = std::to_string(p.status);
-  v["create_time"] = p.create_time;
-  v["group_id"] = Json::Int64(group_id);
-  v["user_id"] = Json::Int64(p.owner);
-  Json::Value auths(Json::arrayValue);
+void WritePhone(JsonWriter& w, const Phone& p, int64_t group_id, const PhoneShare* own_share, const PhoneShare* received) {
+  w.BeginObject()
+      .Member("id", p.id)
+      .Member("padcode", p.padcode)
+      .Member("name", p.name)
+      .Member("order_id", p.order_id)
+      .Member("status", std::to_string(p.status))
+      .Member("create_time", p.create_time)
+      .Member("group_id", group_id)
+      .Member("user_id", p.owner);
   if (received) {
-    v["auth_type_id"] = "2";
-    v["remain_hours"] = std::to_string(std::min<int64_t>(p.remain_hours, int64_t(received->days) * 24));
-    v["authPhone"] = ShareJson(*received);
+    w.Member("auth_type_id", "2")
+        .Member("remain_hours", std::to_string(std::min<int64_t>(p.remain_hours, int64_t(received->days) * 24)))
+        .Key("authPhone");
+    WriteShare(w, *received);
+    w.Key("phoneAuths").BeginArray().EndArray();
   } else {
-    v["auth_type_id"] = own_share ? "1" : "0";
-    v["remain_hours"] = std::to_string(p.remain_hours);
-    if (own_share) auths.append(ShareJson(*own_share));
+    w.Member("auth_type_id", own_share ? "1" : "0")
+        .Member("remain_hours", std::to_string(p.remain_hours))
+        .Key("phoneAuths")
+        .BeginArray();
+    if (own_share) WriteShare(w, *own_share);
+    w.EndArray();
   }
-  v["phoneAuths"] = auths;
-  return v;
+  w.EndObject();
 }
 
 Json::Value ListOf(Json::Value items) {
   Json::Value data;
-  data["list"] = items.isNull() ? Json::Value(Json::arrayValue) : std::move(items);
-  data["total"] = data["list"].size();
+  data["total"] = items.size();
+  data["list"] = std::move(items);
   return data;
 }
 
+// Phone lists run to thousands of elements: written as text directly.
 void ListPhones(ServiceContext& ctx, const httplib::Request& req, httplib::Response& res, int64_t account) {
   int64_t group = 0;
   if (!ParseInteger(req.get_param_value("group_id"), group)) return Reply(res, kCodeFailed, kMsgBadParams);
   int64_t size = 20;
   if (req.has_param("size") && !ParseInteger(req.get_param_value("size"), size)) size = 20;
+  JsonWriter w;
+  int64_t count = 0;
+  w.BeginObject().Key("list").BeginArray();
   ctx.store.With([&](StoreData& d) {
-    Json::Value list(Json::arrayValue);
     for (const auto& p : d.phones) {
-      if (int64_t(list.size()) >= size) break;
-      if (p.owner == account && p.group_id == group) list.append(PhoneJson(p, group, d.ShareOfPhone(p.id), nullptr));
+      if (count >= size) break;
+      if (p.owner != account || p.group_id != group) continue;
+      WritePhone(w, p, group, d.ShareOfPhone(p.id), nullptr);
+      ++count;
     }
     for (const auto& s : d.shares) {
-      if (int64_t(list.size()) >= size) break;
+      if (count >= size) break;
       if (s.receiver != account || s.receiver_group != group) continue;
-      if (const Phone* p = d.FindPhone(s.phone_id)) list.append(PhoneJson(*p, group, nullptr, &s));
+      if (const Phone* p = d.FindPhone(s.phone_id)) {
+        WritePhone(w, *p, group, nullptr, &s);
+        ++count;
+      }
     }
-    Reply(res, kCodeOk, kMsgDone, ListOf(list));
   });
+  w.EndArray().Member("total", count).EndObject();
+  ReplyWithDataText(res, kCodeOk, kMsgDone, w.text());
 }
 
 void InfoPhone(ServiceContext& ctx, const httplib::Request& req, httplib::Response& res, int64_t account) {
@@ -139,7 +152,7 @@ void MountListRoutes(httplib::Server& server, ServiceContext& ctx) {
         v["name"] = g.name;
         list.append(v);
       }
-      Reply(res, kCodeOk, kMsgDone, ListOf(list));
+      Reply(res, kCodeOk, kMsgDone, ListOf(std::move(list)));
     });
   }));
   server.Get("/api/Index/listPhones", Guarded(ctx, false, [&](const auto& req, auto& res, int64_t account) {
@@ -153,7 +166,7 @@ void MountListRoutes(httplib::Server& server, ServiceContext& ctx) {
       Json::Value list(Json::arrayValue);
       for (const auto& m : d.messages)
         if (m.owner == account) list.append(MessageJson(m));
-      Reply(res, kCodeOk, kMsgDone, ListOf(list));
+      Reply(res, kCodeOk, kMsgDone, ListOf(std::move(list)));
     });
   }));
   server.Get("/api/Index/infoMessage", Guarded(ctx, false, [&](const auto& req, auto& res, int64_t account) {
@@ -180,7 +193,7 @@ void MountListRoutes(httplib::Server& server, ServiceContext& ctx) {
         v["status"] = c.status;
         list.append(v);
       }
-      Reply(res, kCodeOk, kMsgDone, ListOf(list));
+      Reply(res, kCodeOk, kMsgDone, ListOf(std::move(list)));
     });
   }));
   server.Get("/api/Index/listOrder", Guarded(ctx, false, [&](const auto&, auto& res, int64_t account) {
@@ -188,7 +201,7 @@ void MountListRoutes(httplib::Server& server, ServiceContext& ctx) {
       Json::Value list(Json::arrayValue);
       for (auto it = d.orders.rbegin(); it != d.orders.rend(); ++it)  // newest first
         if (it->owner == account) list.append(OrderJson(*it));
-      Reply(res, kCodeOk, kMsgDone, ListOf(list));
+      Reply(res, kCodeOk, kMsgDone, ListOf(std::move(list)));
     });
   }));
   server.Get("/api/Index/listPhoneAuth", Guarded(ctx, false, [&](const auto& req, auto& res, int64_t account) {
@@ -197,10 +210,13 @@ void MountListRoutes(httplib::Server& server, ServiceContext& ctx) {
     ctx.store.With([&](StoreData& d) {
       const Phone* p = d.FindPhone(phone_id);
       if (!p || p->owner != account) return Reply(res, kCodeFailed, "云手机不存在");
-      Json::Value list(Json::arrayValue);
+      JsonWriter w;
+      int64_t count = 0;
+      w.BeginObject().Key("list").BeginArray();
       for (const auto& s : d.shares)
-        if (s.phone_id == phone_id) list.append(ShareJson(s));
-      Reply(res, kCodeOk, kMsgDone, ListOf(list));
+        if (s.phone_id == phone_id) WriteShare(w, s), ++count;
+      w.EndArray().Member("total", count).EndObject();
+      ReplyWithDataText(res, kCodeOk, kMsgDone, w.text());
     });
   }));
   server.Get("/api/Index/phoneTypes", Guarded(ctx, false, [&](const auto&, auto& res, int64_t) {
@@ -219,7 +235,7 @@ void MountListRoutes(httplib::Server& server, ServiceContext& ctx) {
       }
       Json::Value data;
       data["count"] = list.size();
-      data["list"] = list;
+      data["list"] = std::move(list);
       Reply(res, kCodeOk, kMsgDone, data);
     });
   }));

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "canned_service.h"
-#include "relay_api.h"
+#include "service/relay_api.h"
 
 namespace {
 
@@ -123,13 +123,13 @@ TEST_F(RelayTest, RebootReportsWhetherTheVendorAccepted) {
 TEST_F(RelayTest, FileUpload) {
   service.AnswerAct("command/pad/fileupload", Vendor(R"({"code":0,"data":[{"taskId":31}]})"));
   service.AnswerAct("command/pad/fileupload-info", Vendor(R"({"code":5,"data":"whatever"})"));
-  const CString fileUrl("http://127.0.0.1:18081/yaochuan/PaaS/game.apk");
+  const CString fileUrl("http://127.0.0.1:18600/yaochuan/PaaS/game.apk");
   ASSERT_EQ(ApiPadFileUpload(CString("AC001"), fileUrl), 1);
   auto relayed = Relayed();
   ASSERT_EQ(relayed.size(), 2u);
   EXPECT_EQ(relayed[0].body,
             R"({"act":"command/pad/fileupload","auth_ver":3, "params":"{\"padCodes\":[\"AC001\"], )"
-            R"(\"fileUrl\":\"http://127.0.0.1:18081/yaochuan/PaaS/game.apk\", \"fileName\":\"game.apk\",)"
+            R"(\"fileUrl\":\"http://127.0.0.1:18600/yaochuan/PaaS/game.apk\", \"fileName\":\"game.apk\",)"
             R"(\"autoInstall\":1}"})");
   EXPECT_EQ(relayed[1].body,
             R"({"act":"command/pad/fileupload-info","auth_ver":3, "params":"{\"taskIds\":[\"31\"]}"})");

@@ -131,6 +131,8 @@ class Element : public QWidget {
   void SetSelectedState(bool s);
   bool IsFocusedState() const { return hasFocus(); }
   void SetHandCursor(bool on);
+  // Right presses stop only at elements that take them (rows); others pass
+  // them up, so a right click anywhere on a row reaches the row.
   // Whether presses stop here (buttons, options, edits, rows) or go on to
   // the parent (labels, layouts: a press there drags the caption).
   void SetAcceptsMouse(bool on) { acceptsMouse_ = on; }
