@@ -1,6 +1,6 @@
 #include "login_wnd.h"
 
-#include "account_api.h"
+#include "service/account_api.h"
 #include "login_settings.h"
 #include "modal_dialogs.h"
 #include "password_login.h"
@@ -34,7 +34,7 @@ void CLoginWnd::OnFinalMessage(HWND hWnd) {
 
 void CLoginWnd::InitWindow() {
   SetIcon(128);
-  SetWindowText(GetHWND(), u"登录曜川云手机");
+  DuiLib::SetWindowText(GetHWND(), u"登录曜川云手机");
 
   m_pBtnMin = Find<CButtonUI>(m_PaintManager, u"Btn_Min");
   m_pBtnClose = Find<CButtonUI>(m_PaintManager, u"Btn_Close");
@@ -64,7 +64,7 @@ void CLoginWnd::InitWindow() {
     m_pChkAutoLogin->Selected(true);
     if (AutoLoginPending) {
       AutoLoginPending = FALSE;
-      SetTimer(GetHWND(), TIMER_AUTO_LOGIN, 800);
+      DuiLib::SetTimer(GetHWND(), TIMER_AUTO_LOGIN, 800);
     }
   }
 }
@@ -126,7 +126,7 @@ void CLoginWnd::RequestVerifyCode() {
   m_nCountdown = 29;
   m_pBtnVerifyCode->SetEnabled(false);
   m_pBtnVerifyCode->SetText(u"30s");
-  SetTimer(GetHWND(), TIMER_CODE_COUNTDOWN, 1000);
+  DuiLib::SetTimer(GetHWND(), TIMER_CODE_COUNTDOWN, 1000);
 }
 
 void CLoginWnd::CountdownTick() {
@@ -135,7 +135,7 @@ void CLoginWnd::CountdownTick() {
   } else {
     m_pBtnVerifyCode->SetEnabled(true);
     m_pBtnVerifyCode->SetText(u"发送验证码");
-    KillTimer(GetHWND(), TIMER_CODE_COUNTDOWN);
+    DuiLib::KillTimer(GetHWND(), TIMER_CODE_COUNTDOWN);
   }
   --m_nCountdown;
 }
@@ -159,7 +159,7 @@ LRESULT CLoginWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, 
   if (uMsg != WM_TIMER) return 0;
   if (wParam == TIMER_AUTO_LOGIN) {
     bHandled = TRUE;
-    KillTimer(GetHWND(), TIMER_AUTO_LOGIN);
+    DuiLib::KillTimer(GetHWND(), TIMER_AUTO_LOGIN);
     if (!m_pEdtUserName->GetText().IsEmpty() && !m_pEdtPassword->GetText().IsEmpty()) LoginByPassword();
   } else if (wParam == TIMER_CODE_COUNTDOWN) {
     bHandled = TRUE;

@@ -8,5 +8,5 @@ BOOL CNimbrelApp::InitInstance() {
   uicore::EnsureApplication();
   RealStartupSteps steps;
   RunClient(steps);
-  return FALSE;
+  return 0;
 }

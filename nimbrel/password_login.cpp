@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "service_fragments.h"
-#include "service_json.h"
-#include "service_session.h"
-#include "service_transport.h"
+#include "service/service_fragments.h"
+#include "service/service_json.h"
+#include "service/service_session.h"
+#include "service/service_transport.h"
 
 LoginOutcome LoginByPassword(const CString& account, const CString& password) {
   const CString body =

@@ -1,11 +1,11 @@
 #include "storage_settings.h"
 
-#include "service_settings.h"
+#include "service/deployment_settings.h"
 
 namespace {
 
-const ServiceSettings& Loaded() {
-  static const auto* settings = new ServiceSettings(LoadServiceSettings());
+const DeploymentSettings& Loaded() {
+  static const auto* settings = new DeploymentSettings(LoadDeploymentSettings());
   return *settings;
 }
 

@@ -1,6 +1,6 @@
 #include "wechat_login_wnd.h"
 
-#include "account_api.h"
+#include "service/account_api.h"
 #include "client_folder.h"
 #include "task_threads.h"
 
@@ -16,14 +16,14 @@ void CWeChatLoginWnd::OnFinalMessage(HWND hWnd) {
 }
 
 void CWeChatLoginWnd::InitWindow() {
-  SetWindowText(GetHWND(), u"微信扫码登录");
+  DuiLib::SetWindowText(GetHWND(), u"微信扫码登录");
   m_pBtnClose = static_cast<CButtonUI*>(m_PaintManager.FindControl(u"Btn_Close"));
   m_pLblQRCode = static_cast<CLabelUI*>(m_PaintManager.FindControl(u"Lbl_QRCode"));
 
   CString qrUrl;
   ApiGetWxPcQr(qrUrl, m_strState);
   StartDownloadFileThread(GetHWND(), UM_TASK_RESULT, qrUrl, CacheFolder() + u"QRCode.png");
-  SetTimer(GetHWND(), TIMER_WECHAT_POLL, 500);
+  DuiLib::SetTimer(GetHWND(), TIMER_WECHAT_POLL, 500);
 }
 
 void CWeChatLoginWnd::OnClick(TNotifyUI& msg) {
@@ -40,7 +40,7 @@ LRESULT CWeChatLoginWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lP
   if (uMsg == WM_TIMER) {
     bHandled = TRUE;
     if (wParam == TIMER_WECHAT_POLL && ApiGetWxPcState(m_strState)) {
-      KillTimer(GetHWND(), TIMER_WECHAT_POLL);
+      DuiLib::KillTimer(GetHWND(), TIMER_WECHAT_POLL);
       Close(1);
     }
   } else if (uMsg == UM_TASK_RESULT) {

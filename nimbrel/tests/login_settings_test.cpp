@@ -12,7 +12,7 @@
 #include "login_settings.h"
 #include "password_login.h"
 #include "secret_box.h"
-#include "service_session.h"
+#include "service/service_session.h"
 #include "temp_dir.h"
 #include "utilkit.h"
 
@@ -115,7 +115,7 @@ TEST_F(LoginSettingsTest, PlainPasswordOfAnOlderClientIsReadAndSealedAtTheNextLo
 TEST(PasswordLogin, OutcomesAgainstCloudsim) {
   cloudsim::testing::LocalCloudSim sim;
   ASSERT_TRUE(sim.ok()) << sim.error();
-  ServiceSettings settings;
+  DeploymentSettings settings;
   settings.serviceBaseUrl = CString::FromUtf8(sim.base_url());
   settings.accessToken = CString::FromUtf8(sim.access_token());
   ConfigureService(settings);

@@ -12,8 +12,8 @@
 
 #include "cloudsim_harness.h"
 #include "client_startup.h"
-#include "order_api.h"
-#include "service_session.h"
+#include "service/order_api.h"
+#include "service/service_session.h"
 
 namespace {
 
@@ -161,7 +161,7 @@ TEST(ClientStartup, SkinFailureReportsAndReleasesWithoutStorageOrWindows) {
 TEST(ClientStartup, UpdateRequestCarriesNoSessionToken) {
   cloudsim::testing::LocalCloudSim sim;
   ASSERT_TRUE(sim.ok()) << sim.error();
-  ServiceSettings settings;
+  DeploymentSettings settings;
   settings.serviceBaseUrl = CString::FromUtf8(sim.base_url());
   settings.accessToken = CString::FromUtf8(sim.access_token());
   ConfigureService(settings);
