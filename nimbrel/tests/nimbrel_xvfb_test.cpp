@@ -82,6 +82,23 @@ std::string FindWindow(const std::string& title) {
   return {};
 }
 
+struct Point {
+  int x = 0, y = 0;
+};
+
+Point WindowOrigin(const std::string& window) {
+  const std::string geometry = Shell("xdotool getwindowgeometry --shell " + window);
+  Point p;
+  const size_t at = geometry.find("X=");
+  if (at == std::string::npos || sscanf(geometry.c_str() + at, "X=%d\nY=%d", &p.x, &p.y) != 2) return {};
+  return p;
+}
+
+void ClickAt(const Point& origin, int dx, int dy) {
+  Shell("xdotool mousemove " + std::to_string(origin.x + dx) + " " + std::to_string(origin.y + dy) + " click 1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
 TEST(NimbrelOnX, PasswordLoginReachesTheMainWindowTurn) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (test.sh starts Xvfb)";
   cloudsim::testing::ChildCloudSim sim({"--no-streams"});
@@ -101,22 +118,16 @@ TEST(NimbrelOnX, PasswordLoginReachesTheMainWindowTurn) {
   EXPECT_FALSE(fs::exists(app.path() / "cache"));
 
   // Places in the layout: the account box, the password box, "登录".
-  const std::string geometry = Shell("xdotool getwindowgeometry --shell " + window);
-  int x = 0, y = 0;
-  ASSERT_EQ(sscanf(geometry.c_str() + geometry.find("X="), "X=%d\nY=%d", &x, &y), 2) << geometry;
-  auto clickAt = [&](int dx, int dy) {
-    Shell("xdotool mousemove " + std::to_string(x + dx) + " " + std::to_string(y + dy) + " click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  };
-  clickAt(500, 145);
+  const Point login = WindowOrigin(window);
+  ClickAt(login, 500, 145);
   Shell("xdotool type --delay 20 demo");
-  clickAt(500, 189);
+  ClickAt(login, 500, 189);
   Shell("xdotool type --delay 20 demo123");
   if (const char* screens = std::getenv("YC_SCREENS_DIR")) {
     fs::create_directories(screens);
     Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_login.png");
   }
-  clickAt(500, 233);
+  ClickAt(login, 500, 233);
 
   // The login closed with 1 and the session went on to RunMainWnd, which ends
   // the session; the program then releases everything and exits.
@@ -135,6 +146,39 @@ TEST(NimbrelOnX, PasswordLoginReachesTheMainWindowTurn) {
   ASSERT_EQ(stat(app.file("Config.ini").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_NE(yctest::ReadFile(app.file("Config.ini")).find("Rememb=0"), std::string::npos);
+}
+
+TEST(NimbrelOnX, EndsAtOnceWhileAQrDownloadIsStillRunning) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (test.sh starts Xvfb)";
+  cloudsim::testing::ChildCloudSim sim({"--no-streams", "--wechat-polls", "1000"});
+  ASSERT_TRUE(sim.ok()) << sim.error();
+  yctest::TempDir app;
+  InstallInto(app.path());
+  const pid_t pid = Start(app.path() / "Nimbrel", {"YC_SYSROOT=" + app.file("root"),
+                                                   "YC_SERVICE_URL=" + sim.base_url()});
+  ASSERT_GT(pid, 0);
+  const std::string window = FindWindow("登录曜川云手机");
+  if (window.empty()) kill(pid, SIGKILL);
+  ASSERT_FALSE(window.empty());
+  const Point login = WindowOrigin(window);
+
+  // The next two requests, the QR request and the QR download, are held back.
+  Json::Value delay;
+  delay["kind"] = "delay";
+  delay["ms"] = 2500;
+  delay["count"] = 2;
+  ASSERT_TRUE(sim.admin().ArmFault(delay));
+  ClickAt(login, 483, 369);
+  const std::string wechat = FindWindow("微信扫码登录");
+  ASSERT_FALSE(wechat.empty());
+  // Closed while the worker still waits for the picture, then the login window.
+  ClickAt(WindowOrigin(wechat), 641, 18);
+  ClickAt(login, 680, 19);
+  const auto closed = std::chrono::steady_clock::now();
+  const int status = WaitForExit(pid, 10);
+  if (status < 0) kill(pid, SIGKILL);
+  EXPECT_EQ(status, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(2));
 }
 
 }  // namespace
