@@ -219,6 +219,7 @@ void CComboUI::SetAttribute(const CDuiString& name, const CDuiString& value) {
 
 // The rows live in the combo but only the drop-down shows them.
 void CComboUI::Arrange() {
+  layoutDirty_ = false;
   for (uicore::Element* item : Items())
     if (!item->isHidden()) item->hide();
 }

@@ -141,6 +141,7 @@ void CListContainerElementUI::Arrange() {
     return;
   }
   // Children sit in the header's columns, one per column.
+  layoutDirty_ = false;
   for (int i = 0; i < Count(); ++i) {
     uicore::Element* child = ItemAt(i);
     if (!child->IsVisibleFlag() || i >= static_cast<int>(columns.size())) {
@@ -199,7 +200,7 @@ int CListUI::GetItemIndex(CControlUI* control) const { return body_->GetItemInde
 
 bool CListUI::SetItemIndex(CControlUI* control, int index) {
   if (!body_->SetItemIndex(control, index)) return false;
-  Reindex();
+  Reindex(0);
   return true;
 }
 
@@ -216,10 +217,11 @@ bool CListUI::AddAt(CControlUI* control, int index) {
     UpdateHeaderVisibility();
     return true;
   }
-  if (!body_->AddAt(control, index)) return false;
-  if (auto* item = static_cast<CListElementUI*>(control->GetInterface(u"ListItem"))) item->SetOwner(this);
-  Reindex();
-  UpdateHeaderVisibility();
+  const int at = std::clamp(index, 0, body_->GetCount());
+  if (!body_->AddAt(control, at)) return false;
+  if (auto* item = qobject_cast<CListElementUI*>(control)) item->SetOwner(this);
+  if (curSel_ >= at) ++curSel_;
+  Reindex(at);
   return true;
 }
 
@@ -228,10 +230,9 @@ bool CListUI::Remove(CControlUI* control, bool bDoNotDestroy) {
   if (index < 0) return false;
   if (index == curSel_) curSel_ = -1;
   else if (index < curSel_) --curSel_;
-  if (auto* item = static_cast<CListElementUI*>(control->GetInterface(u"ListItem")); item && bDoNotDestroy)
-    item->SetOwner(nullptr);
+  if (auto* item = qobject_cast<CListElementUI*>(control); item && bDoNotDestroy) item->SetOwner(nullptr);
   body_->Remove(control, bDoNotDestroy);
-  Reindex();
+  Reindex(index);
   return true;
 }
 
@@ -242,10 +243,10 @@ void CListUI::RemoveAll() {
   body_->RemoveAll();
 }
 
-void CListUI::Reindex() {
-  for (int i = 0; i < body_->GetCount(); ++i)
-    if (CControlUI* c = body_->GetItemAt(i))
-      if (auto* item = static_cast<CListElementUI*>(c->GetInterface(u"ListItem"))) item->SetIndex(i);
+void CListUI::Reindex(int from) {
+  const auto& items = body_->Items();
+  for (size_t i = static_cast<size_t>(std::max(0, from)); i < items.size(); ++i)
+    if (auto* item = qobject_cast<CListElementUI*>(items[i])) item->SetIndex(static_cast<int>(i));
 }
 
 bool CListUI::SelectItem(int iIndex, bool bTakeFocus, bool bTriggerEvent) {

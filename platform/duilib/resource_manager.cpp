@@ -38,6 +38,12 @@ CDuiString CResourceManager::ResolveXml(const CDuiString& nameOrId) const {
   return path.IsEmpty() ? nameOrId : path;
 }
 
+std::vector<CDuiString> CResourceManager::GetXmlIds() const {
+  std::vector<CDuiString> ids;
+  for (const auto& kv : paths_) ids.push_back(kv.first);
+  return ids;
+}
+
 void CResourceManager::Release() { paths_.clear(); }
 
 }  // namespace DuiLib

@@ -220,8 +220,8 @@ bool CTreeViewUI::AddAt(CControlUI* control, int index) {
     CListUI::AddAt(child, at++);
     child->SetTreeView(this);
     child->UpdateIndent();
+    child->SetVisible(child->IsVisibleByParents());
   }
-  UpdateVisibility();
   return true;
 }
 
@@ -242,7 +242,8 @@ bool CTreeViewUI::InsertChild(CTreeNodeUI* parent, CTreeNodeUI* child) {
     CListUI::AddAt(g, next++);
     g->SetTreeView(this);
   }
-  UpdateVisibility();
+  child->SetVisible(child->IsVisibleByParents());
+  for (CTreeNodeUI* g : grand) g->SetVisible(g->IsVisibleByParents());
   return true;
 }
 

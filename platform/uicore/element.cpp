@@ -53,7 +53,9 @@ QSize Element::EstimateSize(QSize available) const {
 void Element::SetVisibleFlag(bool visible) {
   if (visible_ == visible) return;
   visible_ = visible;
-  setVisible(visible);
+  // A widget without a parent would become a window of its own: its
+  // container shows or hides it when it is added.
+  if (parentWidget()) setVisible(visible);
   NeedLayout();
 }
 
@@ -65,6 +67,12 @@ void Element::SetEnabledFlag(bool enabled) {
 }
 
 void Element::NeedLayout() {
+  for (QWidget* w = this; w; w = w->parentWidget()) {
+    auto* e = qobject_cast<Element*>(w);
+    if (!e) break;
+    if (e->layoutDirty_ && e != this) break;  // the rest of the chain is marked already
+    e->layoutDirty_ = true;
+  }
   if (Window* w = OwnerWindow()) w->RequestLayout();
 }
 

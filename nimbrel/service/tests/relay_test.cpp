@@ -82,7 +82,9 @@ TEST(RelayAnswers, Screenshot) {
     EXPECT_EQ(url, CString(c.url)) << c.first;
     const auto requests = fresh.Requests();
     ASSERT_EQ(requests.size(), c.requests) << c.first;
-    if (c.requests == 2) EXPECT_EQ(requests[1].params, c.infoParams) << c.first;
+    if (c.requests == 2) {
+      EXPECT_EQ(requests[1].params, c.infoParams) << c.first;
+    }
   }
 }
 
@@ -170,6 +172,13 @@ TEST_F(RelayTest, NewPadBody) {
   EXPECT_EQ(models[1].getMemberNames(),
             (std::vector<std::string>{"androidid", "brand", "imei", "manufacturer", "model", "padCode", "serialno",
                                       "wifimac"}));
+
+  // A record with no field set still stands for its phone: models stay in step.
+  ASSERT_EQ(ApiNewPad({DeviceModelInfo(), first}), 1);
+  const Json::Value withBlank = JsonOf(Relayed().back().params)["padModels"];
+  ASSERT_EQ(withBlank.size(), 2u);
+  EXPECT_TRUE(withBlank[0].isObject());
+  EXPECT_EQ(withBlank[1]["padCode"].asString(), "AC001");
 
   service.AnswerAct("distribute/pad/new-pad", R"({"code":1,"msg": "ok","data":{"code":0}})");
   EXPECT_EQ(ApiNewPad({first}), 0);

@@ -139,7 +139,7 @@ class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
   void SetAttribute(const CDuiString& name, const CDuiString& value) override;
 
  protected:
-  void Reindex();
+  void Reindex(int from);
   void UpdateHeaderVisibility();
   bool headerHidden_ = false;
   CListHeaderUI* header_;

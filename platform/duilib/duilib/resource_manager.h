@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "duilib/ui_defs.h"
 
@@ -19,6 +20,7 @@ class CResourceManager {
   // The path for a layout name: its mapped path, or the name itself.
   CDuiString ResolveXml(const CDuiString& nameOrId) const;
   int GetXmlCount() const { return static_cast<int>(paths_.size()); }
+  std::vector<CDuiString> GetXmlIds() const;
   void Release();
 
  private:

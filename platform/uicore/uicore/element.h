@@ -96,9 +96,11 @@ class Element : public QWidget {
   bool IsMouseEnabled() const { return mouseEnabled_; }
 
   // Lays out children; containers override. Called top-down by the window.
-  virtual void Arrange() {}
-  // Asks the owning window to lay out again before the next paint.
+  virtual void Arrange() { layoutDirty_ = false; }
+  // Asks the owning window to lay out this element (and its ancestors)
+  // again before the next paint.
   void NeedLayout();
+  bool IsLayoutDirty() const { return layoutDirty_; }
   // Repaints this element.
   void Invalidate() { update(); }
 
@@ -174,6 +176,7 @@ class Element : public QWidget {
 
   LayoutItem layout_;
   bool autoWidth_ = false, autoHeight_ = false;
+  bool layoutDirty_ = true;
 
  private:
   const SkinContext* context_ = nullptr;
