@@ -17,6 +17,7 @@
 #include "login_wnd.h"
 #include "service/service_session.h"
 #include "skinpack.h"
+#include "startup_steps.h"
 #include "task_threads.h"
 #include "temp_dir.h"
 #include "uicore/dispatch.h"
@@ -340,6 +341,26 @@ TEST_F(LoginWindowTest, ClosedWeChatWindowLeavesTheLoginWindowOpen) {
   });
   EXPECT_EQ(wechatResults, 2);
   EXPECT_EQ(result, 2);
+}
+
+TEST_F(LoginWindowTest, StartupAsksAboutANewerVersionThenOpensTheLoginWindow) {
+  ASSERT_EQ(UK_SetUninstallDisplayVersion(u"yaochuan", u"1.0.1.3"), 1);
+  yctest::WriteFile(folder_.file("cache/stale.png"), "from an earlier run");
+  std::vector<std::string> question;
+  WhenModal([&](Window& box) {
+    question = {Text(box, "Lbl_Caption"), Text(box, "REdt_Text")};
+    ClickOn(box, "Btn_NO");
+  });
+  bool cacheGoneAtLogin = false;
+  WhenModal([&](Window& login) {
+    cacheGoneAtLogin = UK_IsFileExist(CacheFolder() + u"stale.png") == 0;
+    ClickOn(login, "Btn_Close");
+  });
+  RealStartupSteps steps;
+  RunClient(steps);
+  EXPECT_EQ(question, (std::vector<std::string>{"曜川云手机", "发现新版本，是否前往官网下载？"}));
+  EXPECT_TRUE(cacheGoneAtLogin);
+  EXPECT_EQ(PendingModalHandlers(), 0);
 }
 
 }  // namespace
