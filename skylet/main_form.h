@@ -68,6 +68,7 @@ class MainForm : public ui::WindowImplBase,
   void UpdateCaptionArea(const std::wstring& state);
 
   const std::string& PadCode() const { return m_PadCode; }
+  const std::list<std::string>& SyncPadCodes() const { return m_SyncPadCodes; }
   int PictureQuality() const { return m_PictureQuality; }
 
  private:
