@@ -27,6 +27,8 @@ MainForm::MainForm(const std::string& argumentText)
     : m_ScreenshotDir(yc::ApplicationDir()), m_SilentListener(std::make_unique<SWDataSourceListener>()) {
   m_Args = ParseJsonObject(argumentText);
   m_PadCode = TextOf(m_Args, "padCode");
+  m_RelayClient =
+      std::make_unique<CloudApiClient>(TextOf(m_Args, "token"), TextOf(m_Args, "auth"), TextOf(m_Args, "client"));
   BuildConfigPath();
   m_PictureQuality = yc::ProfileGetInt(m_ConfigPath, u"config", u"picture_quality", 4);
 }
@@ -45,6 +47,7 @@ std::wstring MainForm::GetSkinFolder() { return L"Skylet"; }
 std::wstring MainForm::GetSkinFile() { return L"main_form.xml"; }
 
 void MainForm::InitWindow() {
+  AttachCommands();
   m_PicQuality = dynamic_cast<ui::Combo*>(FindControl(L"Combo_Quality"));
   SKYLET_REQUIRE(m_PicQuality == NULL);
   m_ConMsg = dynamic_cast<ui::Label*>(FindControl(L"label_conn_msg"));
@@ -76,6 +79,7 @@ void MainForm::InitWindow() {
     }
     // Selected before the handler is attached: the start value sends nothing.
     m_PicQuality->SelectItem(m_PictureQuality);
+    AttachQualitySelect();
   }
 
   m_Display = dynamic_cast<ui::DuiVideoView*>(FindControl(L"video_view"));
