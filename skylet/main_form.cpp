@@ -17,15 +17,11 @@ namespace skylet {
 const wchar_t* const MainFormClassName = L"MainForm";
 const wchar_t* const QualityNames[5] = {L"自动", L"高清", L"普清", L"快速", L"极速"};
 
-namespace {
-
 // Reports a control the layout lacks and goes on without it.
 #define SKYLET_REQUIRE(expr) \
   do {                       \
     if (expr) ___sw_log_assert(__FILE__, "InitWindow", __LINE__, #expr); \
   } while (0)
-
-}  // namespace
 
 MainForm::MainForm(const std::string& argumentText)
     : m_ScreenshotDir(yc::ApplicationDir()), m_SilentListener(std::make_unique<SWDataSourceListener>()) {

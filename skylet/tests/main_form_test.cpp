@@ -19,7 +19,7 @@
 #include "ui_loop.h"
 #include "uicore/dialogs.h"
 #include "uicore/testhook.h"
-#include "ui/msgbox.h"
+#include "ui/dialogs.h"
 
 namespace {
 

@@ -114,13 +114,11 @@ SWRuntime* SWRuntime::getInstance() {
 
 int SWRuntime::init(int logLevel, const char* folder) {
   recsdk::Record("runtime init " + std::to_string(logLevel));
-  initialized_ = true;
   return 0;
 }
 
 void SWRuntime::deinit() {
   recsdk::Record("runtime deinit");
-  initialized_ = false;
 }
 
 unsigned SWRuntime::obtainID() {
