@@ -222,7 +222,13 @@ Json::Value CloudApiClient::CallRelay(const Json::Value& request) {
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value answer;
   std::string errors;
-  if (reader->parse(response.data(), response.data() + response.size(), &answer, &errors)) {
+  bool parsed = false;
+  try {
+    parsed = reader->parse(response.data(), response.data() + response.size(), &answer, &errors);
+  } catch (const std::exception&) {
+    parsed = false;  // nested deeper than the reader allows
+  }
+  if (parsed) {
     result["code"] = kRelayOk;
     result["data"] = std::move(answer);
   } else {

@@ -1,13 +1,12 @@
 // The main window's relay commands: reboot and screenshots of the main phone
 // and every phone in step, and the choice of the screenshot folder. Each
 // request runs on the UI thread to its end before the next.
-#include <uicore/dialogs.h>
-
 #include <list>
 #include <string>
 
 #include "main_form.h"
-#include "ui/msgbox.h"
+#include "ui/dialogs.h"
+#include "wide_text.h"
 
 namespace skylet {
 
@@ -38,9 +37,9 @@ bool MainForm::OnScreenShot() {
 
 bool MainForm::OnScreenFolder() {
   auto alive = GetWeakFlag();
-  const std::optional<QString> folder = uicore::ChooseFolder(GetHWND(), QStringLiteral("选择截图保存目录"));
-  if (alive.expired() || !folder || folder->isEmpty()) return true;
-  m_ScreenshotDir = folder->toStdString();
+  const std::optional<std::wstring> folder = ui::ChooseFolder(this, L"选择截图保存目录");
+  if (alive.expired() || !folder || folder->empty()) return true;
+  m_ScreenshotDir = Narrow(*folder);
   return true;
 }
 

@@ -146,7 +146,7 @@ class RelayClientSim : public ::testing::Test {
   // The relay bodies cloudsim received, oldest first.
   std::vector<Json::Value> RelayBodies() {
     std::vector<Json::Value> bodies;
-    for (const auto& r : sim_.admin().Log()["requests"])
+    for (const auto& r : sim_.admin().Log())
       if (r["path"].asString() == "/api/Vcore/vCore") bodies.push_back(Parse(r["body"].asString()));
     return bodies;
   }

@@ -13,7 +13,7 @@
 #include "recording_sdk.h"
 #include "temp_dir.h"
 #include "ui/combo.h"
-#include "ui/msgbox.h"
+#include "ui/dialogs.h"
 #include "ui_loop.h"
 #include "uicore/dialogs.h"
 #include "uicore/testhook.h"
@@ -202,7 +202,8 @@ class MainFormRelayTest : public MainFormControlsTest {
   }
   std::vector<std::string> RelayEvents() {
     std::vector<std::string> out;
-    for (const auto& e : sim_.admin().State()["relay_events"]) out.push_back(e.asString());
+    const Json::Value state = sim_.admin().State();
+    for (const auto& e : state["relay_events"]) out.push_back(e.asString());
     return out;
   }
 

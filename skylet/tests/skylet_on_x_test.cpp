@@ -20,7 +20,7 @@
 #include "main_form.h"
 #include "temp_dir.h"
 #include "ui/combo.h"
-#include "ui/msgbox.h"
+#include "ui/dialogs.h"
 #include "ui_loop.h"
 #include "uicore/dialogs.h"
 #include "uicore/testhook.h"
