@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace cloudsim {
 
@@ -25,6 +26,10 @@ class PhoneBackend {
   virtual bool Reboot(const std::string& padcode) = 0;
   virtual bool Reset(const std::string& padcode) = 0;
   virtual void StopAll() = 0;
+  // Test hooks of the admin channel; false for a phone without a stream.
+  virtual bool Rotate(const std::string& padcode, int orientation) = 0;  // 0 portrait, odd landscape
+  virtual bool Kick(const std::string& padcode) = 0;  // tells its client it was taken off
+  virtual bool InputLines(const std::string& padcode, std::vector<std::string>& lines) const = 0;
 };
 
 // Placeholder phones: no stream, a generated picture, reboot and reset counted.
