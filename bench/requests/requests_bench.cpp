@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "netfetch.h"
-#include "service_api.h"
+#include "service/service_api.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ int main() {
   std::thread serving([&] { server.listen_after_bind(); });
   const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
 
-  ServiceSettings settings;
+  DeploymentSettings settings;
   settings.serviceBaseUrl = CString(base);
   settings.accessToken = CString("BenchAccessTokenBenchAccessToken");
   ConfigureService(settings);

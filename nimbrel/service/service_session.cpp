@@ -18,7 +18,7 @@ SessionState& State() {
   // Deliberately leaked: detached workers may still copy the headers at exit.
   static SessionState* state = [] {
     auto* s = new SessionState;
-    const ServiceSettings settings = LoadServiceSettings();
+    const DeploymentSettings settings = LoadDeploymentSettings();
     s->baseUrl = settings.serviceBaseUrl;
     s->accessToken = settings.accessToken;
     return s;
@@ -36,7 +36,7 @@ void RemoveAuthLine(std::vector<CString>& headers) {
 
 }  // namespace
 
-void ConfigureService(const ServiceSettings& settings) {
+void ConfigureService(const DeploymentSettings& settings) {
   SessionState& s = State();
   std::lock_guard lock(s.mutex);
   s.baseUrl = settings.serviceBaseUrl;

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/cstring.h"
-#include "service_settings.h"
+#include "deployment_settings.h"
 
 // Takes the base address and the fixed access token from the settings. Until
 // this is called they come from the program's own Service.ini.
-void ConfigureService(const ServiceSettings& settings);
+void ConfigureService(const DeploymentSettings& settings);
 
 // "http://host/": every request address is this followed by "api/...".
 CString ServiceBaseUrl();

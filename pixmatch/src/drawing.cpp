@@ -63,14 +63,16 @@ int PM_CV_DrawRect(CString source, CString target, CRect rect, COLORREF colour, 
   });
 }
 
-int PM_CV_DrawText(CString source, CString target, CString text, COLORREF colour, double scale, CPoint origin) {
+int PM_CV_DrawText(CString source, CString target, CString text, COLORREF colour, double scale,
+                   CPoint origin) {
   return Guarded([&] {
     if (!std::isfinite(scale)) return false;
     std::string to;
     cv::Mat image = ReadForDrawing(source, target, to);
     if (image.empty()) return false;
-    cv::putText(image, yc::ToUtf8(text.str()), cv::Point(origin.x, origin.y), cv::FONT_HERSHEY_SIMPLEX, scale,
-                ToScalar(colour), 1, cv::LINE_8, false);
+    cv::putText(image, yc::ToUtf8(yc::UntilNul(std::u16string_view(text.str()))),
+                cv::Point(origin.x, origin.y), cv::FONT_HERSHEY_SIMPLEX, scale, ToScalar(colour), 1,
+                cv::LINE_8, false);
     return WriteImage(to, image);
   });
 }

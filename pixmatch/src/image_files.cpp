@@ -4,13 +4,12 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <opencv2/imgcodecs.hpp>
 #include <vector>
 
-#include "base/textconv.h"
+#include "base/paths.h"
 
 namespace pixmatch {
 namespace {
@@ -56,10 +55,7 @@ int CreateSibling(const std::filesystem::path& target, std::string& name) {
 }  // namespace
 
 bool ToFilePath(const CString& path, std::string& out) {
-  if (!yc::Utf16ToUtf8(path.str(), out) || out.empty()) return false;
-  // Callers build paths with either separator.
-  std::replace(out.begin(), out.end(), '\\', '/');
-  return true;
+  return yc::ToNativePath(path.str(), out) && !out.empty();
 }
 
 bool IsReadableFile(const std::string& path) {

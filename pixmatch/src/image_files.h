@@ -10,8 +10,9 @@
 
 namespace pixmatch {
 
-// The UTF-8 form of a path, with backslashes read as "/"; false when the text
-// is not valid UTF-16, so a damaged name never reaches the file system altered.
+// The path as the file system takes it (the suite's convention: read up to a
+// NUL, "\\" as "/", UTF-8); false when empty or not valid UTF-16, so a
+// damaged name never reaches the file system altered.
 bool ToFilePath(const CString& path, std::string& out);
 
 // True when the file can be opened for reading.

@@ -37,11 +37,19 @@ TEST_F(TransformTest, LandscapeMayWriteOverItsSource) {
   EXPECT_EQ(turned.at<cv::Vec3b>(0, 0), source.at<cv::Vec3b>(0, 2));
 }
 
-TEST_F(TransformTest, BackslashesSeparateFolders) {
+TEST_F(TransformTest, PathsFollowTheSuiteConventions) {
   std::filesystem::create_directory(File("sub"));
   Save("sub/in.png", Numbered(4, 6));
-  ASSERT_EQ(PM_CV_Landscape(CString::FromUtf8(File("sub") + "\\in.png"), CString("sub\\out.png")), 1);
+  // Backslashes separate folders, and a path ends at its first NUL.
+  CString target("sub\\out.png");
+  target += u'\0';
+  target += CString("ignored");
+  ASSERT_EQ(PM_CV_Landscape(CString::FromUtf8(File("sub") + "\\in.png"), target), 1);
   EXPECT_EQ(Load("sub/out.png").size(), cv::Size(6, 4));
+
+  // UTF-8 names reach the file system unchanged.
+  ASSERT_EQ(PM_CV_Resize(CString::FromUtf8(File("sub/in.png")), CString("预览 图.png"), tagSIZE{2, 3}), 1);
+  EXPECT_EQ(Load("预览 图.png").size(), cv::Size(2, 3));
 }
 
 TEST_F(TransformTest, ResizeGivesExactlyTheSizeAsked) {

@@ -26,7 +26,7 @@ OB_API int OB_OSS_Init(CString accessKeyId, CString accessKeySecret, CString end
   try {
     std::string id, secret, host, bucket;
     if (!Utf8(accessKeyId, id) || !Utf8(accessKeySecret, secret) || !Utf8(endpoint, host) ||
-        !Utf8(bucketName, bucket))
+        !Utf8(bucketName, bucket) || !ossbridge::HttpReady())
       return 0;
     ossbridge::PutRegistry::Instance().SetReady();
     return 1;

@@ -24,19 +24,6 @@ constexpr size_t kReadPiece = 64 * 1024;
 constexpr long kConnectSeconds = 10;
 constexpr long kDefaultStallSeconds = 30;
 
-bool CurlReady() {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] {
-    // A peer closing its socket mid-put must not end the process.
-    struct sigaction current {};
-    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-      signal(SIGPIPE, SIG_IGN);
-    ready = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
-  });
-  return ready;
-}
-
 // A put that sends nothing and hears nothing for this long has stalled.
 long StallSeconds() {
   const char* text = getenv("OSSBRIDGE_STALL_SECONDS");
@@ -142,9 +129,22 @@ struct SlistFree {
 
 }  // namespace
 
+bool HttpReady() {
+  static std::once_flag once;
+  static bool ready = false;
+  std::call_once(once, [] {
+    // A peer closing its socket mid-put must not end the process.
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+      signal(SIGPIPE, SIG_IGN);
+    ready = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+  });
+  return ready;
+}
+
 bool PutFile(const PutRequest& request, PutTicket& ticket) {
   const std::string baseUrl = BaseUrl(request.endpoint);
-  if (baseUrl.empty() || request.bucket.empty() || request.objectKey.empty() || !CurlReady())
+  if (baseUrl.empty() || request.bucket.empty() || request.objectKey.empty() || !HttpReady())
     return false;
 
   OpenFile file(request.filePath);

@@ -44,7 +44,6 @@ bool Container::Remove(Element* child) {
   if (!Detach(child)) return false;
   OnItemRemoved(child);
   child->hide();
-  child->setParent(nullptr);
   child->deleteLater();
   return true;
 }
@@ -57,7 +56,6 @@ void Container::RemoveAll() {
   for (Element* child : old) {
     OnItemRemoved(child);
     child->hide();
-    child->setParent(nullptr);
     child->deleteLater();
   }
   params_.scroll = {};
@@ -143,6 +141,7 @@ void Container::EnsureVisible(Element* child) {
 }
 
 void Container::Arrange() {
+  layoutDirty_ = false;
   std::vector<LayoutItem> infos;
   infos.reserve(items_.size());
   const QSize avail = size();
@@ -210,9 +209,11 @@ void Container::Arrange() {
     const QRect& r = res.rects[i];
     const bool shown = child->IsVisibleFlag() && (params_.kind != LayoutKind::Tab || static_cast<int>(i) == params_.selected);
     if (shown && !r.isEmpty()) {
+      // A child that only moves keeps its inner layout.
+      const bool resized = child->size() != r.size();
       if (child->geometry() != r) child->setGeometry(r);
       if (child->isHidden()) child->show();
-      child->Arrange();
+      if (resized || child->IsLayoutDirty()) child->Arrange();
     } else if (!child->isHidden()) {
       child->hide();
     }

@@ -146,8 +146,8 @@ void QuitMessageLoop(int code) {
 void ProcessEvents(int ms) {
   if (!QCoreApplication::instance()) return;
   if (ms <= 0) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return;
   }
   QElapsedTimer t;

@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 
 #include "uicore/color.h"
+#include "uicore/container.h"
 #include "uicore/window.h"
 
 namespace uicore {
@@ -53,7 +54,9 @@ QSize Element::EstimateSize(QSize available) const {
 void Element::SetVisibleFlag(bool visible) {
   if (visible_ == visible) return;
   visible_ = visible;
-  setVisible(visible);
+  // A widget without a parent would become a window of its own: its
+  // container shows or hides it when it is added.
+  if (parentWidget()) setVisible(visible);
   NeedLayout();
 }
 
@@ -65,6 +68,12 @@ void Element::SetEnabledFlag(bool enabled) {
 }
 
 void Element::NeedLayout() {
+  for (QWidget* w = this; w; w = w->parentWidget()) {
+    auto* e = qobject_cast<Element*>(w);
+    if (!e) break;
+    if (e->layoutDirty_ && e != this) break;  // the rest of the chain is marked already
+    e->layoutDirty_ = true;
+  }
   if (Window* w = OwnerWindow()) w->RequestLayout();
 }
 
@@ -236,7 +245,7 @@ void Element::leaveEvent(QEvent*) {
 
 void Element::mousePressEvent(QMouseEvent* e) {
   const bool right = e->button() == Qt::RightButton;
-  if (!enabled_ || !mouseEnabled_ || (right ? !(acceptsRight_ || acceptsMouse_) : !acceptsMouse_)) {
+  if (!enabled_ || !mouseEnabled_ || (right ? !acceptsRight_ : !acceptsMouse_)) {
     e->ignore();
     return;
   }
@@ -254,7 +263,7 @@ void Element::mousePressEvent(QMouseEvent* e) {
 void Element::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint pos = e->position().toPoint();
   if (e->button() == Qt::RightButton) {
-    if (!enabled_ || !mouseEnabled_ || !(acceptsRight_ || acceptsMouse_)) {
+    if (!enabled_ || !mouseEnabled_ || !acceptsRight_) {
       e->ignore();
       return;
     }
@@ -306,6 +315,13 @@ Element* FindElement(QWidget* root, const QString& name) {
   if (!root || name.isEmpty()) return nullptr;
   if (auto* e = qobject_cast<Element*>(root))
     if (e->objectName() == name) return e;
+  // Containers are searched through their items only, so children that were
+  // removed but not deleted yet are never found.
+  if (auto* c = qobject_cast<Container*>(root)) {
+    for (Element* item : c->Items())
+      if (Element* found = FindElement(item, name)) return found;
+    return nullptr;
+  }
   for (QObject* child : root->children())
     if (auto* w = qobject_cast<QWidget*>(child))
       if (!w->isWindow())

@@ -87,9 +87,15 @@ void Hover(Element* e, bool inside) {
 }
 
 void TypeText(Element* e, const QString& text) {
-  if (auto* edit = qobject_cast<EditBox*>(e)) {
-    edit->Focus();
-    edit->TypeText(text);
+  if (!e) return;
+  if (auto* line = e->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (line->isReadOnly()) return;
+    line->setFocus(Qt::OtherFocusReason);
+    line->insert(text);
+  } else if (auto* multi = e->findChild<QTextEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (multi->isReadOnly()) return;
+    multi->setFocus(Qt::OtherFocusReason);
+    multi->insertPlainText(text);
   }
 }
 

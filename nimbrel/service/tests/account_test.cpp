@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "account_api.h"
 #include "canned_service.h"
-#include "service_session.h"
+#include "service/account_api.h"
+#include "service/service_session.h"
 
 namespace {
 

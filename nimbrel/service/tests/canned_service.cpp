@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "service_session.h"
+#include "service/service_session.h"
 
 namespace servicetest {
 namespace {
@@ -20,7 +20,7 @@ bool ParseJson(const std::string& text, Json::Value& root) {
 }  // namespace
 
 void PointServiceAt(const std::string& baseUrl) {
-  ServiceSettings settings;
+  DeploymentSettings settings;
   settings.serviceBaseUrl = CString(baseUrl);
   settings.accessToken = CString("TestAccessTokenTestAccessTokenAB");
   ConfigureService(settings);

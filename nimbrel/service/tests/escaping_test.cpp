@@ -1,8 +1,8 @@
 // How values enter bodies, queries and relay bodies.
 #include <gtest/gtest.h>
 
-#include "relay_api.h"
-#include "service_transport.h"
+#include "service/relay_api.h"
+#include "service/service_transport.h"
 
 namespace {
 

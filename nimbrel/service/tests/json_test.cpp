@@ -1,7 +1,7 @@
 // Parsing answers and reading members by path with their JSON kinds checked.
 #include <gtest/gtest.h>
 
-#include "service_json.h"
+#include "service/service_json.h"
 
 namespace {
 

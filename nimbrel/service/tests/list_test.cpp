@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "canned_service.h"
-#include "list_api.h"
+#include "service/list_api.h"
 
 namespace {
 

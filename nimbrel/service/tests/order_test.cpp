@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "canned_service.h"
-#include "order_api.h"
+#include "service/order_api.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "account_api.h"
 #include "canned_service.h"
-#include "list_api.h"
-#include "service_session.h"
+#include "service/account_api.h"
+#include "service/list_api.h"
+#include "service/service_session.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "canned_service.h"
-#include "relay_api.h"
+#include "service/relay_api.h"
 
 namespace {
 
@@ -82,7 +82,9 @@ TEST(RelayAnswers, Screenshot) {
     EXPECT_EQ(url, CString(c.url)) << c.first;
     const auto requests = fresh.Requests();
     ASSERT_EQ(requests.size(), c.requests) << c.first;
-    if (c.requests == 2) EXPECT_EQ(requests[1].params, c.infoParams) << c.first;
+    if (c.requests == 2) {
+      EXPECT_EQ(requests[1].params, c.infoParams) << c.first;
+    }
   }
 }
 
@@ -123,13 +125,13 @@ TEST_F(RelayTest, RebootReportsWhetherTheVendorAccepted) {
 TEST_F(RelayTest, FileUpload) {
   service.AnswerAct("command/pad/fileupload", Vendor(R"({"code":0,"data":[{"taskId":31}]})"));
   service.AnswerAct("command/pad/fileupload-info", Vendor(R"({"code":5,"data":"whatever"})"));
-  const CString fileUrl("http://127.0.0.1:18081/yaochuan/PaaS/game.apk");
+  const CString fileUrl("http://127.0.0.1:18600/yaochuan/PaaS/game.apk");
   ASSERT_EQ(ApiPadFileUpload(CString("AC001"), fileUrl), 1);
   auto relayed = Relayed();
   ASSERT_EQ(relayed.size(), 2u);
   EXPECT_EQ(relayed[0].body,
             R"({"act":"command/pad/fileupload","auth_ver":3, "params":"{\"padCodes\":[\"AC001\"], )"
-            R"(\"fileUrl\":\"http://127.0.0.1:18081/yaochuan/PaaS/game.apk\", \"fileName\":\"game.apk\",)"
+            R"(\"fileUrl\":\"http://127.0.0.1:18600/yaochuan/PaaS/game.apk\", \"fileName\":\"game.apk\",)"
             R"(\"autoInstall\":1}"})");
   EXPECT_EQ(relayed[1].body,
             R"({"act":"command/pad/fileupload-info","auth_ver":3, "params":"{\"taskIds\":[\"31\"]}"})");
@@ -170,6 +172,13 @@ TEST_F(RelayTest, NewPadBody) {
   EXPECT_EQ(models[1].getMemberNames(),
             (std::vector<std::string>{"androidid", "brand", "imei", "manufacturer", "model", "padCode", "serialno",
                                       "wifimac"}));
+
+  // A record with no field set still stands for its phone: models stay in step.
+  ASSERT_EQ(ApiNewPad({DeviceModelInfo(), first}), 1);
+  const Json::Value withBlank = JsonOf(Relayed().back().params)["padModels"];
+  ASSERT_EQ(withBlank.size(), 2u);
+  EXPECT_TRUE(withBlank[0].isObject());
+  EXPECT_EQ(withBlank[1]["padCode"].asString(), "AC001");
 
   service.AnswerAct("distribute/pad/new-pad", R"({"code":1,"msg": "ok","data":{"code":0}})");
   EXPECT_EQ(ApiNewPad({first}), 0);

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "service_settings.h"
+#include "service/deployment_settings.h"
 #include "temp_dir.h"
 
 namespace {
@@ -19,7 +19,7 @@ class ScopedEnv {
   const char* name_;
 };
 
-void ExpectSame(const ServiceSettings& a, const ServiceSettings& b) {
+void ExpectSame(const DeploymentSettings& a, const DeploymentSettings& b) {
   EXPECT_EQ(a.serviceBaseUrl, b.serviceBaseUrl);
   EXPECT_EQ(a.accessToken, b.accessToken);
   EXPECT_EQ(a.ossEndpoint, b.ossEndpoint);
@@ -29,44 +29,44 @@ void ExpectSame(const ServiceSettings& a, const ServiceSettings& b) {
   EXPECT_EQ(a.ossAccessKeySecret, b.ossAccessKeySecret);
 }
 
-TEST(ServiceSettings, ShippedFileAndBuiltInDefaultsAgree) {
+TEST(DeploymentSettings, ShippedFileAndBuiltInDefaultsAgree) {
   yctest::TempDir dir;
-  const ServiceSettings defaults = LoadServiceSettings(dir.file("missing.ini"));
+  const DeploymentSettings defaults = LoadDeploymentSettings(dir.file("missing.ini"));
   ASSERT_TRUE(std::filesystem::exists(SHIPPED_SERVICE_INI));
   ASSERT_TRUE(std::filesystem::exists(DIST_SERVICE_INI));
-  ExpectSame(LoadServiceSettings(SHIPPED_SERVICE_INI), defaults);
-  ExpectSame(LoadServiceSettings(DIST_SERVICE_INI), defaults);
-  EXPECT_EQ(defaults.serviceBaseUrl, CString("http://127.0.0.1:18080/"));
+  ExpectSame(LoadDeploymentSettings(SHIPPED_SERVICE_INI), defaults);
+  ExpectSame(LoadDeploymentSettings(DIST_SERVICE_INI), defaults);
+  EXPECT_EQ(defaults.serviceBaseUrl, CString("http://127.0.0.1:18600/"));
   EXPECT_EQ(defaults.accessToken.GetLength(), 32);
   EXPECT_EQ(defaults.ossAccessKeyId.GetLength(), 24);
   EXPECT_EQ(defaults.ossAccessKeySecret.GetLength(), 30);
 }
 
-TEST(ServiceSettings, FileValuesThenEnvironmentOverride) {
+TEST(DeploymentSettings, FileValuesThenEnvironmentOverride) {
   yctest::TempDir dir;
   const std::string ini = dir.file("Service.ini");
   yctest::WriteFile(ini,
                     "[Service]\r\nBaseUrl=http://svc.example:9000\r\nAccessToken=FromFile\r\n"
                     "[storage]\nbucket=photos\nAccessKeySecret=s3cr3t\n");
-  ServiceSettings s = LoadServiceSettings(ini);
+  DeploymentSettings s = LoadDeploymentSettings(ini);
   EXPECT_EQ(s.serviceBaseUrl, CString("http://svc.example:9000/"));  // the missing "/" is added
   EXPECT_EQ(s.accessToken, CString("FromFile"));
   EXPECT_EQ(s.ossBucketName, CString("photos"));
   EXPECT_EQ(s.ossAccessKeySecret, CString("s3cr3t"));
-  EXPECT_EQ(s.ossEndpoint, CString("127.0.0.1:18081"));  // not in the file: default
+  EXPECT_EQ(s.ossEndpoint, CString("127.0.0.1:18600"));  // not in the file: default
 
   ScopedEnv url("YC_SERVICE_URL", "http://127.0.0.1:1234/");
   ScopedEnv bucket("YC_OSS_BUCKET", "桶");
-  s = LoadServiceSettings(ini);
+  s = LoadDeploymentSettings(ini);
   EXPECT_EQ(s.serviceBaseUrl, CString("http://127.0.0.1:1234/"));
   EXPECT_EQ(s.ossBucketName, CString("桶"));
   EXPECT_EQ(s.accessToken, CString("FromFile"));
 }
 
-TEST(ServiceSettings, MalformedEnvironmentValueIsIgnored) {
+TEST(DeploymentSettings, MalformedEnvironmentValueIsIgnored) {
   ScopedEnv token("YC_ACCESS_TOKEN", "\xff\xfe");
   yctest::TempDir dir;
-  EXPECT_EQ(LoadServiceSettings(dir.file("none.ini")).accessToken, CString("YcCloudPhonePcClientAccessTokenA"));
+  EXPECT_EQ(LoadDeploymentSettings(dir.file("none.ini")).accessToken, CString("YcNimbrelSkyletCloudPhoneAccessT"));
 }
 
 }  // namespace

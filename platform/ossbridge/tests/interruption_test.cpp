@@ -44,9 +44,13 @@ TEST_F(InterruptionTest, UnitAbortsARunningPutAndLaterPutsWorkAfterInit) {
   }
 
   OB_OSS_Unit();
-  // Unit waited for the put, so its result is already there.
-  EXPECT_EQ(result.load(), 0);
   put.join();
+  EXPECT_EQ(result.load(), 0);
+  unsigned state = 0;
+  int64_t sent = 0, total = 0;
+  ASSERT_EQ(OB_OSS_GetProgress(handle, state, sent, total), 1);
+  EXPECT_EQ(state, 3u);
+  EXPECT_LT(sent, total);
   simstorage::StoredObject object;
   EXPECT_FALSE(store().Find("PaaS/slow", object));
 

@@ -91,7 +91,9 @@ bool Link::Connect(const std::string& host, uint16_t port, int receiveBufferByte
   return true;
 }
 
-bool Link::WaitReadable(std::chrono::steady_clock::time_point deadline) { return fd_ >= 0 && Poll(fd_, POLLIN, deadline); }
+bool Link::WaitReadable(std::chrono::steady_clock::time_point deadline) {
+  return fd_ >= 0 && Poll(fd_, POLLIN, deadline);
+}
 
 bool Link::Sleep(std::chrono::steady_clock::time_point deadline) {
   Poll(-1, 0, deadline);

@@ -49,7 +49,7 @@ class Link {
   int wakeFd_ = -1;
   std::atomic<bool> stopping_{false};
   std::mutex sendMutex_;
-  int fd_ = -1;  // written by the session thread under sendMutex_
+  int fd_ = -1;            // written by the session thread under sendMutex_
   bool loggedIn_ = false;  // under sendMutex_
 };
 

@@ -21,9 +21,9 @@ constexpr auto kConnectTimeout = std::chrono::seconds(3);
 constexpr auto kLoginTimeout = std::chrono::seconds(5);
 constexpr auto kPingInterval = std::chrono::seconds(1);
 // Waits before the reconnect attempts; a rebooting phone is back within them.
-constexpr std::chrono::milliseconds kReconnectWaits[] = {std::chrono::milliseconds(200), std::chrono::milliseconds(400),
-                                                         std::chrono::milliseconds(800), std::chrono::milliseconds(1000),
-                                                         std::chrono::milliseconds(1000)};
+constexpr std::chrono::milliseconds kReconnectWaits[] = {
+    std::chrono::milliseconds(200), std::chrono::milliseconds(400), std::chrono::milliseconds(800),
+    std::chrono::milliseconds(1000), std::chrono::milliseconds(1000)};
 constexpr int kMaxTouchPoints = 10;
 constexpr int kMaxClipboardBytes = 1 << 20;
 
@@ -146,10 +146,12 @@ void Session::Main(const std::shared_ptr<Run>& run) {
   }
   switch (outcome) {
     case Outcome::Refused:
-      run->Notify(listener_, [&](SWDataSourceListener* l) { l->onDisconnected(SW_DISCONNECT_LOGIN_REFUSED, message.c_str()); });
+      run->Notify(listener_,
+                  [&](SWDataSourceListener* l) { l->onDisconnected(SW_DISCONNECT_LOGIN_REFUSED, message.c_str()); });
       break;
     case Outcome::Kicked:
-      run->Notify(listener_, [&](SWDataSourceListener* l) { l->onDisconnected(SW_DISCONNECT_KICKED, message.c_str()); });
+      run->Notify(listener_,
+                  [&](SWDataSourceListener* l) { l->onDisconnected(SW_DISCONNECT_KICKED, message.c_str()); });
       break;
     case Outcome::Failed:
       run->Notify(listener_, [](SWDataSourceListener* l) { l->onDisconnected(SW_DISCONNECT_CONNECT_FAILED); });

@@ -7,16 +7,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
-
 #include <thread>
+#include <vector>
 
 #include "swplay/sw_data_source.h"
 #include "swplay/video_level.h"
-
-namespace swwire {
-class Decoder;
-}
 
 namespace swplay {
 

@@ -1,3 +1,5 @@
+// The caller's thread; stop() may also come from one of the player's own
+// callbacks. Owns the pipeline of the current start.
 #include "swplay/sw_player.h"
 
 #include "display_surface.h"

@@ -1,3 +1,4 @@
+// Any thread: the runtime is a process-wide object that is never destroyed.
 #include "swplay/sw_runtime.h"
 
 #include <cstdio>
@@ -16,11 +17,10 @@ SWRuntime* SWRuntime::getInstance() {
 
 int SWRuntime::init(int logLevel, const char* folder) {
   av_log_set_level(logLevel >= 2 ? AV_LOG_WARNING : AV_LOG_ERROR);
-  initialized_ = true;
   return 0;
 }
 
-void SWRuntime::deinit() { initialized_ = false; }
+void SWRuntime::deinit() {}
 
 unsigned SWRuntime::obtainID() {
   unsigned id = nextId_++;

@@ -96,9 +96,11 @@ class Element : public QWidget {
   bool IsMouseEnabled() const { return mouseEnabled_; }
 
   // Lays out children; containers override. Called top-down by the window.
-  virtual void Arrange() {}
-  // Asks the owning window to lay out again before the next paint.
+  virtual void Arrange() { layoutDirty_ = false; }
+  // Asks the owning window to lay out this element (and its ancestors)
+  // again before the next paint.
   void NeedLayout();
+  bool IsLayoutDirty() const { return layoutDirty_; }
   // Repaints this element.
   void Invalidate() { update(); }
 
@@ -131,6 +133,8 @@ class Element : public QWidget {
   void SetSelectedState(bool s);
   bool IsFocusedState() const { return hasFocus(); }
   void SetHandCursor(bool on);
+  // Right presses stop only at elements that take them (rows); others pass
+  // them up, so a right click anywhere on a row reaches the row.
   // Whether presses stop here (buttons, options, edits, rows) or go on to
   // the parent (labels, layouts: a press there drags the caption).
   void SetAcceptsMouse(bool on) { acceptsMouse_ = on; }
@@ -172,6 +176,7 @@ class Element : public QWidget {
 
   LayoutItem layout_;
   bool autoWidth_ = false, autoHeight_ = false;
+  bool layoutDirty_ = true;
 
  private:
   const SkinContext* context_ = nullptr;

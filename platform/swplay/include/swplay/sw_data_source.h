@@ -74,9 +74,10 @@ class SWPLAY_API SWDataSource {
   // code; the last argument is not used.
   void setLoginParams(const std::string& ip, uint16_t port, int userId, const std::string& sessionId,
                       const std::string& padCode, int reserved);
-  // Kept as given; only the eleventh value (the play value) matters here.
-  void setPlayParams(const std::string& text, int p1, int p2, int p3, int p4, int p5, int p6, int p7, int p8,
-                     int p9, int playValue, int p11, int p12);
+  // Accepted as callers pass them; the session takes what it needs from the
+  // levels and from whether a player shows the video.
+  void setPlayParams(const std::string& text, int p1, int p2, int p3, int p4, int p5, int p6, int p7, int p8, int p9,
+                     int playValue, int p11, int p12);
   // The table of levels (copied) and the index of the one to use; an index
   // outside the table uses the nearest entry. A change while connected makes
   // the phone switch, starting with a key frame.
@@ -86,8 +87,9 @@ class SWPLAY_API SWDataSource {
   // Receive buffer of the connection in bytes; 0 keeps the system's.
   void setBufferSize(int bytes);
 
-  // Opens the session on an SDK thread; returns 0, or -1 when login
-  // parameters are missing. Without a player no video is requested.
+  // Opens the session on an SDK thread and returns 0; a phone that cannot be
+  // reached is reported through onDisconnected. Without a player no video is
+  // requested. Starting a running session does nothing.
   int start();
   void stop();
 

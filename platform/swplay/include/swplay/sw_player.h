@@ -36,7 +36,8 @@ class SWPLAY_API SWPlayer {
   void setDisplay(VideoDisplayWinBase* display);
   void setOnVideoSizeChangedListener(OnVideoSizeChangedListener* listener);
 
-  // Starts decoding and the data source; 0, or -1 without a data source.
+  // Starts decoding and the data source; 0, or -1 without a data source or
+  // when no H.264 decoder can be opened.
   int start();
   // Stops the data source and the decoding; no notification of the player,
   // its display or its data source runs after it returns.

@@ -14,14 +14,14 @@ class SWPLAY_API SWRuntime {
   // logLevel 0 keeps the codecs quiet, higher values let their warnings
   // through; folder is the program's folder. Returns 0.
   int init(int logLevel, const char* folder);
+  // The runtime holds nothing process-wide that needs releasing: sessions
+  // and players end with their objects.
   void deinit();
-  bool isInitialized() const { return initialized_; }
 
   // A fresh id for each new data source, never 0.
   unsigned obtainID();
 
  private:
   SWRuntime() = default;
-  std::atomic<bool> initialized_{false};
   std::atomic<unsigned> nextId_{1};
 };

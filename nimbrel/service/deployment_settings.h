@@ -8,7 +8,7 @@
 
 #include "base/cstring.h"
 
-struct ServiceSettings {
+struct DeploymentSettings {
   CString serviceBaseUrl;   // [Service] BaseUrl, YC_SERVICE_URL; always ends with "/"
   CString accessToken;      // [Service] AccessToken, YC_ACCESS_TOKEN
   CString ossEndpoint;      // [Storage] Endpoint, YC_OSS_ENDPOINT
@@ -19,11 +19,11 @@ struct ServiceSettings {
 };
 
 // The name of the settings file, as it lies in a program's folder.
-inline constexpr const char* kServiceSettingsFile = "Service.ini";
+inline constexpr const char* kDeploymentSettingsFile = "Service.ini";
 
 // Reads the settings file at `iniPath` (a missing file or key gives the
 // default), then applies the environment.
-ServiceSettings LoadServiceSettings(const std::string& iniPath);
+DeploymentSettings LoadDeploymentSettings(const std::string& iniPath);
 
 // The settings of the running program: Service.ini in its application folder.
-ServiceSettings LoadServiceSettings();
+DeploymentSettings LoadDeploymentSettings();

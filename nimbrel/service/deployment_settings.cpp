@@ -1,4 +1,4 @@
-#include "service_settings.h"
+#include "deployment_settings.h"
 
 #include <cstdlib>
 #include <optional>
@@ -10,7 +10,7 @@
 namespace {
 
 struct Setting {
-  CString ServiceSettings::*field;
+  CString DeploymentSettings::*field;
   const char16_t* section;
   const char16_t* key;
   const char* environment;
@@ -19,15 +19,15 @@ struct Setting {
 
 // The defaults point at the simulator's default ports, as the shipped file does.
 const Setting kSettings[] = {
-    {&ServiceSettings::serviceBaseUrl, u"Service", u"BaseUrl", "YC_SERVICE_URL", "http://127.0.0.1:18080/"},
-    {&ServiceSettings::accessToken, u"Service", u"AccessToken", "YC_ACCESS_TOKEN",
-     "YcCloudPhonePcClientAccessTokenA"},
-    {&ServiceSettings::ossEndpoint, u"Storage", u"Endpoint", "YC_OSS_ENDPOINT", "127.0.0.1:18081"},
-    {&ServiceSettings::ossBucketName, u"Storage", u"Bucket", "YC_OSS_BUCKET", "yaochuan"},
-    {&ServiceSettings::ossBucketHost, u"Storage", u"BucketHost", "YC_OSS_BUCKET_HOST", "127.0.0.1:18081/yaochuan"},
-    {&ServiceSettings::ossAccessKeyId, u"Storage", u"AccessKeyId", "YC_OSS_KEY_ID", "YcSimulatorKeyId20240001"},
-    {&ServiceSettings::ossAccessKeySecret, u"Storage", u"AccessKeySecret", "YC_OSS_KEY_SECRET",
-     "YcSimulatorSecret0123456789abc"},
+    {&DeploymentSettings::serviceBaseUrl, u"Service", u"BaseUrl", "YC_SERVICE_URL", "http://127.0.0.1:18600/"},
+    {&DeploymentSettings::accessToken, u"Service", u"AccessToken", "YC_ACCESS_TOKEN",
+     "YcNimbrelSkyletCloudPhoneAccessT"},
+    {&DeploymentSettings::ossEndpoint, u"Storage", u"Endpoint", "YC_OSS_ENDPOINT", "127.0.0.1:18600"},
+    {&DeploymentSettings::ossBucketName, u"Storage", u"Bucket", "YC_OSS_BUCKET", "yaochuan"},
+    {&DeploymentSettings::ossBucketHost, u"Storage", u"BucketHost", "YC_OSS_BUCKET_HOST", "127.0.0.1:18600/yaochuan"},
+    {&DeploymentSettings::ossAccessKeyId, u"Storage", u"AccessKeyId", "YC_OSS_KEY_ID", "YCSIMSTORAGEKEYID0000001"},
+    {&DeploymentSettings::ossAccessKeySecret, u"Storage", u"AccessKeySecret", "YC_OSS_KEY_SECRET",
+     "YcSimStorageSecret000000000001"},
 };
 
 // An environment value that is not valid UTF-8 is ignored rather than altered.
@@ -41,8 +41,8 @@ std::optional<CString> FromEnvironment(const char* name) {
 
 }  // namespace
 
-ServiceSettings LoadServiceSettings(const std::string& iniPath) {
-  ServiceSettings settings;
+DeploymentSettings LoadDeploymentSettings(const std::string& iniPath) {
+  DeploymentSettings settings;
   for (const Setting& s : kSettings) {
     CString value(s.fallback);
     if (std::optional<std::u16string> stored = yc::ProfileRead(iniPath, s.section, s.key)) value = CString(*stored);
@@ -55,6 +55,6 @@ ServiceSettings LoadServiceSettings(const std::string& iniPath) {
   return settings;
 }
 
-ServiceSettings LoadServiceSettings() {
-  return LoadServiceSettings(yc::ApplicationDir() + kServiceSettingsFile);
+DeploymentSettings LoadDeploymentSettings() {
+  return LoadDeploymentSettings(yc::ApplicationDir() + kDeploymentSettingsFile);
 }

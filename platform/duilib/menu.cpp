@@ -1,0 +1,166 @@
+#include "duilib/menu.h"
+
+#include <QFontMetrics>
+#include <cstring>
+
+#include "duilib/dialog_builder.h"
+#include "duilib/paint_manager.h"
+#include "uicore/dispatch.h"
+#include "uicore/qtext.h"
+
+namespace DuiLib {
+
+namespace {
+
+void CopyText(TCHAR* dst, size_t capacity, const CDuiString& text) {
+  const size_t n = std::min(static_cast<size_t>(text.GetLength()), capacity - 1);
+  std::memcpy(dst, text.GetString(), n * sizeof(TCHAR));
+  dst[n] = 0;
+}
+
+CMenuUI* FindMenu(CControlUI* root) {
+  if (!root) return nullptr;
+  if (auto* m = static_cast<CMenuUI*>(root->GetInterface(u"Menu"))) return m;
+  for (uicore::Element* child : root->Items())
+    if (auto* c = qobject_cast<CControlUI*>(child))
+      if (CMenuUI* m = FindMenu(c)) return m;
+  return nullptr;
+}
+
+}  // namespace
+
+CMenuUI::CMenuUI() = default;
+
+void* CMenuUI::GetInterface(const CDuiString& name) {
+  if (name.CompareNoCase(u"Menu") == 0) return this;
+  return CListUI::GetInterface(name);
+}
+
+CMenuElementUI::CMenuElementUI() { SetHandCursor(false); }
+
+void* CMenuElementUI::GetInterface(const CDuiString& name) {
+  if (name.CompareNoCase(u"MenuElement") == 0) return this;
+  return CListContainerElementUI::GetInterface(name);
+}
+
+bool CMenuElementUI::Activate() {
+  if (!CControlUI::Activate()) return false;
+  if (auto* wnd = dynamic_cast<CMenuWnd*>(OwnerWindow())) wnd->Choose(this);
+  return true;
+}
+
+void CMenuElementUI::DoEvent(TEventUI& event) {
+  if (event.Type == UIEVENT_CLICK) Activate();
+}
+
+int CMenuElementUI::NeededWidth() const {
+  if (FixedWidth() > 0) return FixedWidth();
+  const TListInfoUI* info = owner_ ? owner_->GetListInfo() : nullptr;
+  CPaintManagerUI* pm = GetManager();
+  QFont f = pm ? pm->Fonts().Get(info ? info->nFont : -1) : TextFont();
+  int w = 0;
+  if (Count() > 0) {
+    for (uicore::Element* child : Items()) {
+      if (!child->IsVisibleFlag()) continue;
+      const auto& pad = child->Padding();
+      int cw = child->FixedWidth();
+      if (cw <= 0) {
+        const auto& tp = child->TextPadding();
+        cw = QFontMetrics(child->TextFont()).horizontalAdvance(child->Text()) + tp.left + tp.right + 10;
+      }
+      w += cw + pad.left + pad.right;
+    }
+  } else {
+    const int padding = info ? info->rcTextPadding.left + info->rcTextPadding.right : 0;
+    w = QFontMetrics(f).horizontalAdvance(Text()) + padding + 20;
+  }
+  return w;
+}
+
+void CMenuElementUI::PaintText(HDC hDC) { CListElementUI::PaintText(hDC); }
+
+CMenuWnd::CMenuWnd() = default;
+CMenuWnd::~CMenuWnd() = default;
+
+ContextMenuObserver& CMenuWnd::GetGlobalContextMenuObserver() {
+  static ContextMenuObserver* observer = new ContextMenuObserver;
+  return *observer;
+}
+
+void CMenuWnd::Init(CMenuElementUI*, STRINGorID xml, POINT point, CPaintManagerUI* pMainPaintManager,
+                    CStdStringPtrMap* pMenuCheckInfo, DWORD dwAlignment) {
+  if (GetHWND()) return;
+  ownerWindow_ = pMainPaintManager ? pMainPaintManager->GetPaintWindow() : nullptr;
+  point_ = point;
+  alignment_ = dwAlignment;
+  if (pMenuCheckInfo) GetGlobalContextMenuObserver().SetMenuCheckInfo(pMenuCheckInfo);
+  CreateHost(ownerWindow_, QString(), uicore::HostKind::Popup);
+  SetClassName(QString::fromUtf16(GetWindowClassName()));
+  pm_.Init(GetHWND(), u"MenuWnd");
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create(xml, nullptr, nullptr, &pm_);
+  if (!root) {
+    // A menu without its layout still works as a plain list.
+    root = new CMenuUI;
+  }
+  pm_.AttachDialog(root);
+  pm_.AddNotifier(this);
+  menu_ = FindMenu(root);
+  ResizeMenu();
+  Show(true, true);
+}
+
+void CMenuWnd::ResizeMenu() {
+  CControlUI* root = pm_.GetRoot();
+  if (!root || !menu_) return;
+  const RECT inset = menu_->GetInset();
+  int w = 100, h = inset.top + inset.bottom;
+  for (int i = 0; i < menu_->GetCount(); ++i) {
+    CControlUI* c = menu_->GetItemAt(i);
+    if (!c || !c->IsVisible()) continue;
+    if (auto* item = static_cast<CMenuElementUI*>(c->GetInterface(u"MenuElement"))) w = std::max(w, item->NeededWidth());
+    h += c->EstimateSize(QSize(w, 0)).height();
+  }
+  w += inset.left + inset.right;
+  h = std::max(h, 4);
+  int x = point_.x, y = point_.y;
+  if (alignment_ & eMenuAlignment_Right) x -= w;
+  if (alignment_ & eMenuAlignment_Bottom) y -= h;
+  ResizeTo(w, h);
+  MoveTo(x, y);
+  LayoutNow();
+}
+
+void CMenuWnd::Choose(CMenuElementUI* item) {
+  if (!item || IsClosing()) return;
+  auto* cmd = new MenuCmd{};
+  CopyText(cmd->szName, 256, item->GetName());
+  CopyText(cmd->szUserData, 1024, item->GetUserData());
+  CopyText(cmd->szText, 1024, item->GetText());
+  cmd->bChecked = item->IsSelected() ? 1 : 0;
+  const HWND owner = ownerWindow_;
+  Close(IDOK);
+  // Reported after the menu's own handlers return; a record whose window
+  // is gone is released here.
+  bool posted = uicore::PostTask([owner, cmd] {
+    uicore::Window* w = uicore::WindowFromHandle(owner);
+    if (!w) {
+      delete cmd;
+      return;
+    }
+    w->Send(WM_MENUCLICK, reinterpret_cast<WPARAM>(cmd), 0);
+  });
+  if (!posted) delete cmd;
+}
+
+void CMenuWnd::Notify(TNotifyUI&) {}
+
+LRESULT CMenuWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_KEYDOWN && wParam == static_cast<WPARAM>(VK_ESCAPE)) {
+    Close(IDCANCEL);
+    return 0;
+  }
+  return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+}
+
+}  // namespace DuiLib

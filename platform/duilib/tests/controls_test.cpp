@@ -1,0 +1,270 @@
+// Controls: options and their notifications, edits, combos, trees, lists,
+// tabs and progress bars.
+#include <QApplication>
+#include <QWheelEvent>
+
+#include "kit_fixture.h"
+
+namespace kittest {
+
+using uicore::testhook::Click;
+using uicore::testhook::RightClick;
+using uicore::testhook::TypeText;
+
+namespace {
+using Events = std::vector<std::pair<std::string, std::string>>;
+Events Only(const Events& all, const char* type) {
+  Events out;
+  for (const auto& e : all)
+    if (e.first == type) out.push_back(e);
+  return out;
+}
+}  // namespace
+
+TEST_F(KitTest, OptionsSendClickBeforeTheStateChanges) {
+  KitWindow* w = Open(u"XML_KIT_WND");
+  auto* a = static_cast<COptionUI*>(w->Find(u"Chk_A"));
+  auto* b = static_cast<COptionUI*>(w->Find(u"Chk_B"));
+  auto* solo = static_cast<CCheckBoxUI*>(w->Find(u"Chk_Solo"));
+  ASSERT_TRUE(a && b && solo);
+  EXPECT_TRUE(a->IsSelected());
+  w->events.clear();
+
+  Click(b);  // radio: click first, then each option that changes reports once
+  EXPECT_EQ(w->selectedAtClick, std::vector<bool>{false});
+  EXPECT_TRUE(b->IsSelected());
+  EXPECT_FALSE(a->IsSelected());
+  EXPECT_EQ(w->events, (Events{{"click", "Chk_B"}, {"selectchanged", "Chk_A"}, {"selectchanged", "Chk_B"}}));
+
+  w->events.clear();
+  Click(b);  // already selected: only the click
+  EXPECT_EQ(w->events, (Events{{"click", "Chk_B"}}));
+  EXPECT_TRUE(b->IsSelected());
+
+  w->events.clear();
+  Click(solo);  // no group: toggles
+  Click(solo);
+  EXPECT_FALSE(solo->GetCheck());
+  EXPECT_EQ(Only(w->events, "selectchanged").size(), 2u);
+
+  w->events.clear();
+  a->Selected(true, false);  // without notification
+  EXPECT_TRUE(Only(w->events, "selectchanged").empty());
+  EXPECT_FALSE(b->IsSelected());
+
+  b->SetEnabled(false);
+  w->events.clear();
+  Click(b);
+  EXPECT_TRUE(w->events.empty());
+  w->Close(IDCANCEL);
+}
+
+TEST_F(KitTest, EditsReportTextChangesTypedOrSetWithoutRecursion) {
+  KitWindow* w = Open(u"XML_KIT_WND");
+  auto* edit = static_cast<CRichEditUI*>(w->Find(u"REdt_Value"));
+  ASSERT_TRUE(edit);
+  int changes = 0;
+  w->onNotify = [&](TNotifyUI& msg) {
+    if (msg.sType != DUI_MSGTYPE_TEXTCHANGED || msg.pSender != edit) return;
+    ++changes;
+    // A handler that clamps the number sets the text inside its own call.
+    if (edit->GetText() == u"250") edit->SetText(u"200");
+  };
+  edit->SetText(u"1");
+  EXPECT_EQ(changes, 1);
+  TypeText(edit, QStringLiteral("2"));
+  EXPECT_EQ(edit->GetText(), CDuiString(u"12"));
+  EXPECT_EQ(changes, 2);
+  edit->SetText(u"250");
+  EXPECT_EQ(edit->GetText(), CDuiString(u"200"));
+  EXPECT_EQ(changes, 3);
+  edit->SetText(u"200");  // no change, no notification
+  EXPECT_EQ(changes, 3);
+
+  auto* password = static_cast<CRichEditUI*>(w->Find(u"REdt_Password"));
+  EXPECT_TRUE(password->IsPasswordMode());
+  TypeText(password, QStringLiteral("secret"));
+  EXPECT_EQ(password->GetText(), CDuiString(u"secret"));
+  password->SetReadOnly(true);
+  TypeText(password, QStringLiteral("x"));
+  EXPECT_EQ(password->GetText(), CDuiString(u"secret"));
+  w->Close(IDCANCEL);
+}
+
+TEST_F(KitTest, ComboShowsItsOwnTextUntilAnItemIsChosen) {
+  KitWindow* w = Open(u"XML_KIT_WND");
+  auto* combo = static_cast<CComboUI*>(w->Find(u"Cmb_Mode"));
+  ASSERT_TRUE(combo);
+  EXPECT_EQ(combo->GetCount(), 3);
+  EXPECT_EQ(combo->GetCurSel(), -1);
+  EXPECT_EQ(combo->GetText(), CDuiString(u"自定义手机品牌"));
+  std::vector<std::pair<WPARAM, LPARAM>> selects;
+  w->onNotify = [&](TNotifyUI& msg) {
+    if (msg.sType == DUI_MSGTYPE_ITEMSELECT && msg.pSender == combo) selects.emplace_back(msg.wParam, msg.lParam);
+  };
+  combo->SelectItem(1, false);
+  EXPECT_EQ(combo->GetText(), CDuiString(u"中视图"));
+  combo->SelectItem(1, false);  // same item: nothing
+  EXPECT_EQ(selects.size(), 1u);
+  EXPECT_EQ(selects[0].first, 1u);
+  EXPECT_EQ(selects[0].second, static_cast<LPARAM>(-1));
+
+  // The drop-down: a click opens it, a click on a row chooses.
+  Click(combo);
+  EXPECT_TRUE(combo->IsDropped());
+  uicore::Window* drop = uicore::testhook::FindWindow("ComboDropWnd");
+  ASSERT_TRUE(drop);
+  auto* list = static_cast<uicore::Container*>(drop->Root());
+  ASSERT_EQ(list->Count(), 3);
+  Click(list->ItemAt(2));
+  EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return combo->GetCurSel() == 2; }));
+  EXPECT_FALSE(combo->IsDropped());
+  EXPECT_EQ(selects.back().first, 2u);
+
+  auto* preset = static_cast<CComboUI*>(w->Find(u"Cmb_View"));
+  EXPECT_EQ(preset->GetCurSel(), 0);  // a row chosen in the layout
+  EXPECT_EQ(preset->GetText(), CDuiString(u"大视图"));
+
+  auto* item = new CListLabelElementUI;
+  item->SetText(u"新品牌");
+  item->SetAttribute(u"height", u"32");
+  combo->Add(item);
+  EXPECT_EQ(combo->GetCount(), 4);
+  combo->RemoveAll();
+  EXPECT_EQ(combo->GetCurSel(), -1);
+  EXPECT_EQ(combo->GetText(), CDuiString(u"自定义手机品牌"));
+  w->Close(IDCANCEL);
+}
+
+TEST_F(KitTest, TreeKeepsChildNodesUnderTheirGroupAndReportsRightClicks) {
+  KitWindow* w = Open(u"XML_KIT_WND");
+  auto* tree = static_cast<CTreeViewUI*>(w->Find(u"TV_List"));
+  ASSERT_TRUE(tree);
+  std::vector<CTreeNodeUI*> groups;
+  std::vector<CTreeNodeUI*> phones;
+  std::vector<CLabelUI*> labels;
+  for (int g = 0; g < 2; ++g) {
+    auto* group = new CTreeNodeUI;
+    group->SetFixedHeight(30);
+    group->SetAttribute(u"folderattr",
+                        u"padding=\"0,0,0,0\" width=\"16\" height=\"16\" normalimage=\"file='common1/treeview_b.png' "
+                        u"source='0,0,16,16' \"");
+    group->SetFixedWidth(40);
+    auto* check = new COptionUI;
+    check->SetFixedWidth(245);
+    check->SetText(g == 0 ? u"默认分组(2)" : u"其他(1)");
+    group->Add(check);
+    for (int p = 0; p < (g == 0 ? 2 : 1); ++p) {
+      auto* phone = new CTreeNodeUI;
+      phone->SetFixedHeight(25);
+      auto* label = new CLabelUI;
+      label->SetText(u"在线");
+      label->SetFixedWidth(30);
+      phone->Add(label);
+      group->Add(phone);  // before the group is in the tree
+      phones.push_back(phone);
+      labels.push_back(label);
+    }
+    tree->Add(group);
+    groups.push_back(group);
+  }
+  ASSERT_EQ(tree->GetCount(), 5);
+  EXPECT_EQ(tree->GetItemAt(0), groups[0]);
+  EXPECT_EQ(tree->GetItemAt(1), phones[0]);
+  EXPECT_EQ(tree->GetItemAt(2), phones[1]);
+  EXPECT_EQ(tree->GetItemAt(3), groups[1]);
+  EXPECT_EQ(phones[0]->GetTreeLevel(), 1);
+  EXPECT_EQ(groups[0]->GetCountChild(), 2);
+  w->GetPaintManager().UpdateLayout();
+  // Rows span the tree beside its scroll bar, whatever fixed width they got.
+  ASSERT_TRUE(tree->GetList()->VerticalScrollBar()->isVisible());
+  EXPECT_EQ(groups[0]->GetWidth(), tree->GetList()->GetWidth() - 6);
+
+  // A right click on a label inside a row comes from the row's node.
+  std::vector<CControlUI*> rclicks;
+  w->onNotify = [&](TNotifyUI& msg) {
+    if (msg.sType == DUI_MSGTYPE_TREEITEMRCLICK) rclicks.push_back(msg.pSender);
+  };
+  RightClick(labels[1]);
+  RightClick(groups[1]->GetItemAt(4));
+  EXPECT_EQ(rclicks, (std::vector<CControlUI*>{phones[1], groups[1]}));
+
+  // The folder button collapses a group's rows.
+  Click(groups[0]->GetFolderButton());
+  EXPECT_FALSE(groups[0]->IsExpanded());
+  EXPECT_FALSE(phones[0]->IsVisible());
+  EXPECT_TRUE(phones[2]->IsVisible());
+  Click(groups[0]->GetFolderButton());
+  EXPECT_TRUE(phones[0]->IsVisible());
+
+  tree->RemoveAll();
+  EXPECT_EQ(tree->GetCount(), 0);
+  w->Close(IDCANCEL);
+}
+
+TEST_F(KitTest, ListRowsSitInHeaderColumnsAndSelectOnce) {
+  KitWindow* w = Open(u"XML_KIT_WND");
+  auto* list = static_cast<CListUI*>(w->Find(u"List_Phone"));
+  ASSERT_TRUE(list && list->GetHeader());
+  EXPECT_EQ(list->GetHeader()->GetCount(), 2);
+  std::vector<CListContainerElementUI*> rows;
+  for (int i = 0; i < 6; ++i) {
+    auto* row = new CListContainerElementUI;
+    row->SetFixedHeight(30);
+    auto* name = new CLabelUI;
+    name->SetText(u"phone");
+    auto* time = new CLabelUI;
+    time->SetText(u"60分钟");
+    row->Add(name);
+    row->Add(time);
+    list->Add(row);
+    rows.push_back(row);
+  }
+  w->GetPaintManager().UpdateLayout();
+  EXPECT_EQ(rows[0]->GetItemAt(1)->geometry().left(), 200);
+  EXPECT_EQ(rows[0]->GetItemAt(0)->geometry().width(), 200);
+  ASSERT_TRUE(list->GetList()->VerticalScrollBar());
+  EXPECT_TRUE(list->GetList()->VerticalScrollBar()->isVisible());  // 180 px of rows in 76
+
+  // The wheel scrolls the rows (a real wheel event over a row reaches the
+  // body because rows pass it on; a sent one is not passed on by Qt).
+  QPointF at(10, 10);
+  QWheelEvent wheel(at, list->GetList()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(list->GetList(), &wheel);
+  EXPECT_GT(list->GetList()->GetScrollPos().cy, 0);
+
+  int selects = 0;
+  w->onNotify = [&](TNotifyUI& msg) {
+    if (msg.sType == DUI_MSGTYPE_ITEMSELECT && msg.pSender == list) ++selects;
+  };
+  Click(rows[1]);
+  Click(rows[1]);
+  EXPECT_EQ(list->GetCurSel(), 1);
+  EXPECT_EQ(selects, 1);
+  list->Remove(rows[0]);
+  EXPECT_EQ(list->GetCurSel(), 0);
+  EXPECT_EQ(rows[1]->GetIndex(), 0);
+  w->Close(IDCANCEL);
+}
+
+TEST_F(KitTest, TabsAndProgress) {
+  KitWindow* w = Open(u"XML_KIT_WND");
+  auto* tab = static_cast<CTabLayoutUI*>(w->Find(u"Tab_View"));
+  ASSERT_TRUE(tab);
+  EXPECT_EQ(tab->GetCurSel(), 1);
+  EXPECT_TRUE(w->Find(u"REdt_Value")->isVisible());
+  tab->SelectItem(0);
+  w->GetPaintManager().UpdateLayout();
+  EXPECT_FALSE(w->Find(u"REdt_Value")->isVisible());
+  EXPECT_FALSE(tab->SelectItem(5));
+  EXPECT_EQ(tab->GetCurSel(), 0);
+
+  auto* prog = static_cast<CProgressUI*>(w->Find(u"Prog"));
+  EXPECT_EQ(prog->GetValue(), 30);
+  prog->SetValue(140);
+  EXPECT_EQ(prog->GetValue(), 100);
+  w->Close(IDCANCEL);
+}
+
+}  // namespace kittest

@@ -1,0 +1,161 @@
+// Players against a simulated phone: frames in the display at the level's
+// size and at the display's size, level changes, rotation, touches from the
+// display and the end of callbacks at stop().
+#include <atomic>
+#include <thread>
+
+#include "sdk_fixture.h"
+
+namespace swtest {
+namespace {
+
+class PlayerTest : public SdkTest {
+ protected:
+  void Play() {
+    source_ = Source(&events_);
+    player_.setDataSource(source_);
+    player_.setDisplay(&display_);
+    player_.setOnVideoSizeChangedListener(&events_);
+    ASSERT_EQ(player_.start(), 0);
+  }
+  void TearDown() override { player_.stop(); }
+
+  Recorder events_;
+  RecordingDisplay display_;
+  std::shared_ptr<SWDataSource> source_;
+  SWPlayer player_;
+};
+
+TEST_F(PlayerTest, FirstFrameAtTheLevelsSize) {
+  const auto started = std::chrono::steady_clock::now();
+  Play();
+  ASSERT_TRUE(events_.WaitFor("first frame 176x320"));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+  ASSERT_TRUE(display_.WaitForFrame(176, 320));
+  EXPECT_EQ(display_.getSrcWidth(), 176);
+  EXPECT_EQ(display_.getSrcHeight(), 320);
+  EXPECT_EQ(player_.getDataSource(), source_);
+  // The status bar across the top is near black, the grid below is not.
+  display_.lockFrameBuffer();
+  const uint8_t* top = display_.getFrameBuffer() + (4 * 176 + 88) * 4;
+  const uint8_t* middle = display_.getFrameBuffer() + (200 * 176 + 150) * 4;
+  EXPECT_LT(top[0] + top[1] + top[2], 150);
+  EXPECT_GT(middle[0] + middle[1] + middle[2], 150);
+  EXPECT_EQ(top[3], 255);
+  display_.unlockFrameBuffer();
+}
+
+TEST_F(PlayerTest, FramesFollowTheDisplaysFormat) {
+  Play();
+  ASSERT_TRUE(display_.WaitForFrame(176, 320));
+  EXPECT_EQ(display_.setDstFormat(-1, 88, 160, 0), 0);
+  EXPECT_TRUE(display_.WaitForFrame(88, 160));
+  EXPECT_EQ(display_.getSrcWidth(), 176);
+  EXPECT_EQ(display_.setDstFormat(0, 88, 160, 0), -1);
+  EXPECT_EQ(display_.setDstFormat(-1, 9000, 160, 0), -1);
+}
+
+TEST_F(PlayerTest, NewFormatRendersTheLastFrameAgain) {
+  Play();
+  ASSERT_TRUE(display_.WaitForFrame(176, 320));
+  // The phone goes quiet: frames sent from now on arrive in 5 seconds.
+  farm_->SetDelay(kPad, 5000ms);
+  std::this_thread::sleep_for(300ms);
+  const int before = display_.frames();
+  display_.setDstFormat(-1, 64, 112, 0);
+  EXPECT_TRUE(display_.WaitForFrame(64, 112, 2s));
+  EXPECT_EQ(display_.frames(), before + 1);
+}
+
+TEST_F(PlayerTest, LevelChangeBringsFramesOfTheNewSize) {
+  Play();
+  ASSERT_TRUE(display_.WaitForFrame(176, 320));
+  source_->setVideoLevel(1);
+  ASSERT_TRUE(display_.WaitForFrame(144, 256));
+  EXPECT_EQ(display_.getSrcWidth(), 144);
+  EXPECT_TRUE(events_.Has("first frame 176x320"));
+  bool logged = false;
+  for (const auto& line : farm_->InputLines(kPad)) logged |= line.find("\"kind\":\"level\"") != std::string::npos;
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(PlayerTest, RotationReachesListenerAndDisplay) {
+  Play();
+  ASSERT_TRUE(events_.WaitFor("rotation 0"));
+  farm_->Rotate(kPad, 1);
+  ASSERT_TRUE(events_.WaitFor("rotation 1"));
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (display_.orientation() != 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(display_.orientation(), 1);
+}
+
+TEST_F(PlayerTest, DisplayTouchesGoToThePlayersSource) {
+  RecordingDisplay idle;
+  const int x[] = {88}, y[] = {160};
+  const float p[] = {0.0f};
+  EXPECT_EQ(idle.OnTouchEvent(0, 1, x, y, p), SW_ERR_NOT_CONNECTED);
+  Play();
+  ASSERT_TRUE(events_.WaitFor("connected"));
+  EXPECT_EQ(display_.OnTouchEvent(0, 1, x, y, p), SW_OK);
+  const auto inputs = WaitForInputs(1);
+  ASSERT_EQ(inputs.size(), 1u);
+  EXPECT_EQ(inputs[0]["nativeX"], 360);
+  EXPECT_EQ(inputs[0]["nativeY"], 640);
+}
+
+TEST_F(PlayerTest, NoCallbackAfterStop) {
+  Play();
+  ASSERT_TRUE(display_.WaitForFrame(176, 320));
+  ASSERT_TRUE(events_.WaitFor("playinfo"));
+  player_.stop();
+  events_.MarkStopped();
+  display_.MarkStopped();
+  farm_->Rotate(kPad, 1);
+  std::this_thread::sleep_for(1200ms);
+  player_.stop();
+  EXPECT_EQ(events_.late(), 0);
+  EXPECT_EQ(display_.late(), 0);
+  // The picture stays for the window to draw.
+  EXPECT_TRUE(display_.havePic());
+}
+
+TEST_F(PlayerTest, StopFromTheFrameCallback) {
+  class StoppingDisplay : public RecordingDisplay {
+   public:
+    SWPlayer* player = nullptr;
+    std::atomic<bool> returned{false};
+    void OnFrameReady() override {
+      RecordingDisplay::OnFrameReady();
+      player->stop();
+      MarkStopped();
+      returned = true;
+    }
+  } display;
+  display.player = &player_;
+  source_ = Source(&events_);
+  player_.setDataSource(source_);
+  player_.setDisplay(&display);
+  ASSERT_EQ(player_.start(), 0);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!display.returned && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(display.returned);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(display.frames(), 1);
+  EXPECT_EQ(display.late(), 0);
+  player_.setDisplay(nullptr);
+}
+
+TEST_F(PlayerTest, StartsAgainAfterStop) {
+  Play();
+  ASSERT_TRUE(display_.WaitForFrame(176, 320));
+  player_.stop();
+  ASSERT_EQ(player_.start(), 0);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (events_.Count("connected") < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(events_.Count("connected"), 2);
+  EXPECT_TRUE(events_.WaitFor("first frame"));
+}
+
+}  // namespace
+}  // namespace swtest

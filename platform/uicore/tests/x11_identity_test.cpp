@@ -1,0 +1,81 @@
+// Another program finds a window by its class and title on the X server,
+// walking the tree from the root as the original's lookup does.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <QByteArray>
+
+#include "uicore/dispatch.h"
+#include "uicore/testhook.h"
+#include "uicore/window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+class PlainWindow : public uicore::Window {};
+
+std::string NetWmName(Display* d, ::Window w) {
+  Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom prop = XInternAtom(d, "_NET_WM_NAME", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::string out;
+  if (XGetWindowProperty(d, w, prop, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success && data) {
+    out.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+  }
+  return out;
+}
+
+bool Find(Display* d, ::Window w, const std::string& cls, const std::string& title, int depth = 0) {
+  XClassHint hint;
+  if (XGetClassHint(d, w, &hint)) {
+    const bool match = hint.res_class && cls == hint.res_class && NetWmName(d, w) == title;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    if (match) return true;
+  }
+  if (depth > 3) return false;
+  ::Window root, parent, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return false;
+  bool found = false;
+  for (unsigned int i = 0; i < n && !found; ++i) found = Find(d, children[i], cls, title, depth + 1);
+  if (children) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+TEST(X11Identity, WindowIsFoundByClassAndTitle) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  uicore::EnsureApplication();
+  auto* w = new PlainWindow;
+  w->CreateHost(nullptr, QString::fromUtf8("云手机: AC0001"));
+  w->SetClassName("MainForm");
+  w->SetInitialSize(QSize(200, 100));
+  w->Show();
+  uicore::ProcessEvents(100);
+
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_TRUE(d);
+  bool found = false;
+  for (int i = 0; i < 50 && !found; ++i) {
+    found = Find(d, DefaultRootWindow(d), "MainForm", "云手机: AC0001");
+    if (!found) uicore::ProcessEvents(50);
+  }
+  EXPECT_TRUE(found);
+  EXPECT_FALSE(Find(d, DefaultRootWindow(d), "MainForm", "云手机: AC0002"));
+  XCloseDisplay(d);
+  w->Close(1);
+  uicore::ProcessEvents(20);
+  delete w;
+}

@@ -1,0 +1,256 @@
+// ReadLoop: the reader thread. WriteLoop: the writer thread. StreamLoop: the
+// streamer thread. Kick, Drop and SendRotation: the phone's caller.
+#include "phones/connection.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <opencv2/core.hpp>
+
+#include "phones/phone.h"
+#include "phones/phone_screen.h"
+#include "phones/time_strip.h"
+#include "swwire/control.h"
+#include "swwire/framing.h"
+
+namespace simphones {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLoginTimeoutSeconds = 5;
+// More unsent frames than this and the client is not keeping up: they are
+// dropped and the stream goes on from a key frame.
+constexpr int kMaxQueuedVideo = 60;
+
+void SetReceiveTimeout(int fd, int seconds) {
+  const timeval timeout{seconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+}
+
+Json::Value Control(const char* type) {
+  Json::Value v(Json::objectValue);
+  v["type"] = type;
+  return v;
+}
+
+}  // namespace
+
+Connection::Connection(int fd, Phone& phone) : phone_(phone), fd_(fd) {}
+
+Connection::~Connection() {
+  Drop();
+  Join();
+}
+
+void Connection::Start() {
+  writer_ = std::thread([this] { WriteLoop(); });
+  reader_ = std::thread([this] { ReadLoop(); });
+}
+
+void Connection::Join() {
+  if (reader_.joinable()) reader_.join();
+}
+
+void Connection::ShutdownSocket() {
+  std::lock_guard<std::mutex> lock(fdMutex_);
+  if (!fdClosed_) ::shutdown(fd_, SHUT_RDWR);
+}
+
+void Connection::Drop() { ShutdownSocket(); }
+
+void Connection::Kick(int code, const std::string& message) {
+  Json::Value kicked = Control(swwire::kKicked);
+  kicked["code"] = code;
+  kicked["msg"] = message;
+  Queue(swwire::EncodeControl(kicked), false, true);
+}
+
+void Connection::SendRotation(int orientation) {
+  Json::Value rotation = Control(swwire::kRotation);
+  rotation["orientation"] = orientation;
+  Queue(swwire::EncodeControl(rotation));
+}
+
+void Connection::Queue(std::string bytes, bool video, bool closeAfter) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stopping_) return;
+  if (video && queuedVideo_ >= kMaxQueuedVideo) {
+    std::erase_if(outgoing_, [](const Outgoing& o) { return o.video; });
+    queuedVideo_ = 0;
+    forceKeyFrame_ = true;
+    return;
+  }
+  queuedVideo_ += video ? 1 : 0;
+  outgoing_.push_back({Clock::now() + phone_.delay(), std::move(bytes), video, closeAfter});
+  wake_.notify_all();
+}
+
+void Connection::WriteLoop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || !outgoing_.empty(); });
+    if (stopping_) return;
+    const auto due = outgoing_.front().due;
+    if (Clock::now() < due) {
+      wake_.wait_until(lock, due, [this] { return stopping_; });
+      continue;
+    }
+    Outgoing next = std::move(outgoing_.front());
+    outgoing_.pop_front();
+    queuedVideo_ -= next.video ? 1 : 0;
+    lock.unlock();
+    const bool sent = swwire::SendAll(fd_, next.bytes);
+    if (!sent || next.closeAfter) ShutdownSocket();
+    lock.lock();
+  }
+}
+
+void Connection::ReadLoop() {
+  SetReceiveTimeout(fd_, kLoginTimeoutSeconds);
+  swwire::Decoder decoder;
+  bool loggedIn = false;
+  char buffer[64 * 1024];
+  for (bool open = true; open;) {
+    const long n = swwire::ReadSome(fd_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    decoder.Feed(buffer, size_t(n));
+    swwire::Message m;
+    while (open && decoder.Next(m)) {
+      Json::Value control;
+      const bool isControl = m.kind == swwire::Kind::Control && swwire::ParseControl(m.payload, control);
+      if (!loggedIn) {
+        // The first message must be a login; anything else ends the talk.
+        open = isControl && control["type"].asString() == swwire::kLogin && LogIn(control);
+        loggedIn = open;
+        if (open) SetReceiveTimeout(fd_, 0);
+      } else if (m.kind == swwire::Kind::Clipboard) {
+        phone_.Clipboard(m.payload);
+        Json::Value result = Control(swwire::kClipboardResult);
+        result["code"] = 0;
+        Queue(swwire::EncodeControl(result));
+      } else if (isControl) {
+        HandleControl(control);
+      }
+    }
+    if (decoder.broken()) break;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    wake_.notify_all();
+  }
+  if (streamer_.joinable()) streamer_.join();
+  if (writer_.joinable()) writer_.join();
+  {
+    std::lock_guard<std::mutex> lock(fdMutex_);
+    ::close(fd_);
+    fdClosed_ = true;
+  }
+  phone_.Ended(this);
+  finished_ = true;
+}
+
+bool Connection::LogIn(const Json::Value& login) {
+  const bool video = swwire::BoolOf(login, "video");
+  const Phone::LoginResult result =
+      phone_.Login(shared_from_this(), swwire::Int64Of(login, "userId", -1), swwire::TextOf(login, "sessionId"),
+                   swwire::TextOf(login, "padCode"), video);
+  if (result == Phone::LoginResult::Unavailable) return false;
+  Json::Value answer = Control(swwire::kLoginResult);
+  if (result == Phone::LoginResult::Refused) {
+    answer["code"] = swwire::kLoginRefused;
+    answer["msg"] = "login refused: wrong user, session or phone";
+    swwire::SendAll(fd_, swwire::EncodeControl(answer));
+    return false;
+  }
+  answer["code"] = swwire::kLoginOk;
+  Queue(swwire::EncodeControl(answer));
+  SendRotation(phone_.orientation());
+  if (video) {
+    const Json::Value& level = login["level"];
+    EncoderLevel wanted{swwire::IntOf(level, "width", 432), swwire::IntOf(level, "height", 768),
+                        swwire::IntOf(level, "fps", 20), swwire::IntOf(level, "bitrate", 1024),
+                        swwire::IntOf(level, "gop", 45)};
+    streamer_ = std::thread([this, wanted] { StreamLoop(SaneLevel(wanted)); });
+  }
+  return true;
+}
+
+void Connection::HandleControl(const Json::Value& message) {
+  const std::string type = message["type"].asString();
+  if (type == swwire::kPing) {
+    Json::Value pong = Control(swwire::kPong);
+    pong["t"] = message["t"];
+    Queue(swwire::EncodeControl(pong));
+  } else if (type == swwire::kTouch) {
+    const Json::Value& xs = message["x"];
+    const Json::Value& ys = message["y"];
+    if (!xs.isArray() || !ys.isArray() || xs.size() != ys.size() || xs.empty() || xs.size() > 10) return;
+    std::vector<TouchPoint> points;
+    for (Json::ArrayIndex i = 0; i < xs.size(); ++i) {
+      points.push_back({xs[i].isInt() ? xs[i].asInt() : -1, ys[i].isInt() ? ys[i].asInt() : -1});
+    }
+    phone_.Touch(swwire::IntOf(message, "action", -1), points, swwire::IntOf(message, "width"),
+                 swwire::IntOf(message, "height"));
+  } else if (type == swwire::kKey) {
+    phone_.Key(swwire::IntOf(message, "action", -1), swwire::IntOf(message, "code", -1));
+  } else if (type == swwire::kLevel) {
+    const Json::Value& level = message["level"];
+    const EncoderLevel wanted = SaneLevel({swwire::IntOf(level, "width", 432), swwire::IntOf(level, "height", 768),
+                                           swwire::IntOf(level, "fps", 20), swwire::IntOf(level, "bitrate", 1024),
+                                           swwire::IntOf(level, "gop", 45)});
+    phone_.LevelChanged(wanted.width, wanted.height, wanted.fps, wanted.bitrateKbps, wanted.gop);
+    std::lock_guard<std::mutex> lock(mutex_);
+    level_ = wanted;
+    ++levelVersion_;
+  } else if (type == swwire::kKeyFrameRequest) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    forceKeyFrame_ = true;
+  }
+}
+
+void Connection::StreamLoop(EncoderLevel level) {
+  H264Encoder encoder;
+  PhoneScreen screen;
+  const PhoneSeed& seed = phone_.seed();
+  cv::Mat panel(seed.height, seed.width, CV_8UC4);
+  int seenVersion = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    level_ = level;
+    seenVersion = levelVersion_;
+  }
+  bool open = encoder.Open(level);
+  auto next = Clock::now();
+  for (;;) {
+    bool forceKey = false;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (wake_.wait_until(lock, next, [this] { return stopping_; })) return;
+      if (levelVersion_ != seenVersion) {
+        seenVersion = levelVersion_;
+        level = level_;
+        open = encoder.Open(level);
+      }
+      forceKey = forceKeyFrame_;
+      forceKeyFrame_ = false;
+    }
+    const auto tick = std::chrono::microseconds(1000000 / level.fps);
+    next += tick;
+    if (next < Clock::now()) next = Clock::now() + tick;
+    if (!open) continue;
+    const uint32_t stamp = TimeStripNow();
+    const std::string levelText =
+        std::to_string(level.width) + "x" + std::to_string(level.height) + "@" + std::to_string(level.fps);
+    screen.Draw(phone_.Snapshot(true, levelText), panel);
+    if (seed.timeStrip) PaintTimeStrip(panel.data, panel.cols, panel.rows, int(panel.step), kTimeStripRows, stamp);
+    encoder.Encode(
+        panel.data, panel.cols, panel.rows, int(panel.step), forceKey, [this](const uint8_t* data, int size, bool key) {
+          Queue(swwire::EncodeVideo(key, std::string_view(reinterpret_cast<const char*>(data), size_t(size))), true);
+        });
+  }
+}
+
+}  // namespace simphones

@@ -1,0 +1,120 @@
+// Runs on the drawing thread (a client's streamer, or the screenshot's
+// caller); owns only its cached pictures.
+#include "phones/phone_screen.h"
+
+#include <ctime>
+#include <functional>
+#include <opencv2/imgproc.hpp>
+
+namespace simphones {
+
+namespace {
+
+// Hershey fonts draw ASCII only: anything else shows as "?".
+std::string Printable(const std::string& text, size_t limit) {
+  std::string out;
+  for (size_t i = 0; i < text.size() && out.size() < limit; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      out.push_back(char(c));
+    } else if (c >= 0xC0 || c < 0x80) {
+      out.push_back('?');  // one mark per character, not per UTF-8 byte
+    }
+  }
+  return out;
+}
+
+std::string ClockText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  return text;
+}
+
+void Text(cv::Mat& canvas, const std::string& text, int x, int y, double scale, const cv::Scalar& colour,
+          int thickness) {
+  cv::putText(canvas, text, {x, y}, cv::FONT_HERSHEY_SIMPLEX, scale, colour, thickness, cv::LINE_AA);
+}
+
+}  // namespace
+
+const cv::Mat& PhoneScreen::Background(int width, int height, const std::string& padCode) {
+  if (background_.cols == width && background_.rows == height) return background_;
+  const size_t hash = std::hash<std::string>()(padCode);
+  const cv::Scalar base(60 + hash % 80, 40 + (hash >> 8) % 60, 30 + (hash >> 16) % 50, 255);
+  background_.create(height, width, CV_8UC4);
+  background_.setTo(base);
+  const int step = std::max(8, width / 12);
+  const cv::Scalar line(base[0] + 40, base[1] + 40, base[2] + 40, 255);
+  for (int x = step; x < width; x += step) cv::line(background_, {x, 0}, {x, height}, line, 1);
+  for (int y = step; y < height; y += step) cv::line(background_, {0, y}, {width, y}, line, 1);
+  return background_;
+}
+
+void PhoneScreen::Draw(const ScreenState& state, cv::Mat& panel) {
+  const bool landscape = state.orientation % 2 != 0;
+  const int width = landscape ? state.height : state.width;
+  const int height = landscape ? state.width : state.height;
+  Background(width, height, state.padCode).copyTo(layout_);
+
+  const double scale = std::min(width, height) / 720.0;
+  const int bar = std::max(12, int(56 * scale));
+  const cv::Scalar white(255, 255, 255, 255);
+  const cv::Scalar yellow(80, 230, 255, 255);
+  cv::rectangle(layout_, {0, 0, width, bar}, cv::Scalar(20, 20, 20, 255), cv::FILLED);
+  Text(layout_, ClockText(), int(16 * scale), int(bar * 0.72), 1.1 * scale, white, std::max(1, int(2 * scale)));
+  Text(layout_, "5G  100%", width - int(190 * scale), int(bar * 0.72), 1.0 * scale, white, std::max(1, int(2 * scale)));
+
+  const int left = int(40 * scale);
+  int y = bar + int(110 * scale);
+  const int line = int(80 * scale);
+  Text(layout_, Printable(state.padCode, 24), left, y, 2.0 * scale, white, std::max(1, int(4 * scale)));
+  y += line;
+  Text(layout_, "frame " + std::to_string(state.frameNumber), left, y, 1.6 * scale, yellow,
+       std::max(1, int(3 * scale)));
+  y += line;
+  Text(layout_, "key: " + Printable(state.lastKey, 24), left, y, 1.3 * scale, white, std::max(1, int(2 * scale)));
+  y += line;
+  Text(layout_, "clip: " + Printable(state.clipboard, 32), left, y, 1.3 * scale, white, std::max(1, int(2 * scale)));
+  y += line;
+  Text(layout_, std::string(landscape ? "landscape " : "portrait ") + state.levelText, left, y, 1.0 * scale, white,
+       std::max(1, int(2 * scale)));
+
+  const int nav = std::max(12, int(72 * scale));
+  cv::rectangle(layout_, {0, height - nav, width, nav}, cv::Scalar(0, 0, 0, 255), cv::FILLED);
+  const int navY = height - nav / 2;
+  const int r = nav / 4;
+  cv::circle(layout_, {width / 2, navY}, r, white, 2, cv::LINE_AA);
+  cv::rectangle(layout_, {width * 3 / 4 - r, navY - r, 2 * r, 2 * r}, white, 2, cv::LINE_AA);
+  cv::line(layout_, {width / 4 + r, navY - r}, {width / 4 - r, navY}, white, 2, cv::LINE_AA);
+  cv::line(layout_, {width / 4 - r, navY}, {width / 4 + r, navY + r}, white, 2, cv::LINE_AA);
+
+  if (landscape) {
+    cv::rotate(layout_, panel, cv::ROTATE_90_CLOCKWISE);
+  } else {
+    layout_.copyTo(panel);
+  }
+
+  const cv::Scalar trailColour(60, 60, 255, 255);
+  for (size_t i = 0; i < state.trail.size(); ++i) {
+    const TrailPoint& p = state.trail[i];
+    if (i > 0 && !p.strokeStart) {
+      const TrailPoint& q = state.trail[i - 1];
+      cv::line(panel, {q.x, q.y}, {p.x, p.y}, trailColour, std::max(1, int(4 * scale)), cv::LINE_AA);
+    }
+    const bool newest = i + 1 == state.trail.size();
+    cv::circle(panel, {p.x, p.y}, int((newest ? 22 : 10) * scale) + 2, newest ? yellow : trailColour, cv::FILLED,
+               cv::LINE_AA);
+  }
+}
+
+cv::Mat PhoneScreen::Upright(const cv::Mat& panel, int orientation) {
+  if (orientation % 2 == 0) return panel;
+  cv::Mat upright;
+  cv::rotate(panel, upright, cv::ROTATE_90_COUNTERCLOCKWISE);
+  return upright;
+}
+
+}  // namespace simphones

@@ -1,0 +1,30 @@
+// What the synthetic screen shows, as one phone holds it (under its lock)
+// and hands a copy to whoever draws a frame.
+#pragma once
+
+#include <deque>
+#include <string>
+
+namespace simphones {
+
+struct TrailPoint {
+  int x = 0;  // native portrait panel coordinates
+  int y = 0;
+  bool strokeStart = false;
+};
+
+struct ScreenState {
+  std::string padCode;
+  int width = 720;  // native portrait size
+  int height = 1280;
+  int orientation = 0;  // odd: landscape
+  long long frameNumber = 0;
+  std::deque<TrailPoint> trail;  // the last touches, oldest first
+  std::string lastKey;
+  std::string clipboard;
+  std::string levelText;  // the level being streamed, e.g. "720x1280@20"
+};
+
+constexpr size_t kTrailLength = 32;
+
+}  // namespace simphones

@@ -1,0 +1,79 @@
+// The farm's own side: phone registration, screenshots and the time strip.
+// Streaming and input are covered by the SDK's tests against these phones.
+#include "phones/phone_farm.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "phones/time_strip.h"
+
+// ThreadSanitizer reads this at start-up: reports from inside OpenCV's
+// uninstrumented dependencies (GDAL's codec registration locks, TBB's
+// worker pool) are theirs, not ours.
+extern "C" const char* __tsan_default_suppressions() { return "deadlock:libgdal.so\nrace:libtbb.so\n"; }
+
+namespace {
+
+simphones::PhoneSeed Seed(const std::string& code) {
+  simphones::PhoneSeed seed;
+  seed.padCode = code;
+  seed.userId = "7";
+  seed.sessionId = "s";
+  return seed;
+}
+
+TEST(PhoneFarm, AddsPhonesOnFreeOrGivenPorts) {
+  simphones::PhoneFarm farm;
+  const uint16_t free = farm.AddPhone(Seed("P1"));
+  ASSERT_NE(free, 0);
+  EXPECT_EQ(farm.PortOf("P1"), free);
+  EXPECT_EQ(farm.AddPhone(Seed("P1")), 0) << "a code is taken once";
+  EXPECT_EQ(farm.AddPhone(Seed("P2"), free), 0) << "the port is busy";
+  for (const char* bad : {"", "../etc", "a b", "x/y"}) EXPECT_EQ(farm.AddPhone(Seed(bad)), 0) << bad;
+  EXPECT_EQ(farm.PortOf("P9"), 0);
+  farm.StopAll();
+  EXPECT_EQ(farm.PortOf("P1"), 0);
+  simphones::PhoneFarm again;
+  EXPECT_EQ(again.AddPhone(Seed("P1"), free), free) << "a stopped phone's port is free again";
+}
+
+TEST(PhoneFarm, ScreenshotIsThePictureAsSeen) {
+  simphones::PhoneFarm farm;
+  ASSERT_NE(farm.AddPhone(Seed("P1")), 0);
+  std::string png;
+  ASSERT_TRUE(farm.ScreenshotPng("P1", png));
+  cv::Mat portrait = cv::imdecode(std::vector<uint8_t>(png.begin(), png.end()), cv::IMREAD_COLOR);
+  ASSERT_EQ(portrait.cols, 720);
+  ASSERT_EQ(portrait.rows, 1280);
+  const cv::Vec3b bar = portrait.at<cv::Vec3b>(4, 360);
+  EXPECT_LT(bar[0] + bar[1] + bar[2], 100) << "status bar at the top";
+
+  ASSERT_TRUE(farm.Rotate("P1", 1));
+  ASSERT_TRUE(farm.ScreenshotPng("P1", png));
+  cv::Mat landscape = cv::imdecode(std::vector<uint8_t>(png.begin(), png.end()), cv::IMREAD_COLOR);
+  EXPECT_EQ(landscape.cols, 1280);
+  EXPECT_EQ(landscape.rows, 720);
+  const cv::Vec3b turnedBar = landscape.at<cv::Vec3b>(4, 640);
+  EXPECT_LT(turnedBar[0] + turnedBar[1] + turnedBar[2], 100) << "status bar still at the top";
+
+  ASSERT_TRUE(farm.Reset("P1"));
+  ASSERT_TRUE(farm.ScreenshotPng("P1", png));
+  EXPECT_EQ(cv::imdecode(std::vector<uint8_t>(png.begin(), png.end()), cv::IMREAD_COLOR).cols, 720);
+  EXPECT_FALSE(farm.ScreenshotPng("P9", png));
+}
+
+TEST(TimeStrip, SurvivesScaling) {
+  cv::Mat panel(1280, 720, CV_8UC4, cv::Scalar(90, 60, 40, 255));
+  const uint32_t stamp = 0xA5C3F00Fu;
+  simphones::PaintTimeStrip(panel.data, panel.cols, panel.rows, int(panel.step), simphones::kTimeStripRows, stamp);
+  for (cv::Size size : {cv::Size(720, 1280), cv::Size(444, 732), cv::Size(288, 512)}) {
+    cv::Mat scaled;
+    cv::resize(panel, scaled, size, 0, 0, cv::INTER_LINEAR);
+    EXPECT_EQ(simphones::ReadTimeStrip(scaled.data, scaled.cols, scaled.rows, simphones::kTimeStripRows, 1280), stamp)
+        << size;
+  }
+}
+
+}  // namespace

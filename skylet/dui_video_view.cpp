@@ -1,0 +1,116 @@
+#include "dui_video_view.h"
+
+#include "frame_copy.h"
+#include "touch_mapping.h"
+
+namespace ui {
+namespace {
+
+constexpr size_t kInitialTurnPixels = 1920 * 1080;
+
+int CutTo4(int v) { return v / 4 * 4; }
+
+// Holds the frame lock for one scope, so every way out releases it.
+class FrameLock {
+ public:
+  explicit FrameLock(VideoDisplayWinBase& display) : display_(display) { display_.lockFrameBuffer(); }
+  ~FrameLock() { display_.unlockFrameBuffer(); }
+  FrameLock(const FrameLock&) = delete;
+  FrameLock& operator=(const FrameLock&) = delete;
+
+ private:
+  VideoDisplayWinBase& display_;
+};
+
+}  // namespace
+
+DuiVideoView::DuiVideoView() : m_TurnBuffer(kInitialTurnPixels * 4) {}
+
+DuiVideoView::~DuiVideoView() = default;
+
+bool DuiVideoView::AttachMouseEvents() {
+  // Presses on the picture are touches, never a drag of the window.
+  SetAcceptsMouse(true);
+  AttachEvent(kEventMouseButtonDown, ToWeakCallback([this](EventArgs* a) { return OnMouseDown(a); }));
+  AttachEvent(kEventMouseMove, ToWeakCallback([this](EventArgs* a) { return OnMouseMove(a); }));
+  AttachEvent(kEventMouseButtonUp, ToWeakCallback([this](EventArgs* a) { return OnMouseUp(a); }));
+  return true;
+}
+
+void DuiVideoView::DoPaint(IRenderContext* render, const UiRect& paintRect) {
+  UiRect rcPaint = paintRect;
+  if (!rcPaint.Intersect(GetPos())) return;
+  Control::Paint(render, rcPaint);
+
+  const int w = CutTo4(GetPos().GetWidth());
+  const int h = CutTo4(GetPos().GetHeight());
+  const int requested = m_RequestedOrientation;
+  if (w != m_DstWidth || h != m_DstHeight || requested != m_AppliedOrientation) {
+    // The next frame comes at the new size and brings the next paint.
+    m_DstWidth = w;
+    m_DstHeight = h;
+    m_AppliedOrientation = requested;
+    if (m_AppliedOrientation == 0)
+      setDstFormat(-1, w, h, 0);
+    else
+      setDstFormat(-1, h, w, 0);
+    return;
+  }
+  if (havePic()) DrawFrame(render, rcPaint);
+}
+
+void DuiVideoView::DrawFrame(IRenderContext* render, const UiRect& paintRect) {
+  FrameLock lock(*this);
+  int fw = getFrameWidth();
+  int fh = getFrameHeight();
+  const uint8_t* source = getFrameBuffer();
+  if (!source || fw <= 0 || fh <= 0) return;
+  if (m_AppliedOrientation != 0) {
+    const size_t needed = size_t(fw) * fh * 4;
+    if (m_TurnBuffer.size() < needed) m_TurnBuffer.resize(needed);
+    skylet::TurnCounterClockwise(source, fw, fh, m_TurnBuffer.data());
+    source = m_TurnBuffer.data();
+    std::swap(fw, fh);
+  }
+  if (!GetWindow() || !render) return;
+  skylet::BackBuffer out{render->GetBits(), render->GetWidth(), render->GetHeight()};
+  skylet::DrawCentred(source, fw, fh, GetPos(), paintRect, out);
+}
+
+bool DuiVideoView::OnMouseDown(EventArgs* args) {
+  skylet::TouchPoint t = skylet::MapMouseToTouch(args->ptMouse, GetPos(), m_AppliedOrientation, getSrcWidth(),
+                                                 getSrcHeight());
+  float pressure = 0.0f;
+  OnTouchEvent(0, 1, &t.x, &t.y, &pressure);
+  if (OnVideoViewListener* listener = m_Listener) listener->OnTouch(0, t.xRatio, t.yRatio);
+  m_TouchReleased = 0;
+  return true;
+}
+
+bool DuiVideoView::OnMouseMove(EventArgs* args) {
+  const UiRect pos = GetPos();
+  if (m_TouchReleased != 0 || args->ptMouse.x > pos.right || args->ptMouse.y > pos.bottom) return false;
+  skylet::TouchPoint t = skylet::MapMouseToTouch(args->ptMouse, pos, m_AppliedOrientation, getSrcWidth(),
+                                                 getSrcHeight());
+  float pressure = 0.0f;
+  OnTouchEvent(2, 1, &t.x, &t.y, &pressure);
+  if (OnVideoViewListener* listener = m_Listener) listener->OnTouch(2, t.xRatio, t.yRatio);
+  return true;
+}
+
+bool DuiVideoView::OnMouseUp(EventArgs*) {
+  int x = -1, y = -1;
+  float pressure = 0.0f;
+  OnTouchEvent(1, 1, &x, &y, &pressure);
+  if (OnVideoViewListener* listener = m_Listener) listener->OnTouch(1, 0.0f, 0.0f);
+  m_TouchReleased = 1;
+  return true;
+}
+
+void DuiVideoView::OnOrientationChanged(int orientation) {
+  if (OnVideoViewListener* listener = m_Listener) listener->onScreenRotation(orientation);
+}
+
+void DuiVideoView::OnFrameReady() { Invalidate(); }
+
+}  // namespace ui

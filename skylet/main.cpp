@@ -1,0 +1,11 @@
+// Skylet: shows one cloud phone live and operates it, with the phones in step.
+#include <unistd.h>
+
+#include "main_thread.h"
+#include "viewer_args.h"
+
+int main(int argc, char** argv) {
+  skylet::MainThread thread(skylet::ReadArgumentText(argc, argv, STDIN_FILENO));
+  thread.RunOnCurrentThreadWithLoop();
+  return 0;
+}

@@ -1,0 +1,128 @@
+// The viewer's one window: the main phone's picture in "video_view", the
+// connection state and delay in the title row, and the streaming sessions of
+// the main phone and of the phones operated in step.
+//
+// Threads: everything runs on the UI thread except the SDK's notifications,
+// which only format a text and post the handler to the UI thread. m_Mutex
+// guards m_Player, m_SyncSources and m_SyncPadCodes against the commands.
+#pragma once
+
+#include <json/value.h>
+#include <swplay/swplay.h>
+
+#include <list>
+#include <memory>
+#include <string>
+
+#include "cloud_api_client.h"
+#include "dui_video_view.h"
+#include "ui/combo.h"
+#include "ui/label.h"
+#include "ui/window_impl_base.h"
+#include "video_levels.h"
+
+namespace skylet {
+
+extern const wchar_t* const MainFormClassName;
+extern const wchar_t* const QualityNames[5];
+
+class MainForm : public ui::WindowImplBase,
+                 public ui::IUIMessageFilter,
+                 public SWDataSourceListener,
+                 public OnVideoSizeChangedListener,
+                 public ui::OnVideoViewListener {
+ public:
+  explicit MainForm(const std::string& argumentText);
+  ~MainForm() override;
+
+  std::wstring GetWindowClassName() const override;
+  void InitWindow() override;
+  LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+  LRESULT OnSize(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+  std::wstring GetSkinFolder() override;
+  std::wstring GetSkinFile() override;
+
+  LRESULT FilterMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+
+  // SWDataSourceListener, on SDK threads.
+  void onReconnecting(int attempt) override;
+  void onConnected() override;
+  void onDisconnected(int code, const char* message) override;
+  void onDisconnected(int code) override;
+  void onPlayInfo(const char* json) override;
+  // Also the video view's and the screen-direction button's; any thread.
+  void onScreenRotation(int orientation) override;
+
+  // OnVideoSizeChangedListener, on SDK threads.
+  void onRenderedFirstFrame(int id, int width, int height) override;
+  void onVideoSizeChanged(int id, int width, int height) override;
+
+  // OnVideoViewListener: a touch already sent to the main phone.
+  void OnTouch(int action, float xRatio, float yRatio) override;
+
+  void StartPlay();
+  void StopPlay(int unused = 0);
+  void ShowConnected(const std::wstring& text);
+  void ShowDisconnected(const std::wstring& text);
+  void ShowPlayInfo(const std::wstring& text);
+  void ResizeVideoBox(const std::wstring& state);
+  void UpdateCaptionArea(const std::wstring& state);
+
+  // The side bar and the quality combo (main_form_controls.cpp, main_form_commands.cpp).
+  bool SendKey(int action, int code);
+  bool OnScreenDir();
+  bool OnClipBoard();
+  bool OnScreenShot();
+  bool OnScreenFolder();
+  bool OnRestart();
+  bool OnQualitySelect();
+
+  const std::string& PadCode() const { return m_PadCode; }
+  const std::list<std::string>& SyncPadCodes() const { return m_SyncPadCodes; }
+  const std::string& ScreenshotDir() const { return m_ScreenshotDir; }
+  CloudApiClient& RelayClient() { return *m_RelayClient; }
+  int PictureQuality() const { return m_PictureQuality; }
+
+ private:
+  std::shared_ptr<SWDataSource> CreateDataSource(const Json::Value& args, int playValue, int level, bool listens);
+  std::shared_ptr<SWPlayer> AttachDataSource(const Json::Value& args, int playValue, int level);
+  void BuildConfigPath();
+  void ApplyRotation(int orientation);
+  void PostToUi(std::function<void()> task);
+  void AttachCommands();
+  void AttachQualitySelect();
+  // The main phone's code, then those of the phones in step.
+  std::list<std::string> PhonesForRelay();
+
+  bool m_Maximized = false;
+  Mutex m_Mutex;
+  int m_Orientation = 0;
+  Json::Value m_Args;
+  std::string m_ScreenshotDir;
+  ui::Combo* m_PicQuality = nullptr;
+  ui::Label* m_ConMsg = nullptr;
+  ui::Label* m_Caption = nullptr;
+  ui::Label* m_CanControl = nullptr;
+  ui::Label* m_CanControl2 = nullptr;
+  ui::Label* m_PlayInfo = nullptr;
+  ui::Label* m_PlayInfo2 = nullptr;
+  VideoLevel m_VideoLevels[kVideoLevelCount];
+  ui::DuiVideoView* m_Display = nullptr;
+  ui::Box* m_DisplayBox = nullptr;
+  std::shared_ptr<SWPlayer> m_Player;
+  std::unique_ptr<CloudApiClient> m_RelayClient;
+  std::string m_PadCode;
+  std::list<std::shared_ptr<SWDataSource>> m_SyncSources;
+  std::list<std::string> m_SyncPadCodes;
+  std::unique_ptr<SWDataSourceListener> m_SilentListener;
+  int m_PictureQuality = 0;
+  std::string m_ConfigPath;
+  // True while a reconnect question is open: a second disconnect then asks
+  // nothing more.
+  bool m_AskingReconnect = false;
+  // Bumped by StopPlay: tasks posted for an earlier session see a changed
+  // number and do nothing.
+  std::atomic<unsigned> m_SessionSerial{0};
+};
+
+}  // namespace skylet

@@ -1,0 +1,46 @@
+#include "main_thread.h"
+
+#include <base/paths.h>
+#include <swplay/swplay.h>
+
+#include "dui_video_view.h"
+#include "main_form.h"
+#include "ui/global_manager.h"
+
+namespace skylet {
+namespace {
+
+// The skin archive is resource 130 of type "THEME" of the program.
+constexpr int kThemeResourceId = 130;
+
+}  // namespace
+
+MainThread::MainThread(std::string argumentText)
+    : FrameworkThread("MainThread"), m_ArgumentText(std::move(argumentText)) {}
+
+MainThread::~MainThread() = default;
+
+ui::Control* CreateVideoControl(const std::wstring& elementName) {
+  if (elementName == L"DuiVideoView") return new ui::DuiVideoView;
+  return nullptr;
+}
+
+void MainThread::Init() {
+  nbase::ThreadManager::RegisterThread(nbase::kThreadUI);
+  ui::GlobalManager::OpenResZip(kThemeResourceId, L"THEME", "");
+  ui::GlobalManager::Startup(L"resources\\", CreateVideoControl, false, L"themes\\default", L"lang\\zh_CN");
+  SWRuntime::getInstance()->init(1, yc::ApplicationDir().c_str());
+
+  m_MainForm = new MainForm(m_ArgumentText);
+  m_MainForm->Create(nullptr, MainFormClassName, 0x00CE0000, 0, true, ui::UiRect{});
+  m_MainForm->ShowWindow(true, true);
+}
+
+void MainThread::Cleanup() {
+  ui::GlobalManager::Shutdown();
+  SetThreadWasQuitProperly(true);
+  nbase::ThreadManager::UnregisterThread();
+  SWRuntime::getInstance()->deinit();
+}
+
+}  // namespace skylet

@@ -1,0 +1,33 @@
+// The viewer's UI thread: opens the skin, starts the window framework and
+// the streaming runtime, creates the main window, and undoes it all after
+// the loop.
+#pragma once
+
+#include <string>
+
+#include "nbase/framework_thread.h"
+#include "ui/control.h"
+
+namespace skylet {
+
+class MainForm;
+
+class MainThread : public nbase::FrameworkThread {
+ public:
+  explicit MainThread(std::string argumentText);
+  ~MainThread() override;
+
+ protected:
+  void Init() override;
+  void Cleanup() override;
+
+ private:
+  std::string m_ArgumentText;
+  MainForm* m_MainForm = nullptr;
+};
+
+// The control factory of the layouts: the video view for "DuiVideoView",
+// nothing (the kit's own) for everything else.
+ui::Control* CreateVideoControl(const std::wstring& elementName);
+
+}  // namespace skylet
