@@ -1,7 +1,7 @@
 // What the service asks of the phones behind it: their stream port, a
 // picture of the current screen, reboot and factory reset. The simulated
-// phones provide it when they are built; otherwise (and for phones that run
-// no stream) a placeholder answers.
+// phones provide it; with streams switched off (and for phones that run no
+// stream) a placeholder answers.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +35,7 @@ class PhoneBackend {
 // Placeholder phones: no stream, a generated picture, reboot and reset counted.
 std::unique_ptr<PhoneBackend> MakePlaceholderPhones();
 
-// The simulated phones when they are part of the build, else the placeholders.
-// `inputLogPath` receives the inputs the simulated phones get (may be empty).
+// The simulated phones; `inputLogPath` receives the inputs they get (may be empty).
 std::unique_ptr<PhoneBackend> MakePhoneBackend(const std::string& inputLogPath);
 
 }  // namespace cloudsim

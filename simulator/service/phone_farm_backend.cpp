@@ -1,6 +1,5 @@
-// Built when the simulated phones are part of the build: each streaming
-// phone of the store runs in a PhoneFarm; phones without a stream (the bulk
-// ones) get the placeholder picture.
+// Each streaming phone of the store runs in a PhoneFarm; phones without a
+// stream (the bulk ones) get the placeholder picture.
 #include "phone_backend.h"
 
 #include <phones/phone_farm.h>

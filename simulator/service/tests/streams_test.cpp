@@ -1,5 +1,5 @@
-// With the simulated phones in the build: infoPhone leads to a phone that
-// accepts connections, and screenshots are the phone's own screen.
+// With streams on: infoPhone leads to a phone that accepts connections,
+// screenshots are the phone's own screen, and the admin channel drives it.
 #include "api_fixture.h"
 
 #include <httplib.h>
