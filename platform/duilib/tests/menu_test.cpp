@@ -64,9 +64,11 @@ TEST_F(KitTest, MenuRecordForAClosedOwnerIsReleased) {
   menu->Init(nullptr, u"Menu.xml", POINT{10, 10}, &w->GetPaintManager());
   CMenuElementUI* item = AddItem(*menu, u"Logout", u"退出登录");
   menu->ResizeMenu();
-  uicore::testhook::Click(item);
   w->Close(IDCANCEL);
+  uicore::ProcessEvents(30);
+  uicore::testhook::Click(item);
   uicore::ProcessEvents(30);  // no leak under ASan: the record is freed
+  EXPECT_FALSE(menu->IsAlive());
   delete menu;
 }
 
