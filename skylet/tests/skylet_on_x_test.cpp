@@ -58,6 +58,7 @@ class SkyletOnX : public ::testing::Test {
     setenv("YC_SERVICE_URL", sim_->base_url().c_str(), 1);
 
     Json::Value args = PhoneArgs(1001);
+    if (args["controlPort"].asInt() == 0) GTEST_SKIP() << "this cloudsim streams no phones";
     args["token"] = sim_->access_token();
     args["auth"] = api_->api_auth();
     args["client"] = "PC";
