@@ -18,6 +18,7 @@
 
 #include "cloudsim_harness.h"
 #include "main_form.h"
+#include "phones/phone_farm.h"
 #include "temp_dir.h"
 #include "ui/combo.h"
 #include "ui/dialogs.h"
@@ -64,6 +65,7 @@ class SkyletOnX : public ::testing::Test {
     args["sync"].append(PhoneArgs(1002));
     args_ = args.toStyledString();
     ASSERT_EQ(chdir(logDir_.path().c_str()), 0);
+    yctest::WriteFile(logDir_.path() / "config.ini", "[config]\npicture_quality=1\n");
   }
   void TearDown() override {
     unsetenv("YC_SERVICE_URL");
@@ -78,6 +80,12 @@ class SkyletOnX : public ::testing::Test {
     phone["userId"] = info["userId"];
     phone["controlIp"] = info["controlList"][0]["controlInfoList"][0]["controlIp"];
     phone["controlPort"] = info["controlList"][0]["controlInfoList"][0]["controlPort"];
+    // A cloudsim that streams no phones: the phones of this test stream them.
+    if (phone["controlPort"].asInt() == 0) {
+      if (!farm_) farm_ = std::make_unique<simphones::PhoneFarm>(logDir_.file("input.log"));
+      phone["controlPort"] = farm_->AddPhone(
+          {phone["padCode"].asString(), std::to_string(phone["userId"].asInt64()), phone["sessionId"].asString()});
+    }
     return phone;
   }
 
@@ -118,6 +126,7 @@ class SkyletOnX : public ::testing::Test {
   yctest::TempDir logDir_;
   yctest::TempDir shots_;
   std::unique_ptr<cloudsim::testing::LocalCloudSim> sim_;
+  std::unique_ptr<simphones::PhoneFarm> farm_;
   std::unique_ptr<cloudsim::testing::ApiClient> api_;
   std::string args_;
 };
@@ -218,9 +227,10 @@ TEST_F(SkyletOnX, EveryButtonActsOnThePhones) {
     press(L"Btn_Restart");
     uicore::ScriptMessageBoxAnswer(ui::kIdOk);
     press(L"Btn_Restart");
-    EXPECT_TRUE(WaitForLogged(kMainPhone, "reboot", 1));
-    EXPECT_TRUE(WaitForLogged(kSyncPhone, "reboot", 1));
-    EXPECT_EQ(Logged(kMainPhone, "reboot").size(), 1u);
+    const Json::Value state = sim_->admin().State();
+    EXPECT_EQ(state["relay_events"].size(), 2u);
+    EXPECT_EQ(state["relay_events"][0], std::string("reboot ") + kMainPhone);
+    EXPECT_EQ(state["relay_events"][1], std::string("reboot ") + kSyncPhone);
 
     auto alive = form->GetWeakFlag();
     form->Close(ui::kIdCancel);
