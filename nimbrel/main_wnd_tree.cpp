@@ -21,6 +21,10 @@ CLabelUI* RowLabel(const CString& width, const CString& text) {
   label->SetAttribute(u"font", u"1012");
   label->SetAttribute(u"align", u"center");
   label->SetAttribute(u"padding", u"0,5,0,0");
+  // Plan names are often wider than their column: show the start and the
+  // whole name on hover.
+  label->SetAttribute(u"endellipsis", u"true");
+  label->SetToolTip(text);
   label->SetText(text);
   return label;
 }

@@ -64,7 +64,7 @@ class MainWndTest : public ::testing::Test {
   DuiLib::CControlUI* Find(CMainWnd* w, const char16_t* name) {
     return static_cast<DuiLib::CControlUI*>(uicore::testhook::FindControl(w, QString::fromStdU16String(name)));
   }
-  void Shot(CMainWnd* w, const std::string& name) {
+  void Shot(uicore::Window* w, const std::string& name) {
     uicore::ProcessEvents(20);
     const char* dir = std::getenv("MAINWND_SHOTS");
     if (!dir) return;
@@ -180,7 +180,8 @@ TEST_F(MainWndTest, MenuCommandsAgainstTheService) {
   // Rename the first phone; the check marks and the new name come back.
   w->ShowPhoneMenu(0, POINT{100, 100});
   ASSERT_NE(w->CurrentMenu(), nullptr);
-  Shot(w, "phone_menu");
+  EXPECT_EQ(w->CurrentMenu()->GetMenuUI()->GetCount(), 10);
+  Shot(w->CurrentMenu(), "phone_menu");
   const CString id = w->TreePhones()[0].id;
   typed = u"新名字\"引号";
   w->RunMenuCommand(u"PhoneRename");
