@@ -106,31 +106,35 @@ std::vector<tagPhoneInfo> FilterAndSort(const std::vector<tagPhoneInfo>& all, co
   for (const tagPhoneInfo& phone : all) {
     if (search.IsEmpty() || phone.name.Find(search) >= 0) shown.push_back(phone);
   }
+  // Sorted by index over keys read once, then moved into place: records
+  // are never copied during the sort.
+  std::vector<size_t> order(shown.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto byText = [&](CString tagPhoneInfo::*field) {
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return (shown[a].*field).str() < (shown[b].*field).str(); });
+  };
   switch (key) {
     case SortKey::Name:
-      std::stable_sort(shown.begin(), shown.end(),
-                       [](const tagPhoneInfo& a, const tagPhoneInfo& b) { return a.name.str() < b.name.str(); });
+      byText(&tagPhoneInfo::name);
       break;
     case SortKey::State:
-      std::stable_sort(shown.begin(), shown.end(),
-                       [](const tagPhoneInfo& a, const tagPhoneInfo& b) { return a.status.str() < b.status.str(); });
+      byText(&tagPhoneInfo::status);
       break;
     case SortKey::RemainHours: {
-      // Keys are read once, not at every comparison.
-      std::vector<std::pair<double, size_t>> keys;
-      keys.reserve(shown.size());
-      for (size_t i = 0; i < shown.size(); ++i) keys.emplace_back(HoursKey(shown[i].remain_hours), i);
-      std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      std::vector<tagPhoneInfo> sorted;
-      sorted.reserve(shown.size());
-      for (const auto& k : keys) sorted.push_back(std::move(shown[k.second]));
-      shown = std::move(sorted);
+      std::vector<double> hours(shown.size());
+      for (size_t i = 0; i < shown.size(); ++i) hours[i] = HoursKey(shown[i].remain_hours);
+      std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return hours[a] < hours[b]; });
       break;
     }
     case SortKey::Level:
     case SortKey::None:
       break;
   }
+  std::vector<tagPhoneInfo> sorted;
+  sorted.reserve(shown.size());
+  for (size_t i : order) sorted.push_back(std::move(shown[i]));
+  shown = std::move(sorted);
   if (descending) std::reverse(shown.begin(), shown.end());
   return shown;
 }
