@@ -203,9 +203,12 @@ TEST_F(NimbrelOnX, PasswordLoginReachesTheMainWindowTurn) {
   }
   ClickAt(login, 500, 233);
 
-  // The login closed with 1 and the session went on to RunMainWnd, which ends
-  // the session; the program then releases everything and exits.
-  const int status = WaitForExit(pid, 30);
+  // The login closed with 1 and the session went on to the main window;
+  // closing it ends the session and the program releases everything and exits.
+  const std::string mainWindow = FindWindow("曜川云手机");
+  ASSERT_FALSE(mainWindow.empty()) << "no main window";
+  ClickAt(WindowOrigin(mainWindow), 1127, 22);
+  const int status = WaitForExit(pid, 15);
   if (status < 0) kill(pid, SIGKILL);
   EXPECT_EQ(status, 0);
 

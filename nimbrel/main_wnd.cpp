@@ -1,0 +1,197 @@
+// The main window's set-up, notifications and window messages; the concerns
+// (tree, tiles, paging, buttons, menus) live in their own main_wnd_*.cpp.
+#include "main_wnd.h"
+
+#include <QCursor>
+
+#include "service/account_api.h"
+#include "service/list_api.h"
+
+using namespace DuiLib;
+
+CMainWnd::CMainWnd(MainWndCalls calls) : m_calls(std::move(calls)), m_menuCheckInfo(83) {}
+
+void CMainWnd::OnFinalMessage(HWND hWnd) {
+  delete m_menu;
+  m_menu = nullptr;
+  WindowImplBase::OnFinalMessage(hWnd);
+  delete this;
+}
+
+void CMainWnd::FindControls() {
+  auto find = [this](const char16_t* name) { return m_PaintManager.FindControl(name); };
+  m_btnPortrait = static_cast<CButtonUI*>(find(u"Btn_Portrait"));
+  m_lblName = static_cast<CLabelUI*>(find(u"Lbl_Name"));
+  m_lblID = static_cast<CLabelUI*>(find(u"Lbl_ID"));
+  m_btnCustomerService = static_cast<CButtonUI*>(find(u"Btn_CustomerService"));
+  m_btnMin = static_cast<CButtonUI*>(find(u"Btn_Min"));
+  m_btnMax = static_cast<CButtonUI*>(find(u"Btn_Max"));
+  m_btnRestore = static_cast<CButtonUI*>(find(u"Btn_Restore"));
+  m_btnClose = static_cast<CButtonUI*>(find(u"Btn_Close"));
+  m_btnBuy = static_cast<CButtonUI*>(find(u"Btn_Buy"));
+  m_btnRenew = static_cast<CButtonUI*>(find(u"Btn_Renew"));
+  m_btnRestart = static_cast<CButtonUI*>(find(u"Btn_Restart"));
+  m_btnUploadFile = static_cast<CButtonUI*>(find(u"Btn_UploadFile"));
+  m_btnMenu = static_cast<CButtonUI*>(find(u"Btn_Menu"));
+  m_edtSearch = static_cast<CRichEditUI*>(find(u"REdt_Search"));
+  m_btnSearch = static_cast<CButtonUI*>(find(u"Btn_Search"));
+  m_btnRefresh = static_cast<CButtonUI*>(find(u"Btn_Refresh"));
+  m_chkSortDesc = static_cast<COptionUI*>(find(u"Chk_SortDesc"));
+  m_chkSortName = static_cast<COptionUI*>(find(u"Chk_SortName"));
+  m_chkSortVIP = static_cast<COptionUI*>(find(u"Chk_SortVIP"));
+  m_chkSortState = static_cast<COptionUI*>(find(u"Chk_SortState"));
+  m_chkSortRemainHours = static_cast<COptionUI*>(find(u"Chk_SortRemainHours"));
+  m_tree = static_cast<CTreeViewUI*>(find(u"TV_PhoneGroupList"));
+  m_btnMessageCenter = static_cast<CButtonUI*>(find(u"Btn_MessageCenter"));
+  m_btnDue = static_cast<CButtonUI*>(find(u"Btn_Due"));
+  m_chkSync = static_cast<COptionUI*>(find(u"Chk_Sync"));
+  m_chkScreenMode = static_cast<COptionUI*>(find(u"Chk_ScreenMode"));
+  m_cmbViewMode = static_cast<CComboUI*>(find(u"Cmb_ViewMode"));
+  m_phoneView = static_cast<CVerticalLayoutUI*>(find(u"VL_PhoneView"));
+  m_btnPageLast = static_cast<CButtonUI*>(find(u"Btn_PageLast"));
+  m_lblPage = static_cast<CLabelUI*>(find(u"Lbl_Page"));
+  m_btnPageNext = static_cast<CButtonUI*>(find(u"Btn_PageNext"));
+  m_edtPage = static_cast<CRichEditUI*>(find(u"REdt_Page"));
+  m_btnPageJump = static_cast<CButtonUI*>(find(u"Btn_Pagejump"));
+}
+
+void CMainWnd::InitWindow() {
+  SetWindowText(GetHWND(), u"曜川云手机");
+  FindControls();
+  ApiGetUserInfo(m_account);
+  RefreshAccountName();
+  if (m_lblID) m_lblID->SetText(CString(u"ID：") + m_account.id);
+  Reload();
+  if (m_btnDue) m_btnDue->SetText(CString(std::to_string(mainwnd::DueCount(m_allPhones))) + u"台");
+  ApplyTileSize();
+  DuiLib::SetTimer(GetHWND(), TIMER_PREVIEW_REFRESH, kPreviewRefreshMs);
+}
+
+void CMainWnd::RefreshAccountName() {
+  if (m_lblName) m_lblName->SetText(m_account.nickname.IsEmpty() ? m_account.phone : m_account.nickname);
+}
+
+void CMainWnd::ApplyTileSize() {
+  const int item = m_cmbViewMode ? m_cmbViewMode->GetCurSel() : 0;
+  const mainwnd::TileSize size = mainwnd::TileSizeFor(item, m_portrait != FALSE);
+  m_tileWidth = size.width;
+  m_tileHeight = size.height;
+}
+
+void CMainWnd::Reload() {
+  const std::vector<tagPhoneInfo> kept = CheckedPhones();
+  m_groups.clear();
+  m_orders.clear();
+  m_combos.clear();
+  ApiListPhoneGroup(m_groups);
+  ApiListOrder(m_orders);
+  ApiListCombo(m_combos);
+  m_allPhones.clear();
+  for (const PhoneGroupInfo& group : m_groups) {
+    std::vector<tagPhoneInfo> phones;
+    ApiListPhones(phones, group.id);
+    m_allPhones.insert(m_allPhones.end(), phones.begin(), phones.end());
+  }
+  FilterAndSort();
+  RebuildTree();
+  for (const tagPhoneInfo& phone : kept) {
+    for (size_t i = 0; i < m_treePhones.size(); ++i) {
+      if (m_treePhones[i].id == phone.id) {
+        m_phoneOptions[i]->Selected(true, true);
+        break;
+      }
+    }
+  }
+  RebuildTiles();
+}
+
+int CMainWnd::Prompt(int mode, const CString& text) {
+  return m_calls.showPrompt ? m_calls.showPrompt(GetHWND(), mode, text) : 0;
+}
+
+void CMainWnd::Notify(TNotifyUI& msg) {
+  CControlUI* sender = msg.pSender;
+  if (msg.sType == DUI_MSGTYPE_SELECTCHANGED) {
+    if (sender == m_chkScreenMode) {
+      m_chkScreenMode->SetText(m_portrait ? u"切换竖屏" : u"切换横屏");
+      m_portrait = !m_portrait;
+      ApplyTileSize();
+      Repage();
+      RebuildTiles();
+      return;
+    }
+    if (sender == m_chkSortName || sender == m_chkSortVIP || sender == m_chkSortState ||
+        sender == m_chkSortRemainHours || sender == m_chkSortDesc) {
+      OnSearchOrSort();
+      return;
+    }
+    for (size_t g = 0; g < m_groupOptions.size(); ++g) {
+      if (sender != m_groupOptions[g]) continue;
+      const bool selected = m_groupOptions[g]->IsSelected();
+      for (size_t i = 0; i < m_treePhones.size(); ++i) {
+        if (m_treePhones[i].group_id == m_groups[g].id) m_phoneOptions[i]->Selected(selected, true);
+      }
+      return;
+    }
+    for (COptionUI* option : m_phoneOptions) {
+      if (sender != option) continue;
+      Repage();
+      RebuildTiles();
+      return;
+    }
+  } else if (msg.sType == DUI_MSGTYPE_ITEMSELECT && sender == m_cmbViewMode) {
+    ApplyTileSize();
+    Repage();
+    RebuildTiles();
+    return;
+  } else if (msg.sType == DUI_MSGTYPE_TREEITEMRCLICK) {
+    m_menuPhone = -1;
+    m_menuGroup = -1;
+    const QPoint cursor = QCursor::pos();
+    const POINT at{cursor.x(), cursor.y()};
+    for (size_t i = 0; i < m_phoneNodes.size(); ++i) {
+      if (sender == m_phoneNodes[i]) return ShowPhoneMenu(static_cast<int>(i), at);
+    }
+    for (size_t i = 0; i < m_groupNodes.size(); ++i) {
+      if (sender == m_groupNodes[i]) return ShowGroupMenu(static_cast<int>(i), at);
+    }
+    return;
+  }
+  WindowImplBase::Notify(msg);
+}
+
+LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+  if (uMsg == WM_TIMER && wParam == TIMER_PREVIEW_REFRESH) {
+    bHandled = TRUE;
+    if (IsWindowVisible(GetHWND()) && m_calls.startPreviewRefresh)
+      m_calls.startPreviewRefresh(GetHWND(), kPreviewResultMessage, m_pagePhones);
+    return 0;
+  }
+  if (uMsg == kPreviewResultMessage) {
+    if (wParam != 0) OnPreviewResult(*reinterpret_cast<const CString*>(wParam));
+    return 0;
+  }
+  if (uMsg == WM_SIZE) {
+    if (IsWindowVisible(GetHWND())) {
+      Repage();
+      RebuildTiles();
+    }
+    return 0;
+  }
+  if (uMsg == UM_MENU_COMMAND) {
+    if (wParam == 0) return 0;
+    auto* command = reinterpret_cast<MenuCmd*>(wParam);
+    const CString name(command->szName);
+    m_PaintManager.DeletePtr(command);
+    RunMenuCommand(name);
+    return 0;
+  }
+  return WindowImplBase::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
+}
+
+int RunMainWndWith(const MainWndCalls& calls) {
+  auto* window = new CMainWnd(calls);
+  // A window that could not be built deletes itself in ShowModal.
+  if (window->Create(nullptr, u"MainWnd", 0x80C00000, 0x80)) window->CenterWindow();
+  return static_cast<int>(window->ShowModal());
+}

@@ -1,0 +1,148 @@
+// The main window of a logged-in session: the account's groups and phones as
+// a tree, the checked phones as tiles with live previews, paging, sorting,
+// search, the title-bar and tool buttons and the pop-up menus. Runs on the UI
+// thread; workers reach it only through UM_TASK_RESULT.
+#pragma once
+
+#include <vector>
+
+#include "duilib/UIlib.h"
+#include "main_wnd_calls.h"
+#include "main_wnd_model.h"
+#include "service/service_records.h"
+
+inline constexpr UINT TIMER_PREVIEW_REFRESH = 1000;
+inline constexpr UINT kPreviewRefreshMs = 1500;
+inline constexpr UINT UM_MENU_COMMAND = DuiLib::WM_USER + 3;
+// Preview results from the refresh workers (wParam: const CString*).
+inline constexpr UINT kPreviewResultMessage = 2024;
+
+class CMainWnd : public DuiLib::WindowImplBase {
+ public:
+  explicit CMainWnd(MainWndCalls calls);
+
+  DuiLib::LPCTSTR GetWindowClassName() const override { return u"MainWnd"; }
+  DuiLib::CDuiString GetSkinFile() override { return u"XML_MAIN_WND"; }
+  void OnFinalMessage(HWND hWnd) override;
+  void InitWindow() override;
+  void Notify(DuiLib::TNotifyUI& msg) override;
+  void OnClick(DuiLib::TNotifyUI& msg) override;
+  LRESULT OnSize(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+  LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+
+  // Operations shared by the window's concerns.
+  void Reload();
+  void RebuildTree();
+  std::vector<tagPhoneInfo> CheckedPhones() const;
+  void RebuildTiles();
+  void FilterAndSort();
+  void Repage();
+  int PageCount() const;
+  void OpenPhone(const tagPhoneInfo& phone);
+
+  // Read by tests.
+  const std::vector<tagPhoneInfo>& TreePhones() const { return m_treePhones; }
+  const std::vector<tagPhoneInfo>& PagePhones() const { return m_pagePhones; }
+  const std::vector<DuiLib::CButtonUI*>& TileButtons() const { return m_tileButtons; }
+  const std::vector<DuiLib::COptionUI*>& PhoneOptions() const { return m_phoneOptions; }
+  const std::vector<DuiLib::COptionUI*>& GroupOptions() const { return m_groupOptions; }
+  const std::vector<DuiLib::CTreeNodeUI*>& PhoneNodes() const { return m_phoneNodes; }
+  const std::vector<DuiLib::CTreeNodeUI*>& GroupNodes() const { return m_groupNodes; }
+  const std::vector<DuiLib::CButtonUI*>& Badges() const { return m_badges; }
+  const std::vector<tagPhoneInfo>& ShownPhones() const { return m_shownPhones; }
+  mainwnd::TileSize TileSize() const { return {m_tileWidth, m_tileHeight}; }
+  int CurrentPage() const { return m_currentPage; }
+  DuiLib::CMenuWnd* CurrentMenu() const { return m_menu; }
+  const AccountInfo& Account() const { return m_account; }
+
+  // Runs one menu command as if its item had been chosen.
+  void RunMenuCommand(const CString& itemName);
+  void ShowPhoneMenu(int treePhoneIndex, POINT at);
+  void ShowGroupMenu(int groupIndex, POINT at);
+
+ private:
+  void FindControls();
+  void ApplyTileSize();
+  void SetPreviewImage(DuiLib::CButtonUI* tile, const CString& previewPath);
+  DuiLib::CTreeNodeUI* BuildGroupNode(const PhoneGroupInfo& group, bool first);
+  DuiLib::CTreeNodeUI* BuildPhoneNode(const tagPhoneInfo& phone);
+  void OnSearchOrSort();
+  void OnPreviewResult(const CString& path);
+  void GoToPage(int page);
+  void CreateGroup();
+  void OnBadgeClick(int index);
+  void ShowAccountMenu();
+  DuiLib::CMenuWnd* NewMenu(POINT at);
+  void AddMenuItem(DuiLib::CMenuWnd* menu, const CString& name, const CString& text, bool accountStyle);
+  void CopyPhoneCode(const tagPhoneInfo& phone);
+  void RefreshAccountName();
+  int Prompt(int mode, const CString& text);
+  bool Ask(const CString& text) { return Prompt(4, text) == 1; }
+  const tagPhoneInfo* MenuPhone() const;
+  const PhoneGroupInfo* MenuGroup() const;
+
+  MainWndCalls m_calls;
+  AccountInfo m_account;
+
+  DuiLib::CButtonUI* m_btnPortrait = nullptr;
+  DuiLib::CLabelUI* m_lblName = nullptr;
+  DuiLib::CLabelUI* m_lblID = nullptr;
+  DuiLib::CButtonUI* m_btnCustomerService = nullptr;
+  DuiLib::CButtonUI* m_btnMin = nullptr;
+  DuiLib::CButtonUI* m_btnMax = nullptr;
+  DuiLib::CButtonUI* m_btnRestore = nullptr;
+  DuiLib::CButtonUI* m_btnClose = nullptr;
+  DuiLib::CButtonUI* m_btnBuy = nullptr;
+  DuiLib::CButtonUI* m_btnRenew = nullptr;
+  DuiLib::CButtonUI* m_btnRestart = nullptr;
+  DuiLib::CButtonUI* m_btnUploadFile = nullptr;
+  DuiLib::CButtonUI* m_btnMenu = nullptr;
+  DuiLib::CRichEditUI* m_edtSearch = nullptr;
+  DuiLib::CButtonUI* m_btnSearch = nullptr;
+  DuiLib::CButtonUI* m_btnRefresh = nullptr;
+  DuiLib::COptionUI* m_chkSortDesc = nullptr;
+  DuiLib::COptionUI* m_chkSortName = nullptr;
+  DuiLib::COptionUI* m_chkSortVIP = nullptr;
+  DuiLib::COptionUI* m_chkSortState = nullptr;
+  DuiLib::COptionUI* m_chkSortRemainHours = nullptr;
+  DuiLib::CButtonUI* m_btnNewGroup = nullptr;
+  DuiLib::CTreeViewUI* m_tree = nullptr;
+  DuiLib::CButtonUI* m_btnMessageCenter = nullptr;
+  DuiLib::CButtonUI* m_btnDue = nullptr;
+  DuiLib::COptionUI* m_chkSync = nullptr;
+  DuiLib::COptionUI* m_chkScreenMode = nullptr;
+  DuiLib::CComboUI* m_cmbViewMode = nullptr;
+  DuiLib::CVerticalLayoutUI* m_phoneView = nullptr;
+  DuiLib::CButtonUI* m_btnPageLast = nullptr;
+  DuiLib::CLabelUI* m_lblPage = nullptr;
+  DuiLib::CButtonUI* m_btnPageNext = nullptr;
+  DuiLib::CRichEditUI* m_edtPage = nullptr;
+  DuiLib::CButtonUI* m_btnPageJump = nullptr;
+
+  DuiLib::CStdStringPtrMap m_menuCheckInfo;
+  DuiLib::CMenuWnd* m_menu = nullptr;
+
+  std::vector<PhoneGroupInfo> m_groups;
+  std::vector<DuiLib::CTreeNodeUI*> m_groupNodes;
+  std::vector<DuiLib::COptionUI*> m_groupOptions;
+  int m_menuGroup = -1;
+  std::vector<tagPhoneInfo> m_allPhones;
+  std::vector<tagPhoneInfo> m_shownPhones;
+  std::vector<tagPhoneInfo> m_treePhones;
+  std::vector<DuiLib::CTreeNodeUI*> m_phoneNodes;
+  std::vector<DuiLib::COptionUI*> m_phoneOptions;
+  std::vector<DuiLib::CButtonUI*> m_badges;
+  int m_menuPhone = -1;
+  std::vector<DuiLib::CButtonUI*> m_tileButtons;
+  std::vector<tagPhoneInfo> m_pagePhones;
+  std::vector<OrderInfo> m_orders;
+  std::vector<ComboInfo> m_combos;
+  BOOL m_portrait = TRUE;
+  int m_currentPage = 1;
+  int m_tileWidth = 0;
+  int m_tileHeight = 0;
+};
+
+// Creates the main window, runs it modally and returns its result: 1 when
+// the user logged out, 2 when it was closed.
+int RunMainWndWith(const MainWndCalls& calls);

@@ -1,0 +1,141 @@
+// The title-bar and tool buttons, the tiles, the badges and opening a phone
+// in the viewer.
+#include "main_wnd.h"
+
+#include "service/list_api.h"
+#include "service/order_api.h"
+#include "service/relay_api.h"
+#include "service/service_fragments.h"
+#include "service/service_transport.h"
+
+using namespace DuiLib;
+
+namespace {
+
+constexpr char16_t kRestartQuestion[] =
+    u"重启云手机能够完全关闭后台进程，恢复云手机运行的速度。重启期间云手机将无法控制。";
+constexpr char16_t kCustomerServiceText[] = u"请加入曜川qq群：726350159，谢谢！";
+
+}  // namespace
+
+void CMainWnd::OnClick(TNotifyUI& msg) {
+  CControlUI* sender = msg.pSender;
+  const HWND self = GetHWND();
+  if (sender == m_btnPortrait) return ShowAccountMenu();
+  if (sender == m_btnCustomerService) {
+    Prompt(0, kCustomerServiceText);
+    return;
+  }
+  if (sender == m_btnMessageCenter) {
+    if (m_calls.showMessageCenterWnd) m_calls.showMessageCenterWnd(self);
+    return;
+  }
+  if (sender == m_btnBuy) {
+    if (!m_calls.showBuyWnd) return;
+    m_calls.showBuyWnd(self, {});
+    Reload();
+    return;
+  }
+  if (sender == m_btnRenew) {
+    if (!m_calls.showBuyWnd) return;
+    std::vector<tagPhoneInfo> renewable;
+    for (const tagPhoneInfo& phone : m_shownPhones) {
+      if (!mainwnd::IsSharedWithAccount(phone, m_account.id)) renewable.push_back(phone);
+    }
+    m_calls.showBuyWnd(self, renewable);
+    Reload();
+    return;
+  }
+  if (sender == m_btnRestart) {
+    if (!Ask(kRestartQuestion)) return;
+    for (const tagPhoneInfo& phone : CheckedPhones()) ApiRebootDevice(phone.padcode);
+    return;
+  }
+  if (sender == m_btnUploadFile) {
+    if (m_calls.showUploadFileWnd) m_calls.showUploadFileWnd(self);
+    return;
+  }
+  if (sender == m_btnMenu) return;
+  if (sender == m_btnClose) return Close(2);
+  if (m_btnNewGroup && sender == m_btnNewGroup) return CreateGroup();
+  if (sender == m_btnMin) {
+    SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    return;
+  }
+  if (sender == m_btnMax || sender == m_btnRestore) {
+    const bool maximize = sender == m_btnMax;
+    SendMessage(WM_SYSCOMMAND, maximize ? SC_MAXIMIZE : SC_RESTORE, 0);
+    m_btnMax->SetVisible(!maximize);
+    m_btnRestore->SetVisible(maximize);
+    Repage();
+    RebuildTiles();
+    return;
+  }
+  if (sender == m_btnSearch) return OnSearchOrSort();
+  if (sender == m_btnRefresh) return Reload();
+  if (sender == m_btnPageLast) {
+    if (m_currentPage > 1) GoToPage(m_currentPage - 1);
+    return;
+  }
+  if (sender == m_btnPageNext) {
+    if (m_currentPage < PageCount()) GoToPage(m_currentPage + 1);
+    return;
+  }
+  if (sender == m_btnPageJump) {
+    const int page = mainwnd::ParsePageNumber(m_edtPage ? m_edtPage->GetText() : CString());
+    if (page >= 1 && page <= PageCount()) GoToPage(page);
+    else Prompt(0, u"请输入有效页码");
+    return;
+  }
+  for (size_t i = 0; i < m_badges.size(); ++i) {
+    if (sender == m_badges[i]) return OnBadgeClick(static_cast<int>(i));
+  }
+  for (size_t i = 0; i < m_tileButtons.size(); ++i) {
+    if (sender == m_tileButtons[i]) return OpenPhone(m_pagePhones[i]);
+  }
+  WindowImplBase::OnClick(msg);
+}
+
+void CMainWnd::CreateGroup() {
+  CString name;
+  if (!m_calls.showInputWnd || m_calls.showInputWnd(GetHWND(), name, u"创建分组", u"分组名称") != 1) return;
+  const CString answer = PostService(u"api/Index/addPhoneGroup", u"{\"name\":\"" + JsonEscape(name) + u"\"}");
+  if (!Contains(answer, kMsgSuccess)) {
+    Prompt(0, u"创建分组失败!");
+    return;
+  }
+  std::vector<PhoneGroupInfo> groups;
+  ApiListPhoneGroup(groups);
+  m_groups = std::move(groups);
+  RebuildTree();
+}
+
+void CMainWnd::OnBadgeClick(int index) {
+  const tagPhoneInfo phone = m_treePhones[static_cast<size_t>(index)];
+  if (phone.user_id == m_account.id) {
+    if (m_calls.showAuthorizationWnd) m_calls.showAuthorizationWnd(GetHWND(), phone);
+    return;
+  }
+  if (!m_calls.showMessageWnd || m_calls.showMessageWnd(GetHWND(), 4, u"提示", u"确定取消授权？") != 1) return;
+  const BOOL cancelled = phone.auth_type_id == CString(u"1") ? ApiCancelPhoneAuthCode(phone.auth_code)
+                                                             : ApiCancelPhoneAuth(phone.id);
+  m_calls.showMessageWnd(GetHWND(), 0, u"提示", cancelled ? u"取消授权成功" : u"取消授权失败");
+  Reload();
+}
+
+void CMainWnd::OpenPhone(const tagPhoneInfo& phone) {
+  const bool inStep = m_chkSync && m_chkSync->IsSelected();
+  const std::vector<CString> ids = mainwnd::ViewerPhoneIds(phone, CheckedPhones(), inStep);
+  std::vector<PhoneConnectInfo> list;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    // A fresh record per phone, so a failed request never repeats the one before.
+    PhoneConnectInfo info;
+    if (ApiInfoPhone(info, ids[i])) {
+      list.push_back(info);
+    } else if (i == 0) {
+      Prompt(0, u"获取云手机信息失败");
+      return;
+    }
+  }
+  if (m_calls.launchViewer) m_calls.launchViewer(list);
+}

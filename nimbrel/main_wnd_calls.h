@@ -1,0 +1,33 @@
+// The other windows and workers the main window starts. The program fills
+// them with the real functions; tests script them. A call left empty is a
+// window the client does not have yet: its button or command does nothing.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "base/cstring.h"
+#include "base/wintypes.h"
+#include "service/service_records.h"
+
+struct MainWndCalls {
+  // Message boxes: mode 0 one button, mode 4 a question; 1 accepts.
+  std::function<int(HWND parent, int mode, CString text)> showPrompt;
+  std::function<int(HWND parent, int mode, CString caption, CString text)> showMessageWnd;
+  // `value` is preset and receives the typed text when accepted (1).
+  std::function<int(HWND parent, CString& value, CString caption, CString prompt)> showInputWnd;
+  // Opens the viewer for element 0, the others in step.
+  std::function<int(std::vector<PhoneConnectInfo> phones)> launchViewer;
+  // Starts one detached preview refresh of `phones` reporting with `message`.
+  std::function<void(HWND window, UINT message, std::vector<tagPhoneInfo> phones)> startPreviewRefresh;
+  // Windows of the account and the phones, run modally over `parent`.
+  std::function<void(HWND parent, std::vector<tagPhoneInfo> phones)> showBuyWnd;
+  std::function<void(HWND parent)> showUploadFileWnd;
+  std::function<void(HWND parent)> showMessageCenterWnd;
+  std::function<void(HWND parent)> showPersonalCenterWnd;
+  std::function<void(HWND parent)> showPurchaseHistoryWnd;
+  std::function<void(HWND parent, tagPhoneInfo phone)> showAuthorizationWnd;
+  std::function<void(HWND parent, std::vector<tagPhoneInfo> phones)> showDeviceInitializeWnd;
+  // 1 when a group was chosen into `group`.
+  std::function<int(HWND parent, PhoneGroupInfo& group)> showSelectPhoneGroupWnd;
+};

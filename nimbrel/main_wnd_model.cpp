@@ -1,0 +1,208 @@
+#include "main_wnd_model.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+namespace mainwnd {
+
+TileSize TileSizeFor(int viewModeItem, bool portrait) {
+  TileSize size{214, 380};
+  if (viewModeItem == 1) size = {107, 190};
+  if (viewModeItem == 2) size = {53, 95};
+  if (!portrait) std::swap(size.width, size.height);
+  return size;
+}
+
+CString BadgeText(const tagPhoneInfo& phone, const CString& accountId) {
+  if (phone.auth_type_id == CString(u"0") || phone.auth_user_id.IsEmpty()) return u"授权";
+  return phone.auth_user_id == accountId ? CString(u"被授权") : CString(u"已授权");
+}
+
+CString LevelText(const tagPhoneInfo& phone, const std::vector<OrderInfo>& orders,
+                  const std::vector<ComboInfo>& combos) {
+  auto order = std::find_if(orders.begin(), orders.end(), [&](const OrderInfo& o) { return o.id == phone.order_id; });
+  if (order == orders.end()) return u"VIP";
+  auto combo = std::find_if(combos.begin(), combos.end(), [&](const ComboInfo& c) { return c.id == order->combo_id; });
+  if (combo == combos.end()) return u"VIP";
+  return combo->name;
+}
+
+CString OnlineText(const tagPhoneInfo& phone) { return phone.status == CString(u"1") ? u"在线" : u"未知"; }
+
+int RemainHours(const CString& text) {
+  const std::string utf8 = text.ToUtf8();
+  const char* p = utf8.c_str();
+  while (*p == ' ' || *p == '\t') ++p;
+  char* end = nullptr;
+  errno = 0;
+  long long value = std::strtoll(p, &end, 10);
+  if (end == p) return 0;
+  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+CString DaysText(const tagPhoneInfo& phone) {
+  return CString(std::to_string(RemainHours(phone.remain_hours) / 24)) + u"天";
+}
+
+int DueCount(const std::vector<tagPhoneInfo>& phones) {
+  return static_cast<int>(
+      std::count_if(phones.begin(), phones.end(), [](const tagPhoneInfo& p) { return RemainHours(p.remain_hours) < 24; }));
+}
+
+bool IsSharedWithAccount(const tagPhoneInfo& phone, const CString& accountId) {
+  return phone.auth_user_id == accountId;
+}
+
+int TileColumns(int windowWidth, const TileSize& tile) {
+  if (tile.width <= 0) return 0;
+  return std::max(0, (windowWidth - 330) / (tile.width + 20));
+}
+
+int TileRows(int windowHeight, const TileSize& tile) {
+  if (tile.height <= 0) return 0;
+  return std::max(0, (windowHeight - 170) / (tile.height + 30));
+}
+
+int TilesPerPage(int windowWidth, int windowHeight, const TileSize& tile) {
+  return TileColumns(windowWidth, tile) * TileRows(windowHeight, tile);
+}
+
+int PageCount(int checkedCount, bool visible, int windowWidth, int windowHeight, const TileSize& tile) {
+  if (checkedCount <= 0 || !visible) return 1;
+  const int perPage = TilesPerPage(windowWidth, windowHeight, tile);
+  if (perPage <= 0) return 1;
+  return checkedCount / perPage + (checkedCount % perPage ? 1 : 0);
+}
+
+int ParsePageNumber(const CString& text) {
+  long long value = 0;
+  for (char16_t ch : text.str()) {
+    if (ch < u'0' || ch > u'9') break;
+    value = value * 10 + (ch - u'0');
+    if (value > INT_MAX) return 0;
+  }
+  return static_cast<int>(value);
+}
+
+namespace {
+
+double HoursKey(const CString& text) {
+  const std::string utf8 = text.ToUtf8();
+  char* end = nullptr;
+  const double value = std::strtod(utf8.c_str(), &end);
+  if (end == utf8.c_str() || !std::isfinite(value)) return 0;
+  return value;
+}
+
+}  // namespace
+
+std::vector<tagPhoneInfo> FilterAndSort(const std::vector<tagPhoneInfo>& all, const CString& search, SortKey key,
+                                        bool descending) {
+  std::vector<tagPhoneInfo> shown;
+  for (const tagPhoneInfo& phone : all) {
+    if (search.IsEmpty() || phone.name.Find(search) >= 0) shown.push_back(phone);
+  }
+  // Sorted by index over keys read once, then moved into place: records
+  // are never copied during the sort.
+  std::vector<size_t> order(shown.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto byText = [&](CString tagPhoneInfo::*field) {
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return (shown[a].*field).str() < (shown[b].*field).str(); });
+  };
+  switch (key) {
+    case SortKey::Name:
+      byText(&tagPhoneInfo::name);
+      break;
+    case SortKey::State:
+      byText(&tagPhoneInfo::status);
+      break;
+    case SortKey::RemainHours: {
+      std::vector<double> hours(shown.size());
+      for (size_t i = 0; i < shown.size(); ++i) hours[i] = HoursKey(shown[i].remain_hours);
+      std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return hours[a] < hours[b]; });
+      break;
+    }
+    case SortKey::Level:
+    case SortKey::None:
+      break;
+  }
+  std::vector<tagPhoneInfo> sorted;
+  sorted.reserve(shown.size());
+  for (size_t i : order) sorted.push_back(std::move(shown[i]));
+  shown = std::move(sorted);
+  if (descending) std::reverse(shown.begin(), shown.end());
+  return shown;
+}
+
+bool IsSafeFileCode(const CString& padcode) {
+  if (padcode.IsEmpty() || padcode.GetLength() > 64) return false;
+  for (char16_t ch : padcode.str()) {
+    const bool ok = (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') ||
+                    ch == u'_' || ch == u'-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+CString PreviewPath(const CString& appDir, const CString& padcode) {
+  if (!IsSafeFileCode(padcode)) return {};
+  return appDir + u"cache/phone_preview/" + padcode + u".png";
+}
+
+CString LandscapePath(const CString& previewPath) {
+  const CString suffix = u".png";
+  if (previewPath.GetLength() < suffix.GetLength() || previewPath.Right(suffix.GetLength()) != suffix)
+    return previewPath + u"_Landscape.png";
+  return previewPath.Left(previewPath.GetLength() - suffix.GetLength()) + u"_Landscape.png";
+}
+
+int MatchPreview(const std::vector<tagPhoneInfo>& pagePhones, const CString& path) {
+  int slash = std::max(path.ReverseFind(u'/'), path.ReverseFind(u'\\'));
+  const CString fileName = path.Mid(slash + 1);
+  for (size_t i = 0; i < pagePhones.size(); ++i) {
+    if (IsSafeFileCode(pagePhones[i].padcode) && fileName == pagePhones[i].padcode + u".png")
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::vector<CString> ViewerPhoneIds(const tagPhoneInfo& opened, const std::vector<tagPhoneInfo>& checked,
+                                    bool inStep) {
+  std::vector<CString> ids{opened.id};
+  if (!inStep) return ids;
+  for (const tagPhoneInfo& phone : checked) {
+    if (phone.id != opened.id) ids.push_back(phone.id);
+  }
+  return ids;
+}
+
+MenuCommand MenuCommandFor(const CString& itemName) {
+  static const std::pair<const char16_t*, MenuCommand> kNamed[] = {
+      {u"PersonalCenterWnd", MenuCommand::PersonalCenter},
+      {u"PurchaseHistory", MenuCommand::PurchaseHistory},
+      {u"Logout", MenuCommand::Logout},
+      {u"DeletePhoneGroup", MenuCommand::DeletePhoneGroup},
+      {u"ChangePhoneGroup", MenuCommand::ChangePhoneGroup},
+      {u"PhoneControl", MenuCommand::PhoneControl},
+      {u"PhoneCopyNo", MenuCommand::PhoneCopyNo},
+      {u"PhoneRename", MenuCommand::PhoneRename},
+      {u"PhoneDeviceInit", MenuCommand::PhoneDeviceInit},
+      {u"PhoneUpdate", MenuCommand::PhoneUpdate},
+      {u"PhoneRestart", MenuCommand::PhoneRestart},
+      {u"PhoneFactoryReset", MenuCommand::PhoneFactoryReset},
+      {u"PhoneRenew", MenuCommand::PhoneRenew},
+  };
+  for (const auto& [name, command] : kNamed) {
+    if (itemName.CompareNoCase(name) == 0) return command;
+  }
+  if (itemName.str().starts_with(u"PhoneChangeGroup")) return MenuCommand::PhoneChangeGroup;
+  if (itemName.str().starts_with(u"PhoneUploadFile")) return MenuCommand::PhoneUploadFile;
+  return MenuCommand::None;
+}
+
+}  // namespace mainwnd

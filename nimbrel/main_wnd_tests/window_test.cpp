@@ -1,0 +1,222 @@
+// The main window offscreen against the service stand-in's demo account:
+// tree, check marks, tiles and paging, search and sort, menu commands, and
+// screenshots of the views for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+
+#include "cloudsim_harness.h"
+#include "main_wnd.h"
+#include "service/service_api.h"
+#include "uicore/dispatch.h"
+#include "uicore/testhook.h"
+
+namespace {
+
+using cloudsim::testing::kDemoPassword;
+using cloudsim::testing::kDemoUser;
+using cloudsim::testing::LocalCloudSim;
+
+class MainWndTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    uicore::EnsureApplication();
+    // The skin archive the build made, handed to the kit as the program does.
+    ASSERT_TRUE(DuiLib::CPaintManagerUI::SetResourceZip(CString(SKIN_ARCHIVE_FILE)));
+    ASSERT_TRUE(DuiLib::CResourceManager::GetInstance()->LoadResource(u"Skin.xml"));
+  }
+  void SetUp() override {
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    DeploymentSettings settings;
+    settings.serviceBaseUrl = CString(sim.base_url());
+    settings.accessToken = CString(sim.access_token());
+    ConfigureService(settings);
+    InitRequestHeaders();
+    ASSERT_EQ(ApiLoginByPassword(CString(kDemoUser), CString(kDemoPassword)), 1);
+    calls.showPrompt = [this](HWND, int mode, CString text) {
+      prompts.push_back(text.ToUtf8());
+      return mode == 4 ? answer : 1;
+    };
+    calls.showInputWnd = [this](HWND, CString& value, CString, CString) {
+      value = typed;
+      return answer;
+    };
+    calls.launchViewer = [this](std::vector<PhoneConnectInfo> phones) {
+      launched = phones;
+      return 1;
+    };
+  }
+  void TearDown() override {
+    for (uicore::Window* w : uicore::Window::All()) w->Close(2);
+    uicore::ProcessEvents(20);
+  }
+  CMainWnd* Open() {
+    auto* w = new CMainWnd(calls);
+    EXPECT_TRUE(w->Create(nullptr, u"MainWnd", 0x80C00000, 0x80)) << w->GetBuildError().ToUtf8();
+    w->ShowWindow(true, true);
+    uicore::ProcessEvents(20);
+    w->Repage();
+    w->RebuildTiles();
+    return w;
+  }
+  DuiLib::CControlUI* Find(CMainWnd* w, const char16_t* name) {
+    return static_cast<DuiLib::CControlUI*>(uicore::testhook::FindControl(w, QString::fromStdU16String(name)));
+  }
+  void Shot(uicore::Window* w, const std::string& name) {
+    uicore::ProcessEvents(20);
+    const char* dir = std::getenv("MAINWND_SHOTS");
+    if (!dir) return;
+    std::filesystem::create_directories(dir);
+    uicore::testhook::Grab(w).save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+  }
+  std::string Label(CMainWnd* w, const char16_t* name) { return Find(w, name)->GetText().ToUtf8(); }
+
+  LocalCloudSim sim;
+  MainWndCalls calls;
+  std::vector<std::string> prompts;
+  std::vector<PhoneConnectInfo> launched;
+  CString typed;
+  int answer = 1;
+};
+
+TEST_F(MainWndTest, TreeOfGroupsWithCountsAndNoTileUntilChecked) {
+  CMainWnd* w = Open();
+  ASSERT_EQ(w->GroupOptions().size(), 3u);
+  EXPECT_EQ(w->TreePhones().size(), 12u);
+  int total = 0;
+  for (auto* option : w->GroupOptions()) {
+    const std::string text = option->GetText().ToUtf8();
+    total += std::atoi(text.substr(text.find('(') + 1).c_str());
+  }
+  EXPECT_EQ(total, 12);
+  EXPECT_EQ(Label(w, u"Lbl_ID"), "ID：10001");
+  EXPECT_TRUE(w->TileButtons().empty());
+  EXPECT_EQ(Label(w, u"Lbl_Page"), "1/1");
+  Shot(w, "empty");
+}
+
+TEST_F(MainWndTest, GroupCheckShowsTilesAndChecksSurviveReload) {
+  CMainWnd* w = Open();
+  w->GroupOptions()[0]->Selected(true, true);
+  const size_t checked = w->CheckedPhones().size();
+  ASSERT_GT(checked, 0u);
+  EXPECT_EQ(w->PagePhones().size(), std::min<size_t>(checked, 3));  // 1150 x 620, large portrait
+  const CString firstId = w->CheckedPhones()[0].id;
+  w->Reload();
+  ASSERT_EQ(w->CheckedPhones().size(), checked);
+  EXPECT_EQ(w->CheckedPhones()[0].id, firstId);
+}
+
+TEST_F(MainWndTest, ViewSizesOrientationsAndPaging) {
+  CMainWnd* w = Open();
+  for (auto* option : w->GroupOptions()) option->Selected(true, true);
+  auto* combo = static_cast<DuiLib::CComboUI*>(Find(w, u"Cmb_ViewMode"));
+  auto* screen = static_cast<DuiLib::COptionUI*>(Find(w, u"Chk_ScreenMode"));
+  const char* names[] = {"large", "medium", "small"};
+  for (int landscape = 0; landscape < 2; ++landscape) {
+    for (int item = 0; item < 3; ++item) {
+      combo->SelectItem(item);
+      uicore::ProcessEvents(10);
+      const mainwnd::TileSize expect = mainwnd::TileSizeFor(item, landscape == 0);
+      EXPECT_EQ(w->TileSize().width, expect.width);
+      EXPECT_EQ(w->TileSize().height, expect.height);
+      EXPECT_FALSE(w->TileButtons().empty());
+      Shot(w, std::string(landscape ? "landscape_" : "portrait_") + names[item]);
+    }
+    if (!landscape) {
+      screen->Selected(true, true);
+      EXPECT_EQ(screen->GetText().ToUtf8(), "切换竖屏");
+    }
+  }
+  combo->SelectItem(0);
+  screen->Selected(false, true);
+  EXPECT_EQ(screen->GetText().ToUtf8(), "切换横屏");
+  // 12 phones, 3 per page.
+  EXPECT_EQ(Label(w, u"Lbl_Page"), "1/4");
+  uicore::testhook::Click(Find(w, u"Btn_PageNext"));
+  EXPECT_EQ(w->CurrentPage(), 2);
+  uicore::testhook::TypeText(Find(w, u"REdt_Page"), "4x");
+  uicore::testhook::Click(Find(w, u"Btn_Pagejump"));
+  EXPECT_EQ(Label(w, u"Lbl_Page"), "4/4");
+  EXPECT_EQ(w->PagePhones().size(), 3u);
+  uicore::testhook::Click(Find(w, u"Btn_PageNext"));
+  EXPECT_EQ(w->CurrentPage(), 4);
+  static_cast<DuiLib::CRichEditUI*>(Find(w, u"REdt_Page"))->SetText(u"9");
+  uicore::testhook::Click(Find(w, u"Btn_Pagejump"));
+  ASSERT_FALSE(prompts.empty());
+  EXPECT_EQ(prompts.back(), "请输入有效页码");
+}
+
+TEST_F(MainWndTest, SearchRebuildsTreeWithoutChecks) {
+  CMainWnd* w = Open();
+  w->GroupOptions()[0]->Selected(true, true);
+  static_cast<DuiLib::CRichEditUI*>(Find(w, u"REdt_Search"))->SetText(u"no such phone");
+  uicore::testhook::Click(Find(w, u"Btn_Search"));
+  EXPECT_TRUE(w->TreePhones().empty());
+  EXPECT_EQ(w->GroupOptions().size(), 3u);
+  EXPECT_NE(w->GroupOptions()[0]->GetText().Find(u"(0)"), -1);
+  EXPECT_TRUE(w->TileButtons().empty());
+}
+
+TEST_F(MainWndTest, TileClickOpensPhoneWithInStepList) {
+  CMainWnd* w = Open();
+  w->GroupOptions()[0]->Selected(true, true);
+  ASSERT_GE(w->TileButtons().size(), 2u);
+  uicore::testhook::Click(w->TileButtons()[1]);
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(launched[0].id, w->PagePhones()[1].id);
+  static_cast<DuiLib::COptionUI*>(Find(w, u"Chk_Sync"))->Selected(true, true);
+  uicore::testhook::Click(w->TileButtons()[1]);
+  ASSERT_EQ(launched.size(), w->CheckedPhones().size());
+  EXPECT_EQ(launched[0].id, w->PagePhones()[1].id);
+  EXPECT_EQ(launched[1].id, w->CheckedPhones()[0].id);
+  EXPECT_FALSE(launched[0].controlPort.IsEmpty());
+}
+
+TEST_F(MainWndTest, MenuCommandsAgainstTheService) {
+  CMainWnd* w = Open();
+  // Rename the first phone; the check marks and the new name come back.
+  w->ShowPhoneMenu(0, POINT{100, 100});
+  ASSERT_NE(w->CurrentMenu(), nullptr);
+  EXPECT_EQ(w->CurrentMenu()->GetMenuUI()->GetCount(), 10);
+  Shot(w->CurrentMenu(), "phone_menu");
+  const CString id = w->TreePhones()[0].id;
+  typed = u"新名字\"引号";
+  w->RunMenuCommand(u"PhoneRename");
+  EXPECT_EQ(prompts.back(), "编辑云手机名字成功");
+  bool renamed = false;
+  for (const auto& p : w->TreePhones()) renamed |= p.id == id && p.name == typed;
+  EXPECT_TRUE(renamed);
+
+  // Declined questions send nothing; the restart acts on the clicked phone.
+  answer = 2;
+  w->ShowPhoneMenu(0, POINT{100, 100});
+  w->RunMenuCommand(u"phonerestart");
+  answer = 1;
+  const CString code = w->TreePhones()[0].padcode;
+  w->RunMenuCommand(u"PhoneRestart");
+  const Json::Value events = sim.admin().State()["relay_events"];
+  int reboots = 0;
+  for (const auto& e : events) reboots += e.asString() == "reboot " + code.ToUtf8();
+  EXPECT_EQ(reboots, 1);
+
+  w->RunMenuCommand(u"PhoneRenew");
+  EXPECT_EQ(prompts.back(), "请勾选需要续费的云手机");
+  w->RunMenuCommand(u"PhoneUpdate");
+  EXPECT_EQ(prompts.back(), "该功能不可能用");
+
+  // A new group, then deleting it from its menu.
+  typed = u"新分组";
+  w->ShowGroupMenu(0, POINT{100, 100});
+  const size_t groups = w->GroupOptions().size();
+  w->RunMenuCommand(u"ChangePhoneGroup");
+  EXPECT_NE(w->GroupOptions()[0]->GetText().Find(u"新分组"), -1);
+  EXPECT_EQ(w->GroupOptions().size(), groups);
+
+  w->RunMenuCommand(u"Logout");
+  uicore::ProcessEvents(20);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// The tile area: the checked phones of the current page as preview tiles
+// with their names below, and the previews the refresh workers bring.
+#include "main_wnd.h"
+
+#include "pixmatch/pixmatch.h"
+#include "utilkit.h"
+
+using namespace DuiLib;
+
+void CMainWnd::SetPreviewImage(CButtonUI* tile, const CString& previewPath) {
+  if (previewPath.IsEmpty()) return;
+  CString path = previewPath;
+  if (m_chkScreenMode && m_chkScreenMode->IsSelected()) {
+    path = mainwnd::LandscapePath(previewPath);
+    PM_CV_Landscape(previewPath, path);
+  }
+  // The worker rewrites the file under the same name: read it afresh.
+  m_PaintManager.RemoveImage(path);
+  tile->SetBkImage(path);
+}
+
+void CMainWnd::RebuildTiles() {
+  if (!m_phoneView) return;
+  m_phoneView->RemoveAll();
+  m_tileButtons.clear();
+  m_pagePhones.clear();
+
+  const std::vector<tagPhoneInfo> checked = CheckedPhones();
+  RECT rc{};
+  GetWindowRect(GetHWND(), &rc);
+  const int width = rc.right - rc.left;
+  const int height = rc.bottom - rc.top;
+  const int perPage = mainwnd::TilesPerPage(width, height, TileSize());
+  const size_t first = static_cast<size_t>(std::max(0, perPage) * (m_currentPage - 1));
+  const CString appDir = UK_GetApplicationDir();
+
+  auto newRow = [](int rowHeight) {
+    auto* row = new CHorizontalLayoutUI;
+    row->SetFixedHeight(rowHeight);
+    row->SetAttribute(u"childpadding", u"20");
+    return row;
+  };
+  CHorizontalLayoutUI* imageRow = newRow(m_tileHeight);
+  CHorizontalLayoutUI* nameRow = newRow(40);
+  int used = 0;
+  for (size_t i = first; i < checked.size() && static_cast<int>(m_tileButtons.size()) < perPage; ++i) {
+    if (width - 330 < m_tileWidth + used + 20) {
+      m_phoneView->Add(imageRow);
+      m_phoneView->Add(nameRow);
+      imageRow = newRow(m_tileHeight);
+      nameRow = newRow(40);
+      used = 0;
+    }
+    auto* tile = new CButtonUI;
+    tile->SetFixedWidth(m_tileWidth);
+    tile->SetFixedHeight(m_tileHeight);
+    tile->SetAttribute(u"bkcolor", u"#FFededed");
+    tile->SetAttribute(u"cursor", u"hand");
+    tile->SetToolTip(u"点击控制云手机");
+    SetPreviewImage(tile, mainwnd::PreviewPath(appDir, checked[i].padcode));
+    imageRow->Add(tile);
+    m_tileButtons.push_back(tile);
+    m_pagePhones.push_back(checked[i]);
+
+    auto* name = new CLabelUI;
+    name->SetFixedWidth(m_tileWidth);
+    name->SetFixedHeight(30);
+    name->SetAttribute(u"font", u"1012");
+    name->SetAttribute(u"align", u"center");
+    name->SetAttribute(u"valign", u"top");
+    name->SetText(checked[i].name);
+    nameRow->Add(name);
+    used += m_tileWidth + 20;
+  }
+  m_phoneView->Add(imageRow);
+  m_phoneView->Add(nameRow);
+}
+
+void CMainWnd::OnPreviewResult(const CString& path) {
+  if (path.IsEmpty() || !IsWindowVisible(GetHWND())) return;
+  const int index = mainwnd::MatchPreview(m_pagePhones, path);
+  if (index < 0) return;
+  SetPreviewImage(m_tileButtons[static_cast<size_t>(index)], path);
+  m_PaintManager.Invalidate();
+}
