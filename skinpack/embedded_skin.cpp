@@ -1,5 +1,7 @@
 #include "embedded_skin.h"
 
+#include <uicore/resource_registry.h>
+
 // The archive's bytes go into read-only data straight from the file the build
 // produced (SKIN_ARCHIVE_PATH); the two hidden symbols bound them.
 __asm__(
@@ -16,9 +18,13 @@ extern "C" const unsigned char skinpack_archive_begin[];
 extern "C" const unsigned char skinpack_archive_end[];
 
 namespace skinpack {
+namespace {
 
-ArchiveBytes EmbeddedSkinArchive() {
-  return {skinpack_archive_begin, static_cast<size_t>(skinpack_archive_end - skinpack_archive_begin)};
-}
+const bool registered = [] {
+  uicore::RegisterResource(kResourceModule, kResourceType, kResourceName, skinpack_archive_begin,
+                           static_cast<size_t>(skinpack_archive_end - skinpack_archive_begin));
+  return true;
+}();
 
+}  // namespace
 }  // namespace skinpack

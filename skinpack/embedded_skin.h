@@ -1,15 +1,12 @@
-// The skin archive linked into this library at build time.
+// The skin archive linked into this library at build time. It is registered
+// with the window kit's resource table when the library is loaded, under the
+// keys the kit looks it up by.
 #pragma once
-
-#include <cstddef>
 
 namespace skinpack {
 
-struct ArchiveBytes {
-  const unsigned char* data;
-  size_t size;
-};
-
-ArchiveBytes EmbeddedSkinArchive();
+inline constexpr char kResourceModule[] = "Skinpack";
+inline constexpr char kResourceType[] = "ZIPRES";
+inline constexpr char kResourceName[] = "IDR_SKIN_ZIPRES";
 
 }  // namespace skinpack

@@ -29,6 +29,8 @@ DuiVideoView::DuiVideoView() : m_TurnBuffer(kInitialTurnPixels * 4) {}
 DuiVideoView::~DuiVideoView() = default;
 
 bool DuiVideoView::AttachMouseEvents() {
+  // Presses on the picture are touches, never a drag of the window.
+  SetAcceptsMouse(true);
   AttachEvent(kEventMouseButtonDown, ToWeakCallback([this](EventArgs* a) { return OnMouseDown(a); }));
   AttachEvent(kEventMouseMove, ToWeakCallback([this](EventArgs* a) { return OnMouseMove(a); }));
   AttachEvent(kEventMouseButtonUp, ToWeakCallback([this](EventArgs* a) { return OnMouseUp(a); }));

@@ -17,20 +17,18 @@ namespace skylet {
 const wchar_t* const MainFormClassName = L"MainForm";
 const wchar_t* const QualityNames[5] = {L"自动", L"高清", L"普清", L"快速", L"极速"};
 
-namespace {
-
 // Reports a control the layout lacks and goes on without it.
 #define SKYLET_REQUIRE(expr) \
   do {                       \
     if (expr) ___sw_log_assert(__FILE__, "InitWindow", __LINE__, #expr); \
   } while (0)
 
-}  // namespace
-
 MainForm::MainForm(const std::string& argumentText)
     : m_ScreenshotDir(yc::ApplicationDir()), m_SilentListener(std::make_unique<SWDataSourceListener>()) {
   m_Args = ParseJsonObject(argumentText);
   m_PadCode = TextOf(m_Args, "padCode");
+  m_RelayClient =
+      std::make_unique<CloudApiClient>(TextOf(m_Args, "token"), TextOf(m_Args, "auth"), TextOf(m_Args, "client"));
   BuildConfigPath();
   m_PictureQuality = yc::ProfileGetInt(m_ConfigPath, u"config", u"picture_quality", 4);
 }
@@ -49,6 +47,7 @@ std::wstring MainForm::GetSkinFolder() { return L"Skylet"; }
 std::wstring MainForm::GetSkinFile() { return L"main_form.xml"; }
 
 void MainForm::InitWindow() {
+  AttachCommands();
   m_PicQuality = dynamic_cast<ui::Combo*>(FindControl(L"Combo_Quality"));
   SKYLET_REQUIRE(m_PicQuality == NULL);
   m_ConMsg = dynamic_cast<ui::Label*>(FindControl(L"label_conn_msg"));
@@ -80,6 +79,7 @@ void MainForm::InitWindow() {
     }
     // Selected before the handler is attached: the start value sends nothing.
     m_PicQuality->SelectItem(m_PictureQuality);
+    AttachQualitySelect();
   }
 
   m_Display = dynamic_cast<ui::DuiVideoView*>(FindControl(L"video_view"));

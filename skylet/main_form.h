@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "cloud_api_client.h"
 #include "dui_video_view.h"
 #include "ui/combo.h"
 #include "ui/label.h"
@@ -67,7 +68,19 @@ class MainForm : public ui::WindowImplBase,
   void ResizeVideoBox(const std::wstring& state);
   void UpdateCaptionArea(const std::wstring& state);
 
+  // The side bar and the quality combo (main_form_controls.cpp, main_form_commands.cpp).
+  bool SendKey(int action, int code);
+  bool OnScreenDir();
+  bool OnClipBoard();
+  bool OnScreenShot();
+  bool OnScreenFolder();
+  bool OnRestart();
+  bool OnQualitySelect();
+
   const std::string& PadCode() const { return m_PadCode; }
+  const std::list<std::string>& SyncPadCodes() const { return m_SyncPadCodes; }
+  const std::string& ScreenshotDir() const { return m_ScreenshotDir; }
+  CloudApiClient& RelayClient() { return *m_RelayClient; }
   int PictureQuality() const { return m_PictureQuality; }
 
  private:
@@ -76,6 +89,10 @@ class MainForm : public ui::WindowImplBase,
   void BuildConfigPath();
   void ApplyRotation(int orientation);
   void PostToUi(std::function<void()> task);
+  void AttachCommands();
+  void AttachQualitySelect();
+  // The main phone's code, then those of the phones in step.
+  std::list<std::string> PhonesForRelay();
 
   bool m_Maximized = false;
   Mutex m_Mutex;
@@ -93,6 +110,7 @@ class MainForm : public ui::WindowImplBase,
   ui::DuiVideoView* m_Display = nullptr;
   ui::Box* m_DisplayBox = nullptr;
   std::shared_ptr<SWPlayer> m_Player;
+  std::unique_ptr<CloudApiClient> m_RelayClient;
   std::string m_PadCode;
   std::list<std::shared_ptr<SWDataSource>> m_SyncSources;
   std::list<std::string> m_SyncPadCodes;

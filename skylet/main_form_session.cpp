@@ -7,7 +7,7 @@
 #include "main_form.h"
 #include "nbase/framework_thread.h"
 #include "play_info.h"
-#include "ui/msgbox.h"
+#include "ui/dialogs.h"
 #include "viewer_args.h"
 #include "wide_text.h"
 #include "window_geometry.h"

@@ -79,18 +79,9 @@ void DownloadFileThread(const TaskWindow& window, UINT message, CString url, CSt
   window.send(window.hwnd, message, reinterpret_cast<WPARAM>(&text), 0);
 }
 
-void DownloadFileThread(HWND hWnd, UINT message, CString url, CString path) {
-  DownloadFileThread(hWnd ? TaskWindow::Of(hWnd) : TaskWindow{}, message, std::move(url), std::move(path));
-}
-
 bool StartPreviewRefresh(HWND hWnd, UINT message, std::vector<tagPhoneInfo> phones) {
   return RunDetached([hWnd, message, phones = std::move(phones)]() mutable {
     PreviewRefreshThread(hWnd, message, std::move(phones));
   });
 }
 
-bool StartDownloadFile(HWND hWnd, UINT message, CString url, CString path) {
-  return RunDetached([hWnd, message, url = std::move(url), path = std::move(path)]() mutable {
-    DownloadFileThread(hWnd, message, std::move(url), std::move(path));
-  });
-}

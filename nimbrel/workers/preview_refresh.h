@@ -20,10 +20,9 @@ void RefreshPreviews(const TaskWindow& window, UINT message, const std::vector<t
 void PreviewRefreshThread(HWND hWnd, UINT message, std::vector<tagPhoneInfo> phones);
 
 // Downloads `url` to `path` and sends the path, or an empty text on failure,
-// to the window (nothing when it is null).
+// to the window (nothing when it is null). The windows' own downloads (QR
+// images) use the HWND form of task_threads.h.
 void DownloadFileThread(const TaskWindow& window, UINT message, CString url, CString path);
-void DownloadFileThread(HWND hWnd, UINT message, CString url, CString path);
 
-// The same on a detached thread; false when no thread could be started.
+// PreviewRefreshThread on a detached thread; false when no thread could be started.
 bool StartPreviewRefresh(HWND hWnd, UINT message, std::vector<tagPhoneInfo> phones);
-bool StartDownloadFile(HWND hWnd, UINT message, CString url, CString path);

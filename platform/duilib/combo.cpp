@@ -113,10 +113,15 @@ void* CComboUI::GetInterface(const CDuiString& name) {
 bool CComboUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
 
 bool CComboUI::AddAt(CControlUI* control, int index) {
-  if (!CContainerUI::AddAt(control, index)) return false;
-  if (auto* item = static_cast<CListElementUI*>(control->GetInterface(u"ListItem"))) item->SetOwner(this);
-  if (curSel_ >= index && index < GetCount() - 1) ++curSel_;
+  const int at = std::clamp(index, 0, GetCount());
+  if (!CContainerUI::AddAt(control, at)) return false;
+  auto* item = qobject_cast<CListElementUI*>(control);
+  if (item) item->SetOwner(this);
+  if (curSel_ >= at) ++curSel_;
   Reindex();
+  // A row that arrives chosen (selected="true" in a layout) becomes the choice.
+  if (item && item->IsSelectedState() && curSel_ < 0) curSel_ = at;
+  update();
   return true;
 }
 

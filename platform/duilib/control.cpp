@@ -230,9 +230,14 @@ void CControlUI::SetAttribute(const CDuiString& name, const CDuiString& value) {
   } else if (n == "autocalcheight") {
     SetAutoHeight(uicore::ParseBool(v));
   } else if (n == "style") {
+    // A style may name another style; a style that names itself stops here.
+    static int depth = 0;
+    if (depth >= 8) return;
     CPaintManagerUI* pm = GetManager();
     CDuiString list = pm ? pm->GetStyle(value) : CPaintManagerUI::GetSharedStyle(value);
+    ++depth;
     if (!list.IsEmpty()) ApplyAttributeList(list);
+    --depth;
   }
 }
 

@@ -65,6 +65,18 @@ bool CListElementUI::Activate() {
   return true;
 }
 
+void CListElementUI::SetAttribute(const CDuiString& name, const CDuiString& value) {
+  if (name.CompareNoCase(u"selected") == 0) {
+    const bool on = uicore::ParseBool(ToQ(value));
+    if (owner_ && on)
+      owner_->SelectItem(index_, false, false);
+    else
+      SetSelectedState(on);
+    return;
+  }
+  CContainerUI::SetAttribute(name, value);
+}
+
 void CListElementUI::DoEvent(TEventUI& event) {
   if (event.Type == UIEVENT_CLICK) {
     Activate();
@@ -219,9 +231,11 @@ bool CListUI::AddAt(CControlUI* control, int index) {
   }
   const int at = std::clamp(index, 0, body_->GetCount());
   if (!body_->AddAt(control, at)) return false;
-  if (auto* item = qobject_cast<CListElementUI*>(control)) item->SetOwner(this);
+  auto* item = qobject_cast<CListElementUI*>(control);
+  if (item) item->SetOwner(this);
   if (curSel_ >= at) ++curSel_;
   Reindex(at);
+  if (item && item->IsSelectedState() && curSel_ < 0) curSel_ = at;
   return true;
 }
 

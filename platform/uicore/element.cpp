@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 
 #include "uicore/color.h"
+#include "uicore/container.h"
 #include "uicore/window.h"
 
 namespace uicore {
@@ -314,6 +315,13 @@ Element* FindElement(QWidget* root, const QString& name) {
   if (!root || name.isEmpty()) return nullptr;
   if (auto* e = qobject_cast<Element*>(root))
     if (e->objectName() == name) return e;
+  // Containers are searched through their items only, so children that were
+  // removed but not deleted yet are never found.
+  if (auto* c = qobject_cast<Container*>(root)) {
+    for (Element* item : c->Items())
+      if (Element* found = FindElement(item, name)) return found;
+    return nullptr;
+  }
   for (QObject* child : root->children())
     if (auto* w = qobject_cast<QWidget*>(child))
       if (!w->isWindow())

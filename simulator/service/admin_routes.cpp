@@ -111,6 +111,7 @@ void MountAdminRoutes(httplib::Server& server, ServiceContext& ctx, CloudSimServ
     Json::Value v;
     v["api"] = service.api_port();
     v["admin"] = service.admin_port();
+    v["storage"] = service.storage_port();
     Answer(res, v);
   });
   server.Get("/admin/log", [&](const httplib::Request& req, httplib::Response& res) {
@@ -171,6 +172,28 @@ void MountAdminRoutes(httplib::Server& server, ServiceContext& ctx, CloudSimServ
     if (!ParseJson(req.body, body) || !body["count"].isIntegral()) return Error(res, "count missing");
     ctx.store.With([&](StoreData& d) { d.free_devices = body["count"].asInt64(); });
     Answer(res, Ok());
+  });
+  // The simulated phones (only phones that stream answer).
+  server.Post("/admin/phones/rotate", [&](const httplib::Request& req, httplib::Response& res) {
+    Json::Value body;
+    if (!ParseJson(req.body, body) || !body["padCode"].isString() || !body["orientation"].isInt())
+      return Error(res, "padCode and orientation needed");
+    if (!ctx.phones->Rotate(body["padCode"].asString(), body["orientation"].asInt())) return Error(res, "no such phone");
+    Answer(res, Ok());
+  });
+  server.Post("/admin/phones/kick", [&](const httplib::Request& req, httplib::Response& res) {
+    Json::Value body;
+    if (!ParseJson(req.body, body) || !body["padCode"].isString()) return Error(res, "padCode needed");
+    if (!ctx.phones->Kick(body["padCode"].asString())) return Error(res, "no such phone");
+    Answer(res, Ok());
+  });
+  server.Get("/admin/phones/input", [&](const httplib::Request& req, httplib::Response& res) {
+    std::vector<std::string> lines;
+    if (!ctx.phones->InputLines(req.get_param_value("padCode"), lines)) return Error(res, "no such phone");
+    Json::Value v;
+    v["lines"] = Json::arrayValue;
+    for (const auto& line : lines) v["lines"].append(line);
+    Answer(res, v);
   });
   server.Get("/admin/state", [&](const httplib::Request&, httplib::Response& res) {
     Answer(res, ctx.store.With([](StoreData& d) { return StateDump(d); }));

@@ -61,6 +61,8 @@ void WeChatQr(ServiceContext& ctx, httplib::Response& res) {
   if (png.empty()) return Reply(res, kCodeFailed, "二维码生成失败");
   ctx.files.Put(name, std::move(png));
   ctx.store.With([&](StoreData& d) {
+    // Codes shown and never polled are forgotten beyond a bound.
+    if (d.wechat.size() >= 1000) d.wechat.erase(d.wechat.begin());
     d.wechat[state] = WeChatLogin{0, false, d.accounts.front().id};
   });
   Json::Value data;

@@ -104,23 +104,26 @@ void TaskInfo(ServiceContext& ctx, const Json::Value& params, const std::string&
   VendorReply(res, kVendorOk, "ok", list);
 }
 
-// The phone fetches the file from object storage; only addresses on this
-// machine are fetched, the service being a local stand-in.
+// The phone fetches the file from object storage. The service being a local
+// stand-in, only addresses on this machine are fetched: 127.0.0.1 or
+// localhost, also with the bucket's name in front (virtual-host style).
 bool FetchToPhone(const std::string& url) {
-  const std::string prefix = "http://127.0.0.1:";
-  if (url.compare(0, prefix.size(), prefix) != 0) return false;
-  const size_t slash = url.find('/', prefix.size());
-  if (slash == std::string::npos) return false;
-  int port = 0;
-  try {
-    port = std::stoi(url.substr(prefix.size(), slash - prefix.size()));
-  } catch (...) {
-    return false;
-  }
-  httplib::Client client("127.0.0.1", port);
+  const std::string scheme = "http://";
+  if (url.compare(0, scheme.size(), scheme) != 0) return false;
+  const size_t slash = url.find('/', scheme.size());
+  const size_t colon = url.find(':', scheme.size());
+  if (slash == std::string::npos || colon == std::string::npos || colon > slash) return false;
+  const std::string host = url.substr(scheme.size(), colon - scheme.size());
+  const std::string bucket_prefix = std::string(kStorageBucket) + ".";
+  const std::string machine = host.rfind(bucket_prefix, 0) == 0 ? host.substr(bucket_prefix.size()) : host;
+  if (machine != "127.0.0.1" && machine != "localhost") return false;
+  int64_t port = 0;
+  if (!ParseInteger(url.substr(colon + 1, slash - colon - 1), port) || port <= 0 || port > 65535) return false;
+  httplib::Client client("127.0.0.1", int(port));
   client.set_connection_timeout(2);
   client.set_read_timeout(10);
-  auto answer = client.Get(url.substr(slash));
+  const httplib::Headers headers{{"Host", url.substr(scheme.size(), slash - scheme.size())}};
+  auto answer = client.Get(url.substr(slash).c_str(), headers);
   return answer && answer->status == 200;
 }
 

@@ -7,6 +7,8 @@
 #include "seed_loader.h"
 #include "service_context.h"
 
+#include <storage/object_store.h>
+
 #include <chrono>
 #include <filesystem>
 
@@ -42,8 +44,6 @@ CloudSimService::CloudSimService() : ctx_(std::make_unique<ServiceContext>()) {}
 
 CloudSimService::~CloudSimService() { Stop(); }
 
-void CloudSimService::AddRoutes(RouteMounter mounter) { mounters_.push_back(std::move(mounter)); }
-
 uint16_t CloudSimService::api_port() const { return ctx_->api_port.load(); }
 
 std::string CloudSimService::BaseUrl() const { return ctx_->BaseUrl(); }
@@ -74,6 +74,23 @@ bool CloudSimService::Start(const ServiceSettings& settings, std::string& error)
   }
   admin_thread_ = std::thread([this] { admin_->listen_after_bind(); });
   WaitUntilRunning(*admin_);
+
+  simstorage::StoreSettings storage;
+  storage.bucket = kStorageBucket;
+  if (!settings.storage_key_id.empty()) storage.accessKeyId = settings.storage_key_id;
+  if (!settings.storage_key_secret.empty()) storage.accessKeySecret = settings.storage_key_secret;
+  storage.folder = settings.storage_folder;
+  store_ = std::make_unique<simstorage::ObjectStore>(storage);
+  storage_ = std::make_unique<httplib::Server>();
+  store_->Mount(*storage_);
+  storage_port_ = Bind(*storage_, settings.storage_port);
+  if (!storage_port_) {
+    error = "cannot listen on storage port " + std::to_string(settings.storage_port);
+    Stop();
+    return false;
+  }
+  storage_thread_ = std::thread([this] { storage_->listen_after_bind(); });
+  WaitUntilRunning(*storage_);
   if (!StartApi(settings.api_port, error)) {
     Stop();
     return false;
@@ -91,7 +108,6 @@ bool CloudSimService::StartApi(uint16_t port, std::string& error) {
   MountOrderRoutes(*server, *ctx_);
   MountRelayRoutes(*server, *ctx_);
   MountFileRoutes(*server, *ctx_);
-  for (const auto& mount : mounters_) mount(*server);
   InstallRequestLog(*server, *ctx_);
   const uint16_t bound = Bind(*server, port);
   if (!bound) {
@@ -149,6 +165,9 @@ void CloudSimService::Stop() {
   if (admin_) admin_->stop();
   if (admin_thread_.joinable()) admin_thread_.join();
   admin_.reset();
+  if (storage_) storage_->stop();
+  if (storage_thread_.joinable()) storage_thread_.join();
+  storage_.reset();
   if (ctx_->phones) ctx_->phones->StopAll();
 }
 

@@ -1,6 +1,6 @@
-// One running cloudsim: the service's API and the admin channel, each an
-// HTTP server on 127.0.0.1, over a store seeded from a file, with the
-// simulated phones behind the relay path.
+// One running cloudsim: the service's API, the object storage and the admin
+// channel, each an HTTP server on 127.0.0.1, over a store seeded from a
+// file, with the simulated phones behind the relay path.
 #pragma once
 
 #include "service_settings.h"
@@ -9,12 +9,15 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace simstorage {
+class ObjectStore;
+}
 
 namespace cloudsim {
 
@@ -23,16 +26,10 @@ class ApiHttpServer;
 
 class CloudSimService {
  public:
-  // Routes of another part (the object storage) served on the API port.
-  using RouteMounter = std::function<void(httplib::Server&)>;
-
   CloudSimService();
   ~CloudSimService();
   CloudSimService(const CloudSimService&) = delete;
   CloudSimService& operator=(const CloudSimService&) = delete;
-
-  // Adds routes to the API port; call before Start.
-  void AddRoutes(RouteMounter mounter);
 
   // Seeds the store, starts the phones and both listeners. False with a
   // reason in `error` when the seed cannot be read or a port cannot be bound.
@@ -41,6 +38,7 @@ class CloudSimService {
 
   uint16_t api_port() const;
   uint16_t admin_port() const { return admin_port_; }
+  uint16_t storage_port() const { return storage_port_; }
   std::string BaseUrl() const;
 
   // Closes the API listener so connections are refused, for `ms`
@@ -54,13 +52,16 @@ class CloudSimService {
   void RefusalLoop(int ms);
 
   std::unique_ptr<ServiceContext> ctx_;
-  std::vector<RouteMounter> mounters_;
   std::mutex api_mutex_;  // guards api_ and api_thread_ across refusals
   std::unique_ptr<ApiHttpServer> api_;
   std::thread api_thread_;
   std::unique_ptr<httplib::Server> admin_;
   std::thread admin_thread_;
   uint16_t admin_port_ = 0;
+  std::unique_ptr<simstorage::ObjectStore> store_;
+  std::unique_ptr<httplib::Server> storage_;
+  std::thread storage_thread_;
+  uint16_t storage_port_ = 0;
 
   std::mutex refusal_mutex_;
   std::condition_variable refusal_cv_;

@@ -13,7 +13,8 @@ namespace cloudsim {
 
 class FileShelf {
  public:
-  explicit FileShelf(size_t capacity = 1000) : capacity_(capacity) {}
+  // 300 screenshots of ~100 KB: enough for every preview in flight.
+  explicit FileShelf(size_t capacity = 300) : capacity_(capacity) {}
   void Put(const std::string& name, std::string bytes);
   std::optional<std::string> Get(const std::string& name) const;
 

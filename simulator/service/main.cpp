@@ -1,6 +1,6 @@
 // cloudsim: the service, its phones and its storage for tests and the demo,
-// on 127.0.0.1. Prints one line "cloudsim: api=PORT admin=PORT" once it
-// listens, and runs until SIGINT or SIGTERM.
+// on 127.0.0.1. Prints one line "cloudsim: api=PORT admin=PORT storage=PORT"
+// once it listens, and runs until SIGINT or SIGTERM.
 #include "cloudsim_service.h"
 #include "service_settings.h"
 
@@ -19,6 +19,10 @@ void PrintHelp() {
       "  --api-port N       port of the service's HTTP API (default %u; 0 = any free port)\n"
       "  --admin-port N     port of the admin channel: request log, faults, approvals\n"
       "                     (default %u; 0 = any free port)\n"
+      "  --storage-port N   port of the object storage, bucket \"%s\" (default %u; 0 = any free port)\n"
+      "  --storage-folder D keep stored objects as files in D (default: in memory)\n"
+      "  --storage-key-id K access key id of signed puts (default: the storage's test key)\n"
+      "                     the secret comes from CLOUDSIM_STORAGE_KEY_SECRET (default: the test secret)\n"
       "  --seed FILE        seed data (default seed/demo.json beside the program)\n"
       "  --access-token T   the fixed \"Access-Token\" clients must send\n"
       "                     (default from CLOUDSIM_ACCESS_TOKEN, else the built-in token)\n"
@@ -29,8 +33,9 @@ void PrintHelp() {
       "  --no-streams       do not start the simulated phones' video streams\n"
       "  --input-log FILE   where the simulated phones log the input they receive\n"
       "  --help             this text\n\n"
-      "Once listening it prints one line: cloudsim: api=PORT admin=PORT\n",
-      unsigned(cloudsim::kDefaultApiPort), unsigned(cloudsim::kDefaultAdminPort), cloudsim::kDefaultSmsCode);
+      "Once listening it prints one line: cloudsim: api=PORT admin=PORT storage=PORT\n",
+      unsigned(cloudsim::kDefaultApiPort), unsigned(cloudsim::kDefaultAdminPort), cloudsim::kStorageBucket,
+      unsigned(cloudsim::kDefaultStoragePort), cloudsim::kDefaultSmsCode);
 }
 
 bool ParseCount(const char* text, long max, long& out) {
@@ -46,7 +51,10 @@ int main(int argc, char** argv) {
   cloudsim::ServiceSettings settings;
   settings.api_port = cloudsim::kDefaultApiPort;
   settings.admin_port = cloudsim::kDefaultAdminPort;
+  settings.storage_port = cloudsim::kDefaultStoragePort;
   if (const char* token = std::getenv("CLOUDSIM_ACCESS_TOKEN"); token && *token) settings.access_token = token;
+  if (const char* secret = std::getenv("CLOUDSIM_STORAGE_KEY_SECRET"); secret && *secret)
+    settings.storage_key_secret = secret;
 
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
@@ -67,6 +75,9 @@ int main(int argc, char** argv) {
     bool ok = true;
     if (flag == "--api-port") ok = ParseCount(value, 65535, number), settings.api_port = uint16_t(number);
     else if (flag == "--admin-port") ok = ParseCount(value, 65535, number), settings.admin_port = uint16_t(number);
+    else if (flag == "--storage-port") ok = ParseCount(value, 65535, number), settings.storage_port = uint16_t(number);
+    else if (flag == "--storage-folder") settings.storage_folder = value;
+    else if (flag == "--storage-key-id") settings.storage_key_id = value;
     else if (flag == "--seed") settings.seed_path = value;
     else if (flag == "--access-token") settings.access_token = value;
     else if (flag == "--sms-code") settings.sms_code = value;
@@ -98,7 +109,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
     return 1;
   }
-  std::printf("cloudsim: api=%u admin=%u\n", unsigned(service.api_port()), unsigned(service.admin_port()));
+  std::printf("cloudsim: api=%u admin=%u storage=%u\n", unsigned(service.api_port()), unsigned(service.admin_port()),
+              unsigned(service.storage_port()));
   std::fflush(stdout);
 
   int received = 0;

@@ -1,12 +1,13 @@
 // What the service asks of the phones behind it: their stream port, a
 // picture of the current screen, reboot and factory reset. The simulated
-// phones provide it when they are built; otherwise (and for phones that run
-// no stream) a placeholder answers.
+// phones provide it; with streams switched off (and for phones that run no
+// stream) a placeholder answers.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace cloudsim {
 
@@ -25,13 +26,16 @@ class PhoneBackend {
   virtual bool Reboot(const std::string& padcode) = 0;
   virtual bool Reset(const std::string& padcode) = 0;
   virtual void StopAll() = 0;
+  // Test hooks of the admin channel; false for a phone without a stream.
+  virtual bool Rotate(const std::string& padcode, int orientation) = 0;  // 0 portrait, odd landscape
+  virtual bool Kick(const std::string& padcode) = 0;  // tells its client it was taken off
+  virtual bool InputLines(const std::string& padcode, std::vector<std::string>& lines) const = 0;
 };
 
 // Placeholder phones: no stream, a generated picture, reboot and reset counted.
 std::unique_ptr<PhoneBackend> MakePlaceholderPhones();
 
-// The simulated phones when they are part of the build, else the placeholders.
-// `inputLogPath` receives the inputs the simulated phones get (may be empty).
+// The simulated phones; `inputLogPath` receives the inputs they get (may be empty).
 std::unique_ptr<PhoneBackend> MakePhoneBackend(const std::string& inputLogPath);
 
 }  // namespace cloudsim

@@ -1,6 +1,5 @@
-// Built when the simulated phones are part of the build: each streaming
-// phone of the store runs in a PhoneFarm; phones without a stream (the bulk
-// ones) get the placeholder picture.
+// Each streaming phone of the store runs in a PhoneFarm; phones without a
+// stream (the bulk ones) get the placeholder picture.
 #include "phone_backend.h"
 
 #include <phones/phone_farm.h>
@@ -32,6 +31,13 @@ class FarmPhones : public PhoneBackend {
     return farm_.PortOf(padcode) ? farm_.Reset(padcode) : placeholders_->Reset(padcode);
   }
   void StopAll() override { farm_.StopAll(); }
+  bool Rotate(const std::string& padcode, int orientation) override { return farm_.Rotate(padcode, orientation); }
+  bool Kick(const std::string& padcode) override { return farm_.Kick(padcode); }
+  bool InputLines(const std::string& padcode, std::vector<std::string>& lines) const override {
+    if (!farm_.PortOf(padcode)) return false;
+    lines = farm_.InputLines(padcode);
+    return true;
+  }
 
  private:
   simphones::PhoneFarm farm_;

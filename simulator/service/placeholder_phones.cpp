@@ -24,6 +24,9 @@ class PlaceholderPhones : public PhoneBackend {
   bool Reboot(const std::string&) override { return true; }
   bool Reset(const std::string&) override { return true; }
   void StopAll() override {}
+  bool Rotate(const std::string&, int) override { return false; }
+  bool Kick(const std::string&) override { return false; }
+  bool InputLines(const std::string&, std::vector<std::string>&) const override { return false; }
 
  private:
   std::mutex mutex_;

@@ -30,11 +30,15 @@ void SelectedCorner(QPainter& p, const QRectF& r, qreal size) {
 }
 
 // Two halves: a plain frame and the selected frame with its corner mark.
-QImage OptionFrames(int width, int height, const StatePainter& content) {
+// `fill` paints the inside; without it the inside stays clear, so that an
+// option laid over other controls lets them show through.
+QImage OptionFrames(int width, int height, const StatePainter& content, bool fill = true) {
   auto frame = [=](bool selected) {
     return [=](QPainter& p, const QRectF& r) {
       const QRectF box = r.adjusted(1, 1, -1, -1);
-      RoundedBox(p, box, 5, selected ? kBlueMist : kWhite, selected ? kBlue : kBorder);
+      const QColor inside = !fill ? (selected ? QColor(0x00, 0x76, 0xF6, 20) : QColor(Qt::transparent))
+                                  : (selected ? kBlueMist : kWhite);
+      RoundedBox(p, box, 5, inside, selected ? kBlue : kBorder);
       if (selected) {
         p.setPen(QPen(kBlue, 1.0));
         p.setBrush(Qt::NoBrush);
@@ -175,7 +179,7 @@ QImage Card(const QColor& top, const QColor& bottom, CardIcon icon) {
 void PaintBuy(std::vector<Sheet>& out) {
   out.push_back({"Image/Buy/AliPay.png", PayOption(QStringLiteral("支付宝"), AliPayIcon)});
   out.push_back({"Image/Buy/WeChatPay.png", PayOption(QStringLiteral("微信支付"), WeChatPayIcon)});
-  out.push_back({"Image/Buy/Combo.png", OptionFrames(150, 80, nullptr)});
+  out.push_back({"Image/Buy/Combo.png", OptionFrames(150, 80, nullptr, false)});
   out.push_back({"Image/Buy/PayLogo.png", PayLogo()});
   const QColor deep(0x00, 0x5B, 0xC4);
   const QColor sky(0x3D, 0x9B, 0xFF);

@@ -11,7 +11,6 @@
 #include <set>
 
 #include "archive_fixture.h"
-#include "skin_id_map.h"
 #include "temp_dir.h"
 #include "window_layouts.h"
 
@@ -66,7 +65,9 @@ std::vector<std::string> XmlEntries() {
 
 TEST(SkinArchive, IdMapResolvesEveryWindowAndSharedFile) {
   std::map<std::string, std::string> ids;
-  ASSERT_TRUE(skinpack::ReadSkinIdMap(Entry("Skin.xml"), ids));
+  for (const auto& e : Elements(Entry("Skin.xml"))) {
+    if (e.tag == "xml" || e.tag == "Xml") ids[e.attributes.at("id")] = e.attributes.at("path");
+  }
   EXPECT_EQ(ids["XML_STYLE"], "Style.xml");
   EXPECT_EQ(ids["XML_FONT"], "Font.xml");
   for (const auto& layout : skintest::ExpectedLayouts()) EXPECT_EQ(ids[layout.skinId], layout.file);

@@ -2,7 +2,8 @@
 
 #include <stdexcept>
 
-#include "memory_zip.h"
+#include <uicore/zip_archive.h>
+
 #include "temp_dir.h"
 #include "zip_writer.h"
 
@@ -15,13 +16,11 @@ const std::string& BuiltArchive() {
 
 std::map<std::string, std::string> ZipEntries(const std::string& zip) {
   std::map<std::string, std::string> entries;
-  const auto* data = reinterpret_cast<const unsigned char*>(zip.data());
-  skinpack::MemoryZip reader(data, zip.size());
-  std::vector<std::string> names;
-  reader.ForEachName([&](const std::string& name) { names.push_back(name); });
-  for (const auto& name : names) {
+  uicore::ZipArchive archive;
+  if (!archive.Open(zip.data(), zip.size())) throw std::runtime_error("not a zip");
+  for (const auto& name : archive.Names()) {
     std::string bytes;
-    if (name.back() != '/' && !reader.Read(name, bytes)) throw std::runtime_error("unreadable entry " + name);
+    if (name.back() != '/' && !archive.Read(name, bytes)) throw std::runtime_error("unreadable entry " + name);
     entries[name] = bytes;
   }
   return entries;

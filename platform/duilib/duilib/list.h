@@ -50,6 +50,8 @@ class CListElementUI : public CContainerUI {
   virtual bool Select(bool bSelect = true, bool bTriggerEvent = true);
   bool Activate() override;
   void DoEvent(TEventUI& event) override;
+  // "selected": the row is chosen (without notification) once it has an owner.
+  void SetAttribute(const CDuiString& name, const CDuiString& value) override;
   // Rows fill the list's width whatever fixed width they were given.
   QSize EstimateSize(QSize available) const override;
 

@@ -49,6 +49,7 @@ TEST_F(KitTest, UnknownFontIdsUseTheDefaultAndUnknownThingsAreIgnored) {
   CControlUI* styled = w->Find(u"Lbl_Styled");
   EXPECT_EQ(styled->GetFixedHeight(), 28);  // a style defined twice keeps its value
   EXPECT_EQ(styled->GetTextColor(), 0xFF606266u);
+  EXPECT_EQ(w->Find(u"Lbl_Loop")->GetFixedWidth(), 33);  // a style naming itself ends
   // The VScrollBar default reaches the scroll bars made by vscrollbar="true".
   auto* list = static_cast<CListUI*>(w->Find(u"List_Phone"));
   ASSERT_TRUE(list->GetList()->VerticalScrollBar());

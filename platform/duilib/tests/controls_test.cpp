@@ -1,5 +1,8 @@
 // Controls: options and their notifications, edits, combos, trees, lists,
 // tabs and progress bars.
+#include <QApplication>
+#include <QWheelEvent>
+
 #include "kit_fixture.h"
 
 namespace kittest {
@@ -118,6 +121,10 @@ TEST_F(KitTest, ComboShowsItsOwnTextUntilAnItemIsChosen) {
   EXPECT_FALSE(combo->IsDropped());
   EXPECT_EQ(selects.back().first, 2u);
 
+  auto* preset = static_cast<CComboUI*>(w->Find(u"Cmb_View"));
+  EXPECT_EQ(preset->GetCurSel(), 0);  // a row chosen in the layout
+  EXPECT_EQ(preset->GetText(), CDuiString(u"大视图"));
+
   auto* item = new CListLabelElementUI;
   item->SetText(u"新品牌");
   item->SetAttribute(u"height", u"32");
@@ -218,6 +225,14 @@ TEST_F(KitTest, ListRowsSitInHeaderColumnsAndSelectOnce) {
   EXPECT_EQ(rows[0]->GetItemAt(0)->geometry().width(), 200);
   ASSERT_TRUE(list->GetList()->VerticalScrollBar());
   EXPECT_TRUE(list->GetList()->VerticalScrollBar()->isVisible());  // 180 px of rows in 76
+
+  // The wheel scrolls the rows (a real wheel event over a row reaches the
+  // body because rows pass it on; a sent one is not passed on by Qt).
+  QPointF at(10, 10);
+  QWheelEvent wheel(at, list->GetList()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(list->GetList(), &wheel);
+  EXPECT_GT(list->GetList()->GetScrollPos().cy, 0);
 
   int selects = 0;
   w->onNotify = [&](TNotifyUI& msg) {

@@ -2,6 +2,7 @@
 
 #include "uicore/dialogs.h"
 #include "uicore/dispatch.h"
+#include "offscreen_app.h"
 #include "zip_fixture.h"
 
 namespace kittest {
@@ -32,6 +33,7 @@ const char* kStyleXml = R"(<Res>
   <Style name="Btn_Primary" value="width=&quot;70&quot; height=&quot;25&quot; font=&quot;1016&quot; bkcolor=&quot;#FF0076F6&quot; textcolor=&quot;#FFFFFFFF&quot;" shared="true"/>
   <style name="Lbl_Default" value="font=&quot;1014&quot; height=&quot;28&quot; textcolor=&quot;FF606266&quot;" shared="true"/>
   <Style name="Lbl_Default" value="font=&quot;1014&quot; height=&quot;28&quot; textcolor=&quot;FF606266&quot;" shared="true"/>
+  <Style name="Loop" value="style=&quot;Loop&quot; width=&quot;33&quot;" shared="true"/>
   <Default name="VScrollBar" value="width=&quot;6&quot; thumbnormalimage=&quot;file='Image/thumb.png'&quot;" shared="true"/>
 </Res>)";
 
@@ -66,6 +68,7 @@ const char* kKitXml = R"(<?xml version="1.0" encoding="utf-8"?>
       <Label name="Lbl_Styled" style="Lbl_Default" text="styled"/>
       <Gadget name="Nothing"/>
       <RoLabel name="Lbl_Custom" text="custom" width="60"/>
+      <Label name="Lbl_Loop" style="Loop"/>
     </HorizontalLayout>
     <TabLayout name="Tab_View" height="200" selectedid="1">
       <VerticalLayout name="Page0"/>
@@ -76,6 +79,10 @@ const char* kKitXml = R"(<?xml version="1.0" encoding="utf-8"?>
           <ListLabelElement text="大视图"/>
           <ListLabelElement text="中视图"/>
           <ListLabelElement text="小视图"/>
+        </Combo>
+        <Combo name="Cmb_View" height="28" width="100">
+          <ListLabelElement text="大视图" selected="true"/>
+          <ListLabelElement text="中视图"/>
         </Combo>
         <Progress name="Prog" height="6" min="0" max="100" value="30"/>
       </VerticalLayout>
@@ -148,7 +155,7 @@ void KitWindow::OnFinalMessage(HWND hWnd) {
 }
 
 void KitTest::SetUpTestSuite() {
-  uicore::EnsureApplication();
+  uitest::StartOffscreenApp();
   LoadTestSkin();
 }
 

@@ -15,6 +15,7 @@
 #include "duilib/UIlib.h"
 #include "uicore/dispatch.h"
 #include "uicore/qtext.h"
+#include "uicore/xml_node.h"
 
 using namespace DuiLib;
 
@@ -74,7 +75,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "skinshot: no id map %s; names are used as paths\n", map.c_str());
   std::vector<CDuiString> names;
   for (const auto& l : layouts) names.emplace_back(l);
-  if (names.empty()) names = CResourceManager::GetInstance()->GetXmlIds();
+  if (names.empty()) {
+    // Every id of the map that names a window layout (not styles or fonts).
+    for (const CDuiString& id : CResourceManager::GetInstance()->GetXmlIds()) {
+      std::string bytes;
+      if (!CPaintManagerUI::ReadSkinFile(CResourceManager::GetInstance()->ResolveXml(id), bytes)) {
+        std::fprintf(stderr, "skinshot: %s: file missing\n", id.ToUtf8().c_str());
+        continue;
+      }
+      auto root = uicore::ParseXml(bytes);
+      if (root && root->IsNamed("Window")) names.push_back(id);
+    }
+  }
 
   QDir().mkpath(QString::fromStdString(out));
   int failures = 0;

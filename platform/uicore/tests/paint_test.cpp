@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QPainter>
 
+#include "offscreen_app.h"
 #include "uicore/dispatch.h"
 #include "uicore/fonts.h"
 #include "uicore/paint.h"
@@ -31,7 +32,7 @@ std::string TwoStatePng() {
 
 class PaintTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { EnsureApplication(); }
+  static void SetUpTestSuite() { uitest::StartOffscreenApp(); }
   void SetUp() override {
     static const std::string zip = uitest::MakeZip({{"img.png", TwoStatePng()}});
     ASSERT_TRUE(files.SetZip(zip.data(), zip.size()));

@@ -5,6 +5,7 @@
 #include <QFontInfo>
 
 #include "temp_dir.h"
+#include "offscreen_app.h"
 #include "uicore/attr_list.h"
 #include "uicore/color.h"
 #include "uicore/dispatch.h"
@@ -113,7 +114,7 @@ TEST(AttrList, ImageDescriptorsWithCornerFadeAndBarePaths) {
 
 class UiApp : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { EnsureApplication(); }
+  static void SetUpTestSuite() { uitest::StartOffscreenApp(); }
 };
 
 TEST_F(UiApp, FontsFallBackToTheDefaultAndToACjkFace) {

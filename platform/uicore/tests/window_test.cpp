@@ -8,6 +8,8 @@
 #include <functional>
 #include <thread>
 
+#include "offscreen_app.h"
+#include "uicore/container.h"
 #include "uicore/dispatch.h"
 #include "uicore/testhook.h"
 #include "uicore/window.h"
@@ -56,7 +58,7 @@ class TestWindow : public Window {
 
 class WindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { EnsureApplication(); }
+  static void SetUpTestSuite() { uitest::StartOffscreenApp(); }
   void TearDown() override {
     testhook::ClearModalHandlers();
     ProcessEvents();
@@ -205,4 +207,18 @@ TEST_F(WindowTest, PostedTasksRunInOrderFromAnyThread) {
   t.join();
   EXPECT_TRUE(testhook::WaitUntil([&] { return order.size() == 50; }));
   for (int i = 0; i < 50; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], i);
+}
+
+TEST_F(WindowTest, RemovedChildrenAreNotFoundBeforeTheyAreDeleted) {
+  auto* root = new Container(LayoutKind::Vertical);
+  auto* old = new Element;
+  old->SetName("Lbl_Sample");
+  root->Add(old);
+  EXPECT_EQ(FindElement(root, "Lbl_Sample"), old);
+  root->RemoveAll();
+  auto* fresh = new Element;
+  fresh->SetName("Lbl_Sample");
+  root->Add(fresh);
+  EXPECT_EQ(FindElement(root, "Lbl_Sample"), fresh);
+  delete root;
 }

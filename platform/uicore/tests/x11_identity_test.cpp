@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <QByteArray>
+
 #include "uicore/dispatch.h"
 #include "uicore/testhook.h"
 #include "uicore/window.h"
@@ -54,6 +56,7 @@ bool Find(Display* d, ::Window w, const std::string& cls, const std::string& tit
 
 TEST(X11Identity, WindowIsFoundByClassAndTitle) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+  qputenv("QT_QPA_PLATFORM", "xcb");
   uicore::EnsureApplication();
   auto* w = new PlainWindow;
   w->CreateHost(nullptr, QString::fromUtf8("云手机: AC0001"));

@@ -2,7 +2,7 @@
 // thread table is shared with every thread that posts tasks.
 #include "nbase/framework_thread.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 #include <atomic>
@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include "uicore/dispatch.h"
 
 namespace nbase {
 namespace {
@@ -32,10 +34,6 @@ std::map<int, Registration>& Table() {
   return *table;
 }
 
-int g_argc = 1;
-char g_argv0[] = "yc";
-char* g_argv[] = {g_argv0, nullptr};
-
 }  // namespace
 
 FrameworkThread::FrameworkThread(std::string name) : name_(std::move(name)) {}
@@ -43,10 +41,9 @@ FrameworkThread::FrameworkThread(std::string name) : name_(std::move(name)) {}
 FrameworkThread::~FrameworkThread() = default;
 
 int FrameworkThread::RunOnCurrentThreadWithLoop() {
-  std::unique_ptr<QApplication> ownApp;
-  if (!QCoreApplication::instance()) ownApp = std::make_unique<QApplication>(g_argc, g_argv);
+  uicore::EnsureApplication();
   Init();
-  int code = QCoreApplication::exec();
+  int code = uicore::RunMessageLoop();
   Cleanup();
   // Cleanup normally unregisters; a thread that forgot must not leave a
   // receiver behind that outlives the application.
@@ -111,7 +108,7 @@ bool ThreadManager::PostQuit(int id, int exitCode) {
   }
   return PostTask(id, [quitting, exitCode] {
     *quitting = true;
-    QCoreApplication::exit(exitCode);
+    uicore::QuitMessageLoop(exitCode);
   });
 }
 

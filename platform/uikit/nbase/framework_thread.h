@@ -20,7 +20,8 @@ class FrameworkThread {
   FrameworkThread(const FrameworkThread&) = delete;
   FrameworkThread& operator=(const FrameworkThread&) = delete;
 
-  // Makes sure the widget application exists, calls Init, runs the loop until
+  // Makes sure the widget application exists (the calling thread becomes
+  // the UI thread), calls Init, runs the loop until
   // a quit is posted, calls Cleanup. Returns the exit code given to the quit.
   int RunOnCurrentThreadWithLoop();
 

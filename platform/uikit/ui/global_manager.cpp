@@ -92,7 +92,12 @@ bool GlobalManager::OpenResZip(int resourceId, const std::wstring& type, const s
 bool GlobalManager::Startup(const std::wstring& resourcePath, CreateControlCallback callback, bool,
                             const std::wstring& theme, const std::wstring& language) {
   State& s = S();
-  const QString root = Folder(resourcePath);
+  QString root = Folder(resourcePath);
+  // Without a zip the resource path is a folder of loose files.
+  if (!s.skin.HasZip()) {
+    s.skin.SetFolder(root);
+    root.clear();
+  }
   s.themeRoot = root + Folder(theme);
   s.factory = std::move(callback);
   std::string bytes;

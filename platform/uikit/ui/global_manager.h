@@ -29,7 +29,8 @@ class GlobalManager {
   // supported: a non-empty one fails.
   static bool OpenResZip(int resourceId, const std::wstring& type, const std::string& password);
 
-  // Resource root (inside the zip, or a folder when no zip is open), the
+  // Resource root (inside the zip, or a folder of loose files when no zip is
+  // open), the
   // control factory, the theme folder under the root (its "global.xml" is
   // read) and the language folder (its "gdstrings.ini" is read). DPI
   // adaption is not done: sizes are pixels.

@@ -140,7 +140,7 @@ ChildCloudSim::ChildCloudSim(std::vector<std::string> extra_args, std::string pr
     const char* dist = std::getenv("YC_DIST_DIR");
     program = std::string(dist ? dist : ".") + "/cloudsim";
   }
-  std::vector<std::string> args{program, "--api-port", "0", "--admin-port", "0"};
+  std::vector<std::string> args{program, "--api-port", "0", "--admin-port", "0", "--storage-port", "0"};
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -176,6 +176,7 @@ ChildCloudSim::ChildCloudSim(std::vector<std::string> extra_args, std::string pr
   }
   api_port_ = ports["api"];
   admin_port_ = ports["admin"];
+  storage_port_ = ports["storage"];
 }
 
 ChildCloudSim::~ChildCloudSim() {

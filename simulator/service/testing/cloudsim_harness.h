@@ -83,6 +83,7 @@ class LocalCloudSim {
   const std::string& error() const { return error_; }
   uint16_t api_port() const { return service_.api_port(); }
   uint16_t admin_port() const { return service_.admin_port(); }
+  uint16_t storage_port() const { return service_.storage_port(); }
   std::string base_url() const { return service_.BaseUrl(); }
   const std::string& access_token() const { return settings_.access_token; }
   AdminClient admin() const { return AdminClient(admin_port()); }
@@ -107,6 +108,7 @@ class ChildCloudSim {
   const std::string& error() const { return error_; }
   uint16_t api_port() const { return api_port_; }
   uint16_t admin_port() const { return admin_port_; }
+  uint16_t storage_port() const { return storage_port_; }
   pid_t pid() const { return pid_; }
   std::string base_url() const { return "http://127.0.0.1:" + std::to_string(api_port_) + "/"; }
   AdminClient admin() const { return AdminClient(admin_port_); }
@@ -114,7 +116,7 @@ class ChildCloudSim {
 
  private:
   pid_t pid_ = -1;
-  uint16_t api_port_ = 0, admin_port_ = 0;
+  uint16_t api_port_ = 0, admin_port_ = 0, storage_port_ = 0;
   std::string error_;
 };
 

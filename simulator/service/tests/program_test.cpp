@@ -32,7 +32,7 @@ int RunToEnd(const std::string& args, std::string& out) {
 TEST(Program, HelpExplainsTheFlags) {
   std::string out;
   EXPECT_EQ(RunToEnd("--help", out), 0);
-  for (const char* flag : {"--api-port", "--admin-port", "--seed", "--access-token", "--sms-code", "--phones"})
+  for (const char* flag : {"--api-port", "--admin-port", "--storage-port", "--seed", "--access-token", "--sms-code", "--phones"})
     EXPECT_NE(out.find(flag), std::string::npos) << flag;
 }
 
@@ -52,6 +52,7 @@ TEST(Program, BadArgumentsFailClearly) {
 TEST(Program, ChildPrintsItsPortsAndServes) {
   ChildCloudSim child({"--no-streams"});
   ASSERT_TRUE(child.ok()) << child.error();
+  EXPECT_NE(child.storage_port(), 0);
   ApiClient api = child.client();
   ASSERT_TRUE(api.Login());
   EXPECT_EQ(api.Get("api/Index/listPhoneGroup").json["data"]["list"].size(), 3u);

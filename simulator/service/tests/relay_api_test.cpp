@@ -76,6 +76,18 @@ TEST_F(RelayApi, RebootResetAndSharedPhones) {
   EXPECT_EQ(Events(), (std::vector<std::string>{"reboot AC21010010003", "reset AC21010020001"}));
 }
 
+TEST_F(RelayApi, PhoneAdminAnswersOnlyForStreamingPhones) {
+  httplib::Client admin("127.0.0.1", sim_.admin_port());
+  for (const char* path : {"/admin/phones/rotate", "/admin/phones/kick"}) {
+    auto res = admin.Post(path, R"({"padCode":"AC21010010001","orientation":1})", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400) << path;  // the test instance runs no streams
+  }
+  auto input = admin.Get("/admin/phones/input?padCode=AC21010010001");
+  ASSERT_TRUE(input);
+  EXPECT_EQ(input->status, 400);
+}
+
 TEST_F(RelayApi, RefusalsCarryANonZeroVendorCode) {
   const std::string cases[] = {
       Screenshot("NOSUCHPHONE"),

@@ -1,0 +1,35 @@
+#include "client_folder.h"
+
+#include <mutex>
+
+#include "utilkit.h"
+
+namespace {
+
+std::mutex& FolderLock() {
+  static auto* lock = new std::mutex;  // never destroyed: workers may read at exit
+  return *lock;
+}
+
+CString& ChosenFolder() {
+  static auto* folder = new CString;
+  return *folder;
+}
+
+}  // namespace
+
+CString ClientFolder() {
+  std::lock_guard<std::mutex> hold(FolderLock());
+  if (ChosenFolder().IsEmpty()) return UK_GetApplicationDir();
+  return ChosenFolder();
+}
+
+void SetClientFolder(const CString& folder) {
+  std::lock_guard<std::mutex> hold(FolderLock());
+  ChosenFolder() = folder;
+  if (!folder.IsEmpty() && !folder.str().ends_with(u'/') && !folder.str().ends_with(u'\\')) ChosenFolder() += u'/';
+}
+
+CString ConfigIniPath() { return ClientFolder() + u"Config.ini"; }
+
+CString CacheFolder() { return ClientFolder() + u"cache/"; }

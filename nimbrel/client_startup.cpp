@@ -1,0 +1,45 @@
+#include "client_startup.h"
+
+namespace {
+
+// The login window and the main window in turn: a logout returns to a fresh
+// login window; any other ending leaves the loop.
+void RunSessionLoop(StartupSteps& steps) {
+  while (steps.RunLoginWindow() == 1) {
+    if (steps.RunMainWindow() != 1) return;
+  }
+}
+
+// The release and the cache removal that end every run.
+void Finish(StartupSteps& steps) {
+  steps.ReleaseSkin();
+  steps.DeleteCacheFolder();
+}
+
+}  // namespace
+
+bool ShouldOfferUpdate(const CString& latest, const CString& installed) {
+  return !latest.IsEmpty() && !installed.IsEmpty() && latest != installed;
+}
+
+void RunClient(StartupSteps& steps) {
+  steps.DeleteCacheFolder();
+  if (!steps.InitSkin()) {
+    steps.ReportInitFailure();
+    Finish(steps);
+    return;
+  }
+  steps.InitStorage();
+  steps.InitRequestHeaders();
+
+  const CString latest = steps.LatestVersion();
+  const CString installed = steps.InstalledVersion();
+  const bool goToWebSite = ShouldOfferUpdate(latest, installed) && steps.AskToDownload() == 1;
+  if (goToWebSite)
+    steps.OpenWebSite();
+  else
+    RunSessionLoop(steps);
+
+  steps.ReleaseStorage();
+  Finish(steps);
+}

@@ -1,0 +1,39 @@
+// The client's run from start to end: prepare the process, offer a newer
+// version, alternate the login and main windows, release what was prepared.
+// The platform calls are behind StartupSteps so that their order can be
+// followed; RealStartupSteps (startup_steps.h) makes them for real.
+#pragma once
+
+#include "base/cstring.h"
+
+class StartupSteps {
+ public:
+  virtual ~StartupSteps() = default;
+  // Removes the cache folder with everything in it.
+  virtual void DeleteCacheFolder() = 0;
+  // Hands the skin to the window kit; false when it cannot be loaded.
+  virtual bool InitSkin() = 0;
+  // The plain message box "程序初始化资源失败！".
+  virtual void ReportInitFailure() = 0;
+  virtual void InitStorage() = 0;
+  // The fixed header lines of every service request.
+  virtual void InitRequestHeaders() = 0;
+  // The newest client version the service offers; empty when unknown.
+  virtual CString LatestVersion() = 0;
+  // The version of the installed client (uninstall entry); empty when none.
+  virtual CString InstalledVersion() = 0;
+  // The question "发现新版本，是否前往官网下载？"; 1 when accepted.
+  virtual int AskToDownload() = 0;
+  virtual void OpenWebSite() = 0;
+  // Modal results: login 1 = logged in; main window 1 = logged out.
+  virtual int RunLoginWindow() = 0;
+  virtual int RunMainWindow() = 0;
+  virtual void ReleaseStorage() = 0;
+  virtual void ReleaseSkin() = 0;
+};
+
+// True when both versions are known and differ (exact comparison).
+bool ShouldOfferUpdate(const CString& latest, const CString& installed);
+
+// The whole run, in order.
+void RunClient(StartupSteps& steps);

@@ -1,0 +1,35 @@
+#include "input_wnd.h"
+
+DUI_BEGIN_MESSAGE_MAP(CInputWnd, DuiLib::WindowImplBase)
+DUI_ON_MSGTYPE(DUI_MSGTYPE_CLICK, OnClick)
+DUI_END_MESSAGE_MAP()
+
+CInputWnd::CInputWnd(CString* value, const CString& caption, const CString& prompt)
+    : m_strCaption(caption), m_strPrompt(prompt), m_pValue(value) {}
+
+void CInputWnd::OnFinalMessage(HWND hWnd) {
+  WindowImplBase::OnFinalMessage(hWnd);
+  delete this;
+}
+
+void CInputWnd::InitWindow() {
+  DuiLib::SetWindowText(GetHWND(), m_strCaption);
+  m_pBtnClose = m_PaintManager.FindControl(u"Btn_Close");
+  m_pLblCaption = m_PaintManager.FindControl(u"Lbl_Caption");
+  m_pLblText = m_PaintManager.FindControl(u"Lbl_Text");
+  m_pREdtValue = m_PaintManager.FindControl(u"REdt_Value");
+  m_pBtnOK = m_PaintManager.FindControl(u"Btn_OK");
+  if (m_pLblCaption) m_pLblCaption->SetText(m_strCaption);
+  if (m_pLblText) m_pLblText->SetText(m_strPrompt);
+  if (m_pREdtValue && m_pValue) m_pREdtValue->SetText(*m_pValue);
+}
+
+void CInputWnd::OnClick(DuiLib::TNotifyUI& msg) {
+  if (msg.pSender == nullptr) return;
+  if (msg.pSender == m_pBtnClose) {
+    Close(2);
+  } else if (msg.pSender == m_pBtnOK) {
+    if (m_pValue && m_pREdtValue) *m_pValue = m_pREdtValue->GetText();
+    Close(1);
+  }
+}

@@ -1,0 +1,36 @@
+#include "message_wnd.h"
+
+DUI_BEGIN_MESSAGE_MAP(CMessageWnd, DuiLib::WindowImplBase)
+DUI_ON_MSGTYPE(DUI_MSGTYPE_CLICK, OnClick)
+DUI_END_MESSAGE_MAP()
+
+CMessageWnd::CMessageWnd(int mode, const CString& caption, const CString& text)
+    : m_strCaption(caption), m_strText(text), m_nMode(mode) {}
+
+void CMessageWnd::OnFinalMessage(HWND hWnd) {
+  WindowImplBase::OnFinalMessage(hWnd);
+  delete this;
+}
+
+void CMessageWnd::InitWindow() {
+  m_pBtnClose = m_PaintManager.FindControl(u"Btn_Close");
+  m_pLblCaption = m_PaintManager.FindControl(u"Lbl_Caption");
+  m_pREdtText = m_PaintManager.FindControl(u"REdt_Text");
+  m_pBtnOK = m_PaintManager.FindControl(u"Btn_OK");
+  m_pBtnNO = m_PaintManager.FindControl(u"Btn_NO");
+  if (m_pLblCaption) m_pLblCaption->SetText(m_strCaption);
+  if (m_pREdtText) m_pREdtText->SetText(m_strText);
+  if (m_nMode == 0) {
+    if (m_pBtnOK) m_pBtnOK->SetText(u"好的");
+    if (m_pBtnNO) m_pBtnNO->SetVisible(false);
+  }
+}
+
+void CMessageWnd::OnClick(DuiLib::TNotifyUI& msg) {
+  if (msg.pSender == nullptr) return;
+  if (msg.pSender == m_pBtnClose || msg.pSender == m_pBtnNO) {
+    Close(2);
+  } else if (msg.pSender == m_pBtnOK) {
+    Close(1);
+  }
+}

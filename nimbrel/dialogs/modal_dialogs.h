@@ -1,0 +1,18 @@
+// The client's shared modal dialogs. Each creates its window over `parent`,
+// centres it, runs it modally and returns its result: 1 accepted, 2
+// dismissed (a button, Esc, the window manager's close, or a window that
+// could not be built).
+#pragma once
+
+#include <base/cstring.h>
+#include <base/wintypes.h>
+
+// Message-box modes: one button "好的", or "取消" and "确认".
+constexpr int kPromptOk = 0;
+constexpr int kPromptYesNo = 4;
+
+int ShowMessageWnd(HWND parent, int mode, CString caption, CString text);
+// ShowMessageWnd with the caption "提示".
+int ShowPrompt(HWND parent, int mode, CString text);
+// `value` opens in the box and receives the typed text when accepted.
+int ShowInputWnd(HWND parent, CString& value, CString caption, CString prompt);

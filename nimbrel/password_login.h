@@ -1,0 +1,12 @@
+// The password login, telling a refusal by the service apart from a service
+// that could not be reached, so that remembered credentials are dropped only
+// when the service has said they are wrong.
+#pragma once
+
+#include "base/cstring.h"
+
+enum class LoginOutcome { kLoggedIn, kRefused, kUnreachable };
+
+// The request ApiLoginByPassword makes, with the same success test; a
+// success stores the session token and its "Api-Auth:" line.
+LoginOutcome LoginByPassword(const CString& account, const CString& password);

@@ -1,0 +1,56 @@
+#include "startup_steps.h"
+
+#include "client_folder.h"
+#include "duilib/UIlib.h"
+#include "login_wnd.h"
+#include "modal_dialogs.h"
+#include "ossbridge.h"
+#include "service/order_api.h"
+#include "run_main_wnd.h"
+#include "service/service_session.h"
+#include "skinpack.h"
+#include "storage_settings.h"
+#include "utilkit.h"
+
+namespace {
+
+// The brand key of the client's uninstall entry.
+constexpr char16_t kBrandKey[] = u"yaochuan";
+constexpr char16_t kProductWebSite[] = u"https://www.yaochuan.com/";
+
+}  // namespace
+
+void RealStartupSteps::DeleteCacheFolder() { UK_DeleteDirectory(CacheFolder()); }
+
+bool RealStartupSteps::InitSkin() { return Skp_Init() != 0; }
+
+void RealStartupSteps::ReportInitFailure() { DuiLib::AfxMessageBox(u"程序初始化资源失败！"); }
+
+void RealStartupSteps::InitStorage() {
+  OB_OSS_Init(OssAccessKeyId(), OssAccessKeySecret(), OssEndpoint(), OssBucketName());
+}
+
+void RealStartupSteps::InitRequestHeaders() { ::InitRequestHeaders(); }
+
+CString RealStartupSteps::LatestVersion() { return ApiListUpgrade(); }
+
+CString RealStartupSteps::InstalledVersion() { return UK_GetUninstallDisplayVersion(kBrandKey); }
+
+int RealStartupSteps::AskToDownload() {
+  return ShowMessageWnd(nullptr, kPromptYesNo, u"曜川云手机", u"发现新版本，是否前往官网下载？");
+}
+
+void RealStartupSteps::OpenWebSite() { UK_ShellExecute(kProductWebSite); }
+
+int RealStartupSteps::RunLoginWindow() {
+  auto* login = new CLoginWnd;
+  login->Create(nullptr, u"LoginWnd", DuiLib::UI_WNDSTYLE_DIALOG, DuiLib::WS_EX_WINDOWEDGE);
+  login->CenterWindow();
+  return static_cast<int>(login->ShowModal());
+}
+
+int RealStartupSteps::RunMainWindow() { return RunMainWnd(); }
+
+void RealStartupSteps::ReleaseStorage() { OB_OSS_Unit(); }
+
+void RealStartupSteps::ReleaseSkin() { Skp_Unit(); }

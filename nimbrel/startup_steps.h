@@ -1,0 +1,23 @@
+// The start-up steps made for real: the skin library, object storage, the
+// service's header lines and update check, the uninstall entry, the message
+// windows, the launcher, and the login and main windows.
+#pragma once
+
+#include "client_startup.h"
+
+class RealStartupSteps : public StartupSteps {
+ public:
+  void DeleteCacheFolder() override;
+  bool InitSkin() override;
+  void ReportInitFailure() override;
+  void InitStorage() override;
+  void InitRequestHeaders() override;
+  CString LatestVersion() override;
+  CString InstalledVersion() override;
+  int AskToDownload() override;
+  void OpenWebSite() override;
+  int RunLoginWindow() override;
+  int RunMainWindow() override;
+  void ReleaseStorage() override;
+  void ReleaseSkin() override;
+};

@@ -1,0 +1,139 @@
+// The remembered login in Config.ini: the password is sealed under a key of
+// the user's own, the file is private, and a refusal is told apart from an
+// unreachable service.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "cloudsim_harness.h"
+#include "client_folder.h"
+#include "login_settings.h"
+#include "password_login.h"
+#include "secret_box.h"
+#include "service/service_session.h"
+#include "temp_dir.h"
+#include "utilkit.h"
+
+namespace {
+
+class LoginSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetClientFolder(CString::FromUtf8(folder_.dir())); }
+  void TearDown() override { SetClientFolder(CString()); }
+  std::string ConfigText() { return yctest::ReadFile(ConfigIniPath().ToUtf8()); }
+  CString Stored(const char16_t* key) { return UK_GetString(ConfigIniPath(), u"UserInfo", key); }
+
+  yctest::TempDir folder_;
+};
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 0777;
+}
+
+TEST_F(LoginSettingsTest, RememberedPasswordIsSealedAndReadBack) {
+  SaveLoginChoices(true, true, u"demo", u"密码demo123");
+  EXPECT_EQ(ConfigText().find("demo123"), std::string::npos);
+  EXPECT_TRUE(IsSealedSecret(Stored(u"Password").ToUtf8()));
+  EXPECT_EQ(Stored(u"UserName"), CString(u"demo"));
+
+  const RememberedLogin read = ReadRememberedLogin();
+  EXPECT_TRUE(read.remember);
+  EXPECT_TRUE(read.autoLogin);
+  EXPECT_EQ(read.userName, CString(u"demo"));
+  EXPECT_EQ(read.password, CString(u"密码demo123"));
+
+  EXPECT_EQ(ModeOf(ConfigIniPath().ToUtf8()), 0600u);
+  EXPECT_EQ(ModeOf(SecretKeyPath()), 0600u);
+}
+
+TEST_F(LoginSettingsTest, ChoicesTable) {
+  struct Case {
+    bool remember, autoLogin;
+    const char16_t* user;
+    int rememb, auto_;
+  } cases[] = {
+      {true, true, u"demo", 1, 1},
+      {true, false, u"demo", 1, 0},
+      {false, true, u"", 0, 1},
+      {false, false, u"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SaveLoginChoices(c.remember, c.autoLogin, u"demo", u"demo123");
+    EXPECT_EQ(Stored(u"UserName"), CString(c.user));
+    EXPECT_EQ(Stored(u"Password").IsEmpty(), !c.remember);
+    EXPECT_EQ(UK_GetInt(ConfigIniPath(), u"UserInfo", u"Rememb"), c.rememb);
+    EXPECT_EQ(UK_GetInt(ConfigIniPath(), u"UserInfo", u"AutoLogin"), c.auto_);
+  }
+}
+
+TEST_F(LoginSettingsTest, ForgettingKeepsTheChoices) {
+  SaveLoginChoices(true, true, u"demo", u"demo123");
+  ForgetCredentials();
+  const RememberedLogin read = ReadRememberedLogin();
+  EXPECT_TRUE(read.remember);
+  EXPECT_TRUE(read.autoLogin);
+  EXPECT_TRUE(read.userName.IsEmpty());
+  EXPECT_TRUE(read.password.IsEmpty());
+}
+
+TEST_F(LoginSettingsTest, MissingOrDamagedSettingsReadAsNothingRemembered) {
+  EXPECT_FALSE(ReadRememberedLogin().remember);
+
+  yctest::WriteFile(ConfigIniPath().ToUtf8(), "[UserInfo]\nRememb=x\nPassword=aesgcm:@@@@\n\x01\xff");
+  const RememberedLogin read = ReadRememberedLogin();
+  EXPECT_FALSE(read.remember);
+  EXPECT_TRUE(read.password.IsEmpty());
+}
+
+TEST_F(LoginSettingsTest, AlteredOrForeignSealsDoNotOpen) {
+  SaveLoginChoices(true, false, u"demo", u"demo123");
+  std::string sealed = Stored(u"Password").ToUtf8();
+  std::string altered = sealed;
+  altered[10] = altered[10] == 'A' ? 'B' : 'A';
+  EXPECT_FALSE(OpenSecret(altered).has_value());
+  EXPECT_FALSE(OpenSecret(sealed.substr(0, sealed.size() - 4)).has_value());
+
+  // A new key (another user's, or a lost key file) cannot open the old seal.
+  ASSERT_EQ(unlink(SecretKeyPath().c_str()), 0);
+  EXPECT_FALSE(OpenSecret(sealed).has_value());
+  EXPECT_TRUE(ReadRememberedLogin().password.IsEmpty());
+}
+
+TEST_F(LoginSettingsTest, PlainPasswordOfAnOlderClientIsReadAndSealedAtTheNextLogin) {
+  yctest::WriteFile(ConfigIniPath().ToUtf8(), "[UserInfo]\nUserName=demo\nPassword=demo123\nRememb=1\n");
+  chmod(ConfigIniPath().ToUtf8().c_str(), 0644);
+  EXPECT_EQ(ReadRememberedLogin().password, CString(u"demo123"));
+  SaveLoginChoices(true, false, u"demo", u"demo123");
+  EXPECT_EQ(ConfigText().find("demo123"), std::string::npos);
+  EXPECT_EQ(ModeOf(ConfigIniPath().ToUtf8()), 0600u);
+}
+
+TEST(PasswordLogin, OutcomesAgainstCloudsim) {
+  cloudsim::testing::LocalCloudSim sim;
+  ASSERT_TRUE(sim.ok()) << sim.error();
+  DeploymentSettings settings;
+  settings.serviceBaseUrl = CString::FromUtf8(sim.base_url());
+  settings.accessToken = CString::FromUtf8(sim.access_token());
+  ConfigureService(settings);
+  InitRequestHeaders();
+
+  EXPECT_EQ(LoginByPassword(u"demo", u"wrong"), LoginOutcome::kRefused);
+  EXPECT_TRUE(ApiAuthToken().IsEmpty());
+  EXPECT_EQ(LoginByPassword(u"demo", u"demo123"), LoginOutcome::kLoggedIn);
+  EXPECT_FALSE(ApiAuthToken().IsEmpty());
+
+  Json::Value fault;
+  fault["kind"] = "non_json";
+  fault["count"] = 1;
+  ASSERT_TRUE(sim.admin().ArmFault(fault));
+  EXPECT_EQ(LoginByPassword(u"demo", u"demo123"), LoginOutcome::kUnreachable);
+  fault["kind"] = "drop";
+  ASSERT_TRUE(sim.admin().ArmFault(fault));
+  EXPECT_EQ(LoginByPassword(u"demo", u"demo123"), LoginOutcome::kUnreachable);
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// The modal message box and the folder chooser, owned by a window of the
+// kit (the core's standard dialogs, which tests answer with
+// uicore::ScriptMessageBoxAnswer and uicore::ScriptChooserAnswer).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ui/window_impl_base.h"
+
+namespace ui {
+
+enum MsgBoxButtons { kMsgBoxOk, kMsgBoxOkCancel };
+
+// kIdOk, or kIdCancel for the cancel button and the box's close.
+int ShowMessageBox(Window* owner, const std::wstring& text, const std::wstring& caption, MsgBoxButtons buttons);
+
+// The chosen folder; nothing when the user cancels.
+std::optional<std::wstring> ChooseFolder(Window* owner, const std::wstring& title);
+
+}  // namespace ui

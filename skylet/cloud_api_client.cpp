@@ -1,0 +1,304 @@
+#include "cloud_api_client.h"
+
+#include <base/paths.h>
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <json/reader.h>
+#include <json/writer.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "json_fields.h"
+#include "relay_trace.h"
+#include "service/deployment_settings.h"
+
+namespace skylet {
+namespace {
+
+constexpr char kRelayPath[] = "api/Vcore/vCore";
+constexpr long kRelayTimeoutSeconds = 3;
+constexpr long kDownloadTimeoutSeconds = 30;
+constexpr long kDownloadConnectSeconds = 10;
+constexpr long kMaxRedirects = 5;
+constexpr size_t kMaxPadCodeLength = 64;
+constexpr auto kTaskSettleTime = std::chrono::milliseconds(100);
+
+// libcurl is set up once per process; the handles of every call use it.
+bool CurlReady() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
+}
+
+struct EasyHandle {
+  CURL* handle = CurlReady() ? curl_easy_init() : nullptr;
+  curl_slist* headers = nullptr;
+  ~EasyHandle() {
+    if (handle) curl_easy_cleanup(handle);
+    curl_slist_free_all(headers);
+  }
+};
+
+// Both transfers reach only the service and its files.
+void LimitToWeb(CURL* h) {
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+  const size_t n = std::char_traits<char>::length(prefix);
+  return text.size() > n && strncasecmp(text.c_str(), prefix, n) == 0;
+}
+
+bool IsWebAddress(const std::string& url) {
+  return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
+}
+
+bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
+// jsoncpp's compact form: members in key order, no blanks, a line feed after.
+std::string CompactText(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  return Json::writeString(builder, value) + "\n";
+}
+
+Json::Value RelayRequest(const char* act, int authVer, const Json::Value& params) {
+  Json::Value request(Json::objectValue);
+  request["act"] = act;
+  request["auth_ver"] = authVer;
+  request["params"] = CompactText(params);
+  return request;
+}
+
+const Json::Value* Member(const Json::Value* holder, const char* key) {
+  if (!holder || !holder->isObject()) return nullptr;
+  return holder->find(key, key + std::char_traits<char>::length(key));
+}
+
+// The vendor's first result item of a relay result, when the answer was JSON
+// and the vendor accepted the action (its "code" is 0); null otherwise. The
+// item lives inside `result`.
+const Json::Value* AcceptedItem(const Json::Value& result) {
+  const Json::Value* code = Member(&result, "code");
+  if (!code || !code->isInt() || code->asInt() != kRelayOk) return nullptr;
+  const Json::Value* vendor = Member(Member(&result, "data"), "data");
+  const Json::Value* vendorCode = Member(vendor, "code");
+  if (!vendorCode || !vendorCode->isIntegral() || vendorCode->asInt64() != 0) return nullptr;
+  const Json::Value* items = Member(vendor, "data");
+  if (!items || !items->isArray() || items->empty() || !(*items)[0].isObject()) return nullptr;
+  return &(*items)[0];
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.back() == '/' || folder.back() == '\\') return folder + name;
+  return folder + "/" + name;
+}
+
+// A new file beside `path` that no one else has opened: "<dir>.<name>.<n>.part".
+int OpenTemporaryBeside(const std::string& path, std::string& temporary) {
+  static std::atomic<unsigned> counter{0};
+  const std::string dir(yc::DirOf(path));
+  const std::string name = path.substr(dir.size());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = dir + "." + name + "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".part";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Service.ini beside the viewer, else the suite's one in the parent folder.
+std::string ServiceBaseUrlSetting() {
+  const std::string appDir = yc::ApplicationDir();
+  std::string ini = appDir + kDeploymentSettingsFile;
+  if (access(ini.c_str(), R_OK) != 0 && appDir.size() > 1) {
+    const std::string parent(yc::DirOf(std::string_view(appDir).substr(0, appDir.size() - 1)));
+    if (!parent.empty() && access((parent + kDeploymentSettingsFile).c_str(), R_OK) == 0)
+      ini = parent + kDeploymentSettingsFile;
+  }
+  return LoadDeploymentSettings(ini).serviceBaseUrl.ToUtf8();
+}
+
+}  // namespace
+
+CloudApiClient::CloudApiClient(const std::string& token, const std::string& auth, const std::string& client)
+    : CloudApiClient(ServiceBaseUrlSetting(), token, auth, client) {}
+
+CloudApiClient::CloudApiClient(std::string baseUrl, const std::string& token, const std::string& auth,
+                               const std::string& client)
+    : m_BaseUrl(std::move(baseUrl)),
+      m_Headers{"Access-Token:" + token, "Api-Auth:" + auth, "Api-Client:" + client,
+                "Content-Type: application/json; charset=utf-8"},
+      m_Clock([] { return std::time(nullptr); }) {
+  if (!m_BaseUrl.empty() && m_BaseUrl.back() != '/') m_BaseUrl += '/';
+}
+
+bool CloudApiClient::PostJson(const std::string& url, const std::string& body, std::string& response,
+                              const std::list<std::string>& headerLines) {
+  // A line break inside a value would add header lines of its own.
+  for (const std::string& line : headerLines)
+    if (HasLineBreak(line)) return false;
+  EasyHandle easy;
+  if (!easy.handle) return false;
+  for (const std::string& line : headerLines) {
+    curl_slist* longer = curl_slist_append(easy.headers, line.c_str());
+    if (!longer) return false;
+    easy.headers = longer;
+  }
+  std::string received;
+  CURL* h = easy.handle;
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, easy.headers);
+  curl_easy_setopt(h, CURLOPT_POST, 1L);
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToString);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &received);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kRelayTimeoutSeconds);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT, kRelayTimeoutSeconds);
+  LimitToWeb(h);
+  ApplyRelayTrace(h);
+  if (curl_easy_perform(h) != CURLE_OK) return false;
+  response = std::move(received);
+  return true;
+}
+
+bool CloudApiClient::DownloadFile(const std::string& url, const std::string& path) {
+  if (!IsWebAddress(url) || path.empty()) return false;
+  EasyHandle easy;
+  if (!easy.handle) return false;
+  std::string temporary;
+  const int fd = OpenTemporaryBeside(path, temporary);
+  if (fd < 0) return false;
+  FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    close(fd);
+    unlink(temporary.c_str());
+    return false;
+  }
+  CURL* h = easy.handle;
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+  // An error page is not the picture.
+  curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kDownloadConnectSeconds);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT, kDownloadTimeoutSeconds);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteToFile);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, file);
+  LimitToWeb(h);
+  ApplyRelayTrace(h);
+  bool saved = curl_easy_perform(h) == CURLE_OK;
+  saved = std::fflush(file) == 0 && saved;
+  saved = fsync(fileno(file)) == 0 && saved;
+  saved = std::fclose(file) == 0 && saved;
+  saved = saved && std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!saved) unlink(temporary.c_str());
+  return saved;
+}
+
+Json::Value CloudApiClient::CallRelay(const Json::Value& request) {
+  Json::Value result(Json::objectValue);
+  std::string response;
+  if (!PostJson(m_BaseUrl + kRelayPath, CompactText(request), response, m_Headers)) {
+    result["code"] = kRelayTransferFailed;
+    return result;
+  }
+  Json::CharReaderBuilder builder;
+  builder["allowComments"] = true;
+  builder["collectComments"] = false;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value answer;
+  std::string errors;
+  bool parsed = false;
+  try {
+    parsed = reader->parse(response.data(), response.data() + response.size(), &answer, &errors);
+  } catch (const std::exception&) {
+    parsed = false;  // nested deeper than the reader allows
+  }
+  if (parsed) {
+    result["code"] = kRelayOk;
+    result["data"] = std::move(answer);
+  } else {
+    result["code"] = kRelayNotJson;
+    result["data"] = Json::Value();
+  }
+  return result;
+}
+
+bool CloudApiClient::RebootDevice(const std::string& padCode) {
+  Json::Value params(Json::objectValue);
+  params["padCode"] = padCode;
+  return AcceptedItem(CallRelay(RelayRequest("distribute/device/reboot", 2, params))) != nullptr;
+}
+
+bool CloudApiClient::TakeScreenshot(const std::string& padCode, const std::string& folder) {
+  if (!IsSafePadCode(padCode) || folder.empty()) return false;
+
+  Json::Value params(Json::objectValue);
+  params["padCodes"].append(padCode);
+  const Json::Value first = CallRelay(RelayRequest("command/pad/screenshot", 3, params));
+  const Json::Value* shot = AcceptedItem(first);
+  if (!shot) return false;
+  std::this_thread::sleep_for(kTaskSettleTime);
+  const std::string taskId = TextOf(*shot, "taskId");
+  if (taskId.empty()) return false;
+
+  params = Json::Value(Json::objectValue);
+  params["taskIds"].append(taskId);
+  const Json::Value second = CallRelay(RelayRequest("command/pad/screenshot-info", 3, params));
+  const Json::Value* task = AcceptedItem(second);
+  if (!task) return false;
+  const std::string url = TextOf(*task, "url");
+  if (url.empty()) return false;
+
+  return DownloadFile(url, JoinPath(folder, MakeTimestampName(m_Clock()) + "_" + padCode + ".png"));
+}
+
+std::string MakeTimestampName(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d%02d%02d %02d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+bool IsSafePadCode(const std::string& padCode) {
+  if (padCode.empty() || padCode.size() > kMaxPadCodeLength) return false;
+  for (char c : padCode) {
+    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                         c == '-';
+    if (!allowed) return false;
+  }
+  return true;
+}
+
+size_t AppendToString(char* data, size_t size, size_t count, void* target) {
+  const size_t bytes = size * count;
+  try {
+    static_cast<std::string*>(target)->append(data, bytes);
+  } catch (...) {
+    return 0;  // libcurl ends the transfer as failed
+  }
+  return bytes;
+}
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
+  // libcurl wants the byte count back; a short write ends the transfer.
+  return std::fwrite(data, size, count, static_cast<FILE*>(target)) * size;
+}
+
+}  // namespace skylet

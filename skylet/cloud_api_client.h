@@ -1,0 +1,75 @@
+// The viewer's client of the service's relay path: reboots and screenshots of
+// phones, each a POST of a relay body to "api/Vcore/vCore" with the viewer's
+// own header lines, over libcurl. Every call runs synchronously on the
+// calling thread (the UI thread) with a fresh easy handle; the client keeps
+// nothing between calls but its address and header lines.
+#pragma once
+
+#include <json/value.h>
+
+#include <cstddef>
+#include <ctime>
+#include <functional>
+#include <list>
+#include <string>
+
+namespace skylet {
+
+// Result codes of CloudApiClient::CallRelay.
+inline constexpr int kRelayOk = 0;
+inline constexpr int kRelayNotJson = 99988;
+inline constexpr int kRelayTransferFailed = 99977;
+
+class CloudApiClient {
+ public:
+  using Clock = std::function<std::time_t()>;
+
+  // The service address comes from the viewer's Service.ini (beside the
+  // program or in its parent folder), or YC_SERVICE_URL.
+  CloudApiClient(const std::string& token, const std::string& auth, const std::string& client);
+  CloudApiClient(std::string baseUrl, const std::string& token, const std::string& auth, const std::string& client);
+
+  // {"code": kRelayOk, "data": the answer} when the answer is JSON;
+  // {"code": kRelayNotJson, "data": null} when it is not;
+  // {"code": kRelayTransferFailed} when nothing usable came back.
+  Json::Value CallRelay(const Json::Value& request);
+
+  // True when the vendor accepted the reboot.
+  bool RebootDevice(const std::string& padCode);
+
+  // Asks for a screenshot of the phone and downloads it into `folder` as
+  // "<yyyymmdd hh-mm-ss>_<padCode>.png". True only when the file is saved;
+  // otherwise no file is left behind.
+  bool TakeScreenshot(const std::string& padCode, const std::string& folder);
+
+  // True when the transfer completed; `response` is then the answer's body.
+  bool PostJson(const std::string& url, const std::string& body, std::string& response,
+                const std::list<std::string>& headerLines);
+
+  // Downloads an http or https address to `path` through a temporary file
+  // beside it: true when the whole file arrived and was renamed into place.
+  bool DownloadFile(const std::string& url, const std::string& path);
+
+  const std::string& BaseUrl() const { return m_BaseUrl; }
+  const std::list<std::string>& HeaderLines() const { return m_Headers; }
+  // The clock that names screenshots; the system's by default.
+  void SetClock(Clock clock) { m_Clock = std::move(clock); }
+
+ private:
+  std::string m_BaseUrl;
+  std::list<std::string> m_Headers;
+  Clock m_Clock;
+};
+
+// The local time `when` as "%04d%02d%02d %02d-%02d-%02d".
+std::string MakeTimestampName(std::time_t when);
+
+// A phone code that may become part of a file name: letters, digits, "_"
+// and "-", at most 64 of them.
+bool IsSafePadCode(const std::string& padCode);
+
+// libcurl write callbacks: into a std::string, into an open FILE.
+size_t AppendToString(char* data, size_t size, size_t count, void* target);
+size_t WriteToFile(char* data, size_t size, size_t count, void* target);
+
+}  // namespace skylet

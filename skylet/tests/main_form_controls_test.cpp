@@ -1,0 +1,267 @@
+// The side bar and the quality combo of the viewer's window over a
+// recording SDK, and its relay commands against cloudsim.
+#include <base/paths.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <filesystem>
+
+#include "cloudsim_harness.h"
+#include "main_form.h"
+#include "recording_sdk.h"
+#include "temp_dir.h"
+#include "ui/combo.h"
+#include "ui/dialogs.h"
+#include "ui_loop.h"
+#include "uicore/dialogs.h"
+#include "uicore/testhook.h"
+
+namespace {
+
+using skylet::MainForm;
+using skylettest::Pump;
+using skylettest::RunOnUiThread;
+
+constexpr const char* kThreePhones = R"({"padCode":"AC0","sync":[{"padCode":"AC1"},{"padCode":"AC2"}]})";
+
+class MainFormControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    recsdk::Reset();
+    uicore::ClearScriptedAnswers();
+    ASSERT_EQ(getcwd(oldCwd_, sizeof oldCwd_), oldCwd_);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(oldCwd_), 0);
+    unsetenv("YC_SERVICE_URL");
+  }
+
+  static MainForm* Open(const std::string& args) {
+    auto* form = new MainForm(args);
+    EXPECT_TRUE(form->Create(nullptr, skylet::MainFormClassName, 0x00CE0000, 0, true, ui::UiRect{}));
+    form->ShowWindow(true, true);
+    Pump();
+    return form;
+  }
+
+  static void CloseAndWait(MainForm* form) {
+    auto alive = form->GetWeakFlag();
+    form->Close(ui::kIdCancel);
+    uicore::testhook::WaitUntil([&] { return alive.expired(); }, 2000);
+    EXPECT_TRUE(alive.expired());
+  }
+
+  static void Press(MainForm* form, const wchar_t* button) {
+    ui::Control* control = form->FindControl(button);
+    ASSERT_TRUE(control) << QString::fromWCharArray(button).toStdString();
+    uicore::testhook::Click(control);
+    Pump(20);
+  }
+
+  // The recorded calls that carry input: keys, clipboard texts, levels.
+  static std::vector<std::string> InputCalls() {
+    std::vector<std::string> out;
+    for (const auto& c : recsdk::Calls())
+      if (c.find(" key ") != std::string::npos || c.find(" copy ") != std::string::npos ||
+          c.find(" setVideoLevel ") != std::string::npos)
+        out.push_back(c);
+    return out;
+  }
+
+  std::string StoredQuality() {
+    const std::string text = yctest::ReadFile(dir_.path() / "config.ini");
+    const size_t at = text.find("picture_quality=");
+    return at == std::string::npos ? std::string() : text.substr(at + 16, text.find_first_of("\r\n", at) - at - 16);
+  }
+
+  yctest::TempDir dir_;
+  char oldCwd_[4096];
+};
+
+TEST_F(MainFormControlsTest, KeysGoToTheMainPhoneThenToThePhonesInStep) {
+  RunOnUiThread([] {
+    MainForm* form = Open(kThreePhones);
+    struct Case {
+      const wchar_t* button;
+      int code;
+    } cases[] = {{L"Btn_VolumeUp", 115}, {L"Btn_VolumeDown", 114}, {L"Btn_Back", 158}, {L"Btn_Home", 172},
+                 {L"Btn_Menu", 139}};
+    for (const Case& c : cases) {
+      recsdk::Reset();
+      Press(form, c.button);
+      const std::string key = " key 3 " + std::to_string(c.code);
+      EXPECT_EQ(InputCalls(), (std::vector<std::string>{"source#1" + key, "source#2" + key, "source#3" + key}))
+          << c.code;
+    }
+    // Without a session the keys go nowhere.
+    form->StopPlay();
+    recsdk::Reset();
+    Press(form, L"Btn_Home");
+    EXPECT_TRUE(InputCalls().empty());
+    CloseAndWait(form);
+  });
+}
+
+TEST_F(MainFormControlsTest, ClipboardTextReachesEveryPhoneAsUtf8) {
+  RunOnUiThread([] {
+    MainForm* form = Open(kThreePhones);
+    struct Case {
+      const char* text;
+      size_t bytes;
+    } cases[] = {{"abc", 3}, {"云手机", 9}};
+    for (const Case& c : cases) {
+      QGuiApplication::clipboard()->setText(QString::fromUtf8(c.text));
+      recsdk::Reset();
+      Press(form, L"Btn_ClipBoard");
+      const std::string copy = std::string(" copy ") + c.text;
+      EXPECT_EQ(InputCalls(), (std::vector<std::string>{"source#1" + copy, "source#2" + copy, "source#3" + copy}));
+      EXPECT_EQ(std::string(c.text).size(), c.bytes);
+    }
+    // No text on the clipboard: nothing is sent.
+    QGuiApplication::clipboard()->clear();
+    recsdk::Reset();
+    Press(form, L"Btn_ClipBoard");
+    EXPECT_TRUE(InputCalls().empty());
+    CloseAndWait(form);
+  });
+}
+
+TEST_F(MainFormControlsTest, QualityChoiceChangesTheMainPhoneAndIsStored) {
+  yctest::WriteFile(dir_.path() / "config.ini", "[config]\r\npicture_quality=1\r\n");
+  RunOnUiThread([this] {
+    MainForm* form = Open(kThreePhones);
+    auto* combo = dynamic_cast<ui::Combo*>(form->FindControl(L"Combo_Quality"));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->GetText(), L"高清");
+    recsdk::Reset();
+    combo->SelectItem(4);  // "极速", as a choice from the list reports it
+    Pump();
+    // The phones in step keep their level.
+    EXPECT_EQ(InputCalls(), std::vector<std::string>{"source#1 setVideoLevel 4"});
+    EXPECT_EQ(StoredQuality(), "4");
+
+    // While not playing the combo changes, the stream and the file do not.
+    form->StopPlay();
+    recsdk::Reset();
+    combo->SelectItem(2);
+    Pump();
+    EXPECT_EQ(combo->GetText(), L"普清");
+    EXPECT_TRUE(InputCalls().empty());
+    EXPECT_EQ(StoredQuality(), "4");
+    CloseAndWait(form);
+  });
+}
+
+TEST_F(MainFormControlsTest, StoredQualityOutOfRangeSelectsNothing) {
+  yctest::WriteFile(dir_.path() / "config.ini", "[config]\r\npicture_quality=9\r\n");
+  RunOnUiThread([] {
+    MainForm* form = Open(R"({"padCode":"AC0"})");
+    auto* combo = dynamic_cast<ui::Combo*>(form->FindControl(L"Combo_Quality"));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->GetCurSel(), -1);
+    EXPECT_EQ(recsdk::CallsStartingWith("source#1 setVideoLevel "),
+              std::vector<std::string>{"source#1 setVideoLevel -1"});
+    CloseAndWait(form);
+  });
+}
+
+TEST_F(MainFormControlsTest, ScreenDirectionTurnsTheWindowAndBack) {
+  RunOnUiThread([] {
+    MainForm* form = Open(R"({"padCode":"AC0"})");
+    const ui::UiRect upright = form->GetWindowRect();
+    Press(form, L"Btn_ScreenDir");
+    Pump(50);
+    EXPECT_EQ(form->GetWindowRect().GetWidth(), 914);
+    EXPECT_EQ(form->GetWindowRect().GetHeight(), 516);
+    Press(form, L"Btn_ScreenDir");
+    Pump(50);
+    EXPECT_EQ(form->GetWindowRect(), upright);
+    CloseAndWait(form);
+  });
+}
+
+// The relay commands against cloudsim, for the demo account's phones.
+class MainFormRelayTest : public MainFormControlsTest {
+ protected:
+  void SetUp() override {
+    MainFormControlsTest::SetUp();
+    ASSERT_TRUE(sim_.ok()) << sim_.error();
+    auto api = sim_.client();
+    ASSERT_TRUE(api.Login());
+    setenv("YC_SERVICE_URL", sim_.base_url().c_str(), 1);
+    Json::Value args;
+    args["padCode"] = "AC21010010001";
+    args["token"] = sim_.access_token();
+    args["auth"] = api.api_auth();
+    args["client"] = "PC";
+    args["sync"][0]["padCode"] = "AC21010010002";
+    args_ = args.toStyledString();
+  }
+  std::vector<std::string> RelayEvents() {
+    std::vector<std::string> out;
+    const Json::Value state = sim_.admin().State();
+    for (const auto& e : state["relay_events"]) out.push_back(e.asString());
+    return out;
+  }
+
+  cloudsim::testing::LocalCloudSim sim_;
+  std::string args_;
+  yctest::TempDir shots_;
+};
+
+TEST_F(MainFormRelayTest, RestartAsksFirstAndRebootsEveryPhoneOnOk) {
+  RunOnUiThread([this] {
+    MainForm* form = Open(args_);
+    uicore::ScriptMessageBoxAnswer(ui::kIdCancel);
+    Press(form, L"Btn_Restart");
+    EXPECT_TRUE(RelayEvents().empty());
+    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+    Press(form, L"Btn_Restart");
+    EXPECT_EQ(RelayEvents(), (std::vector<std::string>{"reboot AC21010010001", "reboot AC21010010002"}));
+    const auto& shown = uicore::ShownMessageBoxTexts();
+    EXPECT_EQ(shown, (std::vector<QString>(2, QString::fromUtf8("远程手机即将重启，是否确定？"))));
+    CloseAndWait(form);
+  });
+}
+
+TEST_F(MainFormRelayTest, ScreenshotsLandInTheChosenFolder) {
+  RunOnUiThread([this] {
+    MainForm* form = Open(args_);
+    EXPECT_EQ(form->ScreenshotDir(), yc::ApplicationDir());
+    uicore::ScriptChooserAnswer(QString::fromStdString(shots_.path().string()));
+    Press(form, L"Btn_ScreenFolder");
+    EXPECT_EQ(form->ScreenshotDir(), shots_.path().string());
+    uicore::ScriptChooserAnswer(std::nullopt);  // cancelled: the folder stays
+    Press(form, L"Btn_ScreenFolder");
+    EXPECT_EQ(form->ScreenshotDir(), shots_.path().string());
+
+    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+    Press(form, L"Btn_ScreenShot");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(shots_.path()))
+      names.push_back(entry.path().filename().string().substr(17));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"_AC21010010001.png", "_AC21010010002.png"}));
+    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(uicore::ShownMessageBoxTexts()[0], QString::fromUtf8("截图已完成，请到截图目录中查看。"));
+
+    // Every phone refused: the user is told so, and no file appears.
+    std::filesystem::remove_all(shots_.path());
+    std::filesystem::create_directory(shots_.path());
+    Json::Value fault;
+    fault["kind"] = "non_json";
+    fault["act"] = "command/pad/screenshot";
+    ASSERT_TRUE(sim_.admin().ArmFault(fault));
+    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+    Press(form, L"Btn_ScreenShot");
+    EXPECT_TRUE(std::filesystem::is_empty(shots_.path()));
+    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 2u);
+    EXPECT_EQ(uicore::ShownMessageBoxTexts()[1], QString::fromUtf8("截图失败，请稍后重试。"));
+    CloseAndWait(form);
+  });
+}
+
+}  // namespace

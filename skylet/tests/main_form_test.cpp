@@ -1,0 +1,335 @@
+// The viewer's window over a recording SDK: what it asks the SDK for, what
+// it shows, and how it reacts to the SDK's notifications and the mouse.
+#include "main_form.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QColor>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QImage>
+#include <thread>
+
+#include "recording_sdk.h"
+#include "temp_dir.h"
+#include "ui/combo.h"
+#include "ui_loop.h"
+#include "uicore/dialogs.h"
+#include "uicore/testhook.h"
+#include "ui/dialogs.h"
+
+namespace {
+
+using skylet::MainForm;
+using skylettest::Pump;
+using skylettest::RunOnUiThread;
+
+const char* kFourPhones =
+    R"({"auth":"A","client":"PC","controlIp":"10.0.0.1","controlPort":7001,"padCode":"AC0","sessionId":"S0",)"
+    R"("sync":[{"controlIp":"10.0.0.2","controlPort":7002,"padCode":"AC1","sessionId":"S1","userId":11},)"
+    R"({"controlIp":"10.0.0.3","controlPort":70000,"padCode":"AC2","sessionId":"S2","userId":12},)"
+    R"({"controlIp":"10.0.0.4","controlPort":7004,"sessionId":"S3","userId":"13"}],"token":"T","userId":123})";
+
+// Each test runs in a fresh current directory (the viewer reads config.ini
+// there) with a fresh recording.
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    recsdk::Reset();
+    uicore::ClearScriptedAnswers();
+    ASSERT_EQ(getcwd(oldCwd_, sizeof oldCwd_), oldCwd_);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+  }
+  void TearDown() override { ASSERT_EQ(chdir(oldCwd_), 0); }
+
+  void WriteQuality(const std::string& value) {
+    yctest::WriteFile(dir_.path() / "config.ini", "[config]\r\npicture_quality=" + value + "\r\n");
+  }
+
+  // Opens the window as the viewer's start-up does; it deletes itself when
+  // closed.
+  static MainForm* Open(const std::string& args) {
+    auto* form = new MainForm(args);
+    EXPECT_TRUE(form->Create(nullptr, skylet::MainFormClassName, 0x00CE0000, 0, true, ui::UiRect{}));
+    form->ShowWindow(true, true);
+    Pump();
+    return form;
+  }
+
+  static void CloseAndWait(MainForm* form) {
+    auto alive = form->GetWeakFlag();
+    form->Close(ui::kIdCancel);
+    uicore::testhook::WaitUntil([&] { return alive.expired(); }, 2000);
+    EXPECT_TRUE(alive.expired());
+  }
+
+  yctest::TempDir dir_;
+  char oldCwd_[4096];
+};
+
+TEST_F(MainFormTest, StartsTheMainPhoneAndThreeInStep) {
+  WriteQuality("1");
+  RunOnUiThread([] {
+    MainForm* form = Open(kFourPhones);
+    const std::string levels =
+        "setVideoLevels 4 [2 720 1280 20 15 4096 80 1 1 100 50] [2 576 1024 20 15 2048 80 2 2 100 50]"
+        " [2 432 768 20 15 1024 80 3 3 100 50] [2 288 512 10 10 512 40 4 4 100 50]";
+    std::vector<std::string> expected = {
+        "source#1 new",
+        "source#1 setLoginParams 10.0.0.1 7001 123 S0 AC0 0",
+        "source#1 setPlayParams '' -1 0 0 0 0 0 0 -1 -1 3 1 0",
+        "source#1 " + levels,
+        "source#1 setVideoLevel 1",
+        "source#1 setBusinessType 1",
+        "player setDataSource #1",
+        "player setDisplay view",
+        "player setOnVideoSizeChangedListener set",
+        "player start",
+    };
+    struct Sync {
+      const char* login;
+    } syncs[] = {{"10.0.0.2 7002 11 S1 AC1 0"}, {"10.0.0.3 0 12 S2 AC2 0"}, {"10.0.0.4 7004 0 S3  0"}};
+    unsigned id = 2;
+    for (const auto& s : syncs) {
+      const std::string src = "source#" + std::to_string(id++) + " ";
+      expected.push_back(src + "new");
+      expected.push_back(src + "setLoginParams " + s.login);
+      expected.push_back(src + "setPlayParams '' -1 0 0 0 0 0 0 -1 -1 0 1 0");
+      expected.push_back(src + levels);
+      expected.push_back(src + "setVideoLevel 4");
+      expected.push_back(src + "setBusinessType 1");
+      expected.push_back(src + "setBufferSize 524288");
+      expected.push_back(src + "start");
+    }
+    std::vector<std::string> calls;
+    for (const auto& c : recsdk::Calls())
+      if (c.rfind("display", 0) != 0) calls.push_back(c);
+    EXPECT_EQ(calls, expected);
+
+    EXPECT_EQ(form->GetWindowTitle(), L"云手机: AC0");
+    auto* caption = dynamic_cast<ui::Label*>(form->FindControl(L"Lbl_Caption"));
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->GetText(), L"云手机: AC0");
+    EXPECT_EQ(form->SyncPadCodes(), (std::list<std::string>{"AC1", "AC2", ""}));
+    // Only the main phone's source talks to the window.
+    EXPECT_EQ(recsdk::ListenerOf(1), static_cast<SWDataSourceListener*>(form));
+    EXPECT_NE(recsdk::ListenerOf(2), static_cast<SWDataSourceListener*>(form));
+    EXPECT_TRUE(recsdk::CallsStartingWith("assert").empty()) << "the layout lacks a control";
+    CloseAndWait(form);
+  });
+}
+
+TEST_F(MainFormTest, QualityComesFromTheSettingsFile) {
+  struct Case {
+    const char* stored;  // nullptr: no file
+    int level;
+    const wchar_t* shown;
+  } cases[] = {{"1", 1, L"高清"}, {"0", 0, L"自动"}, {nullptr, 4, L"极速"}, {"9", -1, L""}};
+  for (const auto& c : cases) {
+    recsdk::Reset();
+    std::filesystem::remove(dir_.path() / "config.ini");
+    if (c.stored) WriteQuality(c.stored);
+    RunOnUiThread([&] {
+      MainForm* form = Open(R"({"padCode":"AC0"})");
+      EXPECT_EQ(recsdk::CallsStartingWith("source#1 setVideoLevel "),
+                std::vector<std::string>{"source#1 setVideoLevel " + std::to_string(c.level)})
+          << (c.stored ? c.stored : "none");
+      auto* combo = dynamic_cast<ui::Combo*>(form->FindControl(L"Combo_Quality"));
+      ASSERT_TRUE(combo);
+      EXPECT_EQ(combo->GetCount(), 5);
+      EXPECT_EQ(combo->GetText(), c.shown);
+      CloseAndWait(form);
+    });
+  }
+}
+
+TEST_F(MainFormTest, PlayInfoShowsTheDelay) {
+  RunOnUiThread([] {
+    MainForm* form = Open(R"({"padCode":"AC0"})");
+    auto* delay = dynamic_cast<ui::Label*>(form->FindControl(L"Lbl_PlayInfo"));
+    auto* network = dynamic_cast<ui::Label*>(form->FindControl(L"Lbl_PlayInfo2"));
+    ASSERT_TRUE(delay && network);
+    struct Case {
+      const char* json;
+      const wchar_t* text;
+      QColor colour;
+      const char* image;
+    } cases[] = {
+        {R"({"delayTime":7})", L"   7ms", QColor(0xff00bb96u), "1-wifi快.png"},
+        {R"({"delayTime":50})", L"  50ms", QColor(0xff00bb96u), "1-wifi快.png"},
+        {R"({"delayTime":51})", L"  51ms", QColor(0xffc63535u), "1-wifi慢.png"},
+    };
+    for (const auto& c : cases) {
+      // As the SDK delivers it: on its own thread, shown by the UI thread.
+      std::thread([&] { recsdk::ListenerOf(1)->onPlayInfo(c.json); }).join();
+      Pump();
+      EXPECT_EQ(delay->GetText(), c.text);
+      EXPECT_EQ(delay->Color(uicore::ColorSlot::Text), c.colour);
+      EXPECT_TRUE(network->Image(uicore::ImageSlot::Normal).endsWith(QString::fromUtf8(c.image)))
+          << network->Image(uicore::ImageSlot::Normal).toStdString();
+    }
+    // Not JSON: nothing changes.
+    recsdk::ListenerOf(1)->onPlayInfo("delay 9");
+    Pump();
+    EXPECT_EQ(delay->GetText(), L"  51ms");
+    CloseAndWait(form);
+  });
+}
+
+TEST_F(MainFormTest, ConnectionStateAndReconnect) {
+  RunOnUiThread([] {
+    MainForm* form = Open(kFourPhones);
+    auto* state = dynamic_cast<ui::Label*>(form->FindControl(L"Lbl_CanControl2"));
+    auto* messages = dynamic_cast<ui::Label*>(form->FindControl(L"label_conn_msg"));
+    ASSERT_TRUE(state && messages);
+    std::thread([] {
+      recsdk::ListenerOf(1)->onConnected();
+      recsdk::ListenerOf(1)->onReconnecting(2);
+    }).join();
+    Pump();
+    EXPECT_EQ(state->GetText(), L"可控制");
+    EXPECT_EQ(messages->GetText(), L"已连接\n第2次重连\n");
+
+    // The phone is taken away; the user asks to reconnect.
+    recsdk::Reset();
+    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+    form->onDisconnected(1003, "kicked");
+    Pump();
+    EXPECT_EQ(state->GetText(), L"不可控");
+    EXPECT_EQ(messages->GetText(), L"已连接\n第2次重连\n已断开:1003, kicked\n");
+    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(uicore::ShownMessageBoxTexts()[0], QString::fromUtf8("已被其他客户端踢下线，是否重连？"));
+    std::vector<std::string> stops = {"player stop", "source#2 stop", "source#3 stop", "source#4 stop"};
+    auto calls = recsdk::Calls();
+    for (size_t i = 0; i < stops.size(); ++i) {
+      ASSERT_GT(calls.size(), i);
+      EXPECT_EQ(calls[i], stops[i]);
+    }
+    EXPECT_EQ(recsdk::CallsStartingWith("player start").size(), 1u) << "reconnected";
+    // The phones in step are listed once, not once per session.
+    EXPECT_EQ(form->SyncPadCodes(), (std::list<std::string>{"AC1", "AC2", ""}));
+    CloseAndWait(form);
+  });
+}
+
+TEST_F(MainFormTest, CancelOnDisconnectClosesAndQuits) {
+  RunOnUiThread([] {
+    MainForm* form = Open(R"({"padCode":"AC0"})");
+    auto alive = form->GetWeakFlag();
+    uicore::ScriptMessageBoxAnswer(ui::kIdCancel);
+    form->onDisconnected(1001);
+    uicore::testhook::WaitUntil([&] { return alive.expired(); }, 2000);
+    EXPECT_TRUE(alive.expired());
+    EXPECT_EQ(recsdk::CallsStartingWith("player start").size(), 1u);
+    EXPECT_EQ(recsdk::CallsStartingWith("player stop").size(), 1u);
+  });
+}
+
+TEST_F(MainFormTest, ASecondDisconnectWhileAskingIsIgnored) {
+  RunOnUiThread([] {
+    MainForm* form = Open(R"({"padCode":"AC0"})");
+    // While the question is open the main source reports once more, then
+    // the user answers OK.
+    std::function<void()> answer = [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) {
+        QTimer::singleShot(20, answer);
+        return;
+      }
+      form->onDisconnected(1004);
+      Pump();
+      box->button(QMessageBox::Ok)->click();
+    };
+    QTimer::singleShot(20, answer);
+    form->onDisconnected(1003);
+    Pump(200);
+    EXPECT_EQ(uicore::ShownMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(recsdk::CallsStartingWith("player start").size(), 2u);
+    CloseAndWait(form);
+  });
+}
+
+TEST_F(MainFormTest, NotificationsOfAStoppedSessionAreDropped) {
+  RunOnUiThread([] {
+    MainForm* form = Open(R"({"padCode":"AC0"})");
+    SWDataSourceListener* listener = recsdk::ListenerOf(1);
+    std::thread([listener] { listener->onDisconnected(1003); }).join();
+    form->StopPlay();
+    Pump();
+    EXPECT_TRUE(uicore::ShownMessageBoxTexts().empty());
+    CloseAndWait(form);
+  });
+}
+
+TEST_F(MainFormTest, TurningThePhoneTurnsTheWindowAroundItsCentre) {
+  RunOnUiThread([] {
+    MainForm* form = Open(R"({"padCode":"AC0"})");
+    form->SetPos({100, 100, 546, 834}, false, 0);
+    Pump();
+    std::thread([form] { form->onScreenRotation(1); }).join();
+    Pump();
+    EXPECT_EQ(form->GetWindowRect(), (ui::UiRect{-134, 209, 780, 725}));
+    auto* view = form->FindControl(L"video_view");
+    ASSERT_TRUE(view);
+    Pump(100);
+    ui::UiRect pos = view->GetPos();
+    EXPECT_GT(pos.GetWidth(), pos.GetHeight()) << "the picture lies on its side";
+    EXPECT_EQ(pos.GetWidth() % 4, 0);
+    form->onScreenRotation(2);  // even: upright again
+    Pump(100);
+    EXPECT_EQ(form->GetWindowRect(), (ui::UiRect{100, 100, 546, 834}));
+    CloseAndWait(form);
+  });
+}
+
+TEST_F(MainFormTest, ClicksBecomeTouchesOnEveryPhone) {
+  RunOnUiThread([] {
+    MainForm* form = Open(R"({"padCode":"AC0","sync":[{"padCode":"AC1"},{"padCode":"AC2"}]})");
+    auto* view = dynamic_cast<ui::DuiVideoView*>(form->FindControl(L"video_view"));
+    ASSERT_TRUE(view);
+    recsdk::SetSourceSize(*view, 720, 1280);
+    recsdk::SetLevelResult(2, 288, 512);
+    recsdk::SetLevelResult(3, 0, 0, -1);  // cannot tell its level
+    Pump(100);
+    recsdk::Reset();
+    uicore::testhook::Click(view);  // at the centre
+    Pump();
+    EXPECT_EQ(recsdk::Calls(), (std::vector<std::string>{
+                                   "display touch 0 1 360,640",
+                                   "source#1 touch 0 1 360,640",
+                                   "source#2 touch 0 1 144,256",
+                                   "source#3 touch 0 1 -1,-1",
+                                   "display touch 1 1 -1,-1",
+                                   "source#1 touch 1 1 -1,-1",
+                                   "source#2 touch 1 1 -1,-1",
+                                   "source#3 touch 1 1 -1,-1",
+                               }));
+    CloseAndWait(form);
+  });
+}
+
+TEST_F(MainFormTest, FramesAreDrawnIntoTheWindow) {
+  RunOnUiThread([] {
+    MainForm* form = Open(R"({"padCode":"AC0"})");
+    auto* view = dynamic_cast<ui::DuiVideoView*>(form->FindControl(L"video_view"));
+    ASSERT_TRUE(view);
+    Pump(100);
+    uicore::testhook::Grab(form);  // the first paint asks for the size
+    auto formats = recsdk::CallsStartingWith("display setDstFormat");
+    ASSERT_FALSE(formats.empty());
+    const ui::UiRect pos = view->GetPos();
+    EXPECT_EQ(formats.back(), "display setDstFormat -1 " + std::to_string(pos.GetWidth() / 4 * 4) + " " +
+                                  std::to_string(pos.GetHeight() / 4 * 4) + " 0");
+    recsdk::PutFrame(*view, 0xFF3050A0u);  // B=0xA0 G=0x50 R=0x30
+    Pump();
+    QImage shot = uicore::testhook::Grab(form);
+    const QPoint middle((pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2);
+    EXPECT_EQ(QColor(shot.pixel(middle)), QColor(0x30, 0x50, 0xA0));
+    CloseAndWait(form);
+  });
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// Skylet as a user runs it: the real program on a real X server (the one of
+// $DISPLAY, which ./test.sh provides with Xvfb) playing simulated phones.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "phones/phone_farm.h"
+#include "temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+template <typename Pred>
+bool WaitFor(Pred pred, std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return pred();
+}
+
+// The viewer started as the management client starts it: arguments on
+// standard input, current directory of its own.
+class Viewer {
+ public:
+  Viewer(const std::string& program, const std::string& args, const std::string& cwd) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[0], STDIN_FILENO);
+      close(fds[0]);
+      close(fds[1]);
+      if (chdir(cwd.c_str()) != 0) _exit(126);
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[0]);
+    if (write(fds[1], args.data(), args.size()) < 0) {}
+    close(fds[1]);
+  }
+  ~Viewer() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // The exit code once the process ends within the limit, else -1.
+  int WaitExit(std::chrono::milliseconds limit) {
+    int status = 0;
+    bool done = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+    if (!done) return -1;
+    exited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+};
+
+std::string FindViewerWindow(const std::string& padCode) {
+  for (const auto& id : {Shell("xdotool search --classname '^MainForm$' 2>/dev/null")}) {
+    size_t start = 0;
+    while (start < id.size()) {
+      size_t end = id.find('\n', start);
+      std::string one = id.substr(start, end - start);
+      start = end == std::string::npos ? id.size() : end + 1;
+      if (one.empty()) continue;
+      std::string name = Shell("xprop -id " + one + " _NET_WM_NAME WM_CLASS");
+      if (name.find("\"云手机: " + padCode + "\"") != std::string::npos &&
+          name.find("\"MainForm\"") != std::string::npos)
+        return one;
+    }
+  }
+  return {};
+}
+
+int Count(const std::vector<std::string>& lines, const std::string& fragment) {
+  int n = 0;
+  for (const auto& l : lines) n += l.find(fragment) != std::string::npos;
+  return n;
+}
+
+TEST(SkyletOnXvfb, PlaysAPhoneAndItsClicksReachEveryPhoneInStep) {
+  if (!getenv("DISPLAY") || !*getenv("DISPLAY")) GTEST_SKIP() << "needs an X server ($DISPLAY)";
+  const std::string program = std::string(getenv("YC_DIST_DIR") ? getenv("YC_DIST_DIR") : "") + "/Skylet/Skylet";
+  ASSERT_EQ(access(program.c_str(), X_OK), 0) << program;
+
+  yctest::TempDir dir;
+  simphones::PhoneFarm farm;
+  const uint16_t mainPort = farm.AddPhone({"AC9000001", "801", "sess-a"});
+  const uint16_t syncPort = farm.AddPhone({"AC9000002", "802", "sess-b"});
+  ASSERT_TRUE(mainPort && syncPort);
+  const std::string args = "{\"auth\":\"x\",\"client\":\"PC\",\"controlIp\":\"127.0.0.1\",\"controlPort\":" +
+                           std::to_string(mainPort) +
+                           ",\"padCode\":\"AC9000001\",\"sessionId\":\"sess-a\",\"sync\":[{\"controlIp\":\"127.0.0.1\","
+                           "\"controlPort\":" +
+                           std::to_string(syncPort) +
+                           ",\"padCode\":\"AC9000002\",\"sessionId\":\"sess-b\",\"userId\":802}],\"token\":\"t\","
+                           "\"userId\":801}";
+  Viewer viewer(program, args, dir.path().string());
+
+  // The management client finds the viewer by class and title.
+  std::string window;
+  ASSERT_TRUE(WaitFor([&] { return !(window = FindViewerWindow("AC9000001")).empty(); }, 15s));
+
+  // The phone's picture is on screen: the middle of the video view is no
+  // longer the view's empty background.
+  const std::string shot = dir.file("shot.png");
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Shell("import -window " + window + " " + shot + " 2>/dev/null");
+        QImage image(QString::fromStdString(shot));
+        return !image.isNull() && QColor(image.pixel(198, 382)) != QColor(0x20, 0x23, 0x27);
+      },
+      15s));
+
+  // The video view spans (2,34)-(394,730) of the window: a click a quarter
+  // into it is a quarter into the phone's picture, at the level in use
+  // (288 x 512 for the default quality).
+  Shell("xdotool mousemove --window " + window + " 100 208 click 1");
+  auto touched = [&](const std::string& code) {
+    return Count(farm.InputLines(code), "\"action\":0") >= 1 && Count(farm.InputLines(code), "\"action\":1") >= 1;
+  };
+  ASSERT_TRUE(WaitFor([&] { return touched("AC9000001") && touched("AC9000002"); }, 5s));
+  for (const char* code : {"AC9000001", "AC9000002"}) {
+    auto lines = farm.InputLines(code);
+    EXPECT_EQ(Count(lines, "\"action\":0,\"height\":512,\"kind\":\"touch\""), 1) << code;
+    EXPECT_EQ(Count(lines, "\"x\":72,\"y\":128"), 1) << code;
+  }
+
+  // The window's close button ends the viewer.
+  Shell("xdotool mousemove --window " + window + " 431 15 click 1");
+  EXPECT_EQ(viewer.WaitExit(10s), 0);
+}
+
+}  // namespace
