@@ -4,9 +4,7 @@
 #include "base/cstring.h"
 #include "base/wintypes.h"
 
-// A worker's report: wParam points to a CString that is valid only while
-// the message is handled; lParam is 0.
-inline constexpr UINT UM_TASK_RESULT = 2024;
+#include "workers/task_message.h"
 
 // Downloads `url` into `path` and sends `message` to `window` (when not
 // null) with the path, or an empty text when the download failed. A window

@@ -3,9 +3,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -45,7 +49,10 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
   return args;
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& workDir) {
+namespace {
+
+// posix_spawn of argv; `inputFd`, when not -1, becomes the child's standard input.
+pid_t SpawnWithInputFd(const std::vector<std::string>& argv, const std::string& workDir, int inputFd) {
   if (argv.empty() || argv[0].empty()) return -1;
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -56,6 +63,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& workDir) {
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attr);
   if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+  if (inputFd >= 0) posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
   // The child starts with default signal handling and nothing blocked,
   // whatever this process has set up for itself.
   sigset_t none, defaults;
@@ -78,13 +86,63 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& workDir) {
   return rc == 0 ? pid : -1;
 }
 
+void WaitForChild(pid_t pid) {
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Writes all of `data`; a reader that went away gives EPIPE, not SIGPIPE,
+// because the signal is blocked on this thread.
+void WriteAll(int fd, const std::string& data) {
+  sigset_t pipeOnly;
+  sigemptyset(&pipeOnly);
+  sigaddset(&pipeOnly, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeOnly, nullptr);
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& workDir) {
+  return SpawnWithInputFd(argv, workDir, -1);
+}
+
 bool SpawnDetached(const std::vector<std::string>& argv, const std::string& workDir) {
   const pid_t pid = Spawn(argv, workDir);
   if (pid < 0) return false;
-  std::thread([pid] {
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  std::thread([pid] { WaitForChild(pid); }).detach();
+  return true;
+}
+
+bool SpawnDetachedWithInput(const std::vector<std::string>& argv, std::string input, const std::string& workDir) {
+  // Close-on-exec, so no other child started meanwhile keeps the pipe open
+  // and the viewer sees the end of its input.
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  const pid_t pid = SpawnWithInputFd(argv, workDir, fds[0]);
+  close(fds[0]);
+  if (pid < 0) {
+    close(fds[1]);
+    return false;
+  }
+  const int writeEnd = fds[1];
+  try {
+    std::thread([pid, writeEnd, input = std::move(input)] {
+      WriteAll(writeEnd, input);
+      close(writeEnd);
+      WaitForChild(pid);
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: hand the input over here; the child stays unreaped.
+    WriteAll(writeEnd, input);
+    close(writeEnd);
+  }
   return true;
 }
 

@@ -25,6 +25,11 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& workDir = {
 // run on their own.
 bool SpawnDetached(const std::vector<std::string>& argv, const std::string& workDir = {});
 
+// Like SpawnDetached, with `input` written to the child's standard input,
+// which then ends: for hand-overs that must not show on a command line.
+bool SpawnDetachedWithInput(const std::vector<std::string>& argv, std::string input,
+                            const std::string& workDir = {});
+
 // Opens a file, folder or URL with the desktop's handler: xdg-open, or the
 // program that YC_OPENER names. `target` is passed as one argument.
 bool OpenWithDesktop(const std::string& target, const std::string& workDir = {});

@@ -1,0 +1,18 @@
+// A top-level X window with a given WM_CLASS and _NET_WM_NAME, such as a
+// running viewer shows; on its own connection, gone when destroyed.
+#pragma once
+
+#include <string>
+
+class FakeViewerWindow {
+ public:
+  static bool HaveDisplay();
+  FakeViewerWindow(const std::string& className, const std::string& title);
+  ~FakeViewerWindow();
+  FakeViewerWindow(const FakeViewerWindow&) = delete;
+  FakeViewerWindow& operator=(const FakeViewerWindow&) = delete;
+
+ private:
+  void* display_ = nullptr;
+  unsigned long window_ = 0;
+};

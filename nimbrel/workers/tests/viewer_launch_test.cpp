@@ -1,0 +1,97 @@
+// The hand-over to the viewer: the exact ViewerArgs text, given on standard
+// input only, and no second viewer for a phone whose window is open.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "fake_viewer_window.h"
+#include "service/service_session.h"
+#include "support_files.h"
+#include "temp_dir.h"
+#include "workers/viewer_launch.h"
+
+namespace {
+
+PhoneConnectInfo Connect(const char* code, const char* ip, const char* port, const char* session, const char* user) {
+  PhoneConnectInfo phone;
+  phone.padcode = CString(code);
+  phone.controlIp = CString(ip);
+  phone.controlPort = CString(port);
+  phone.sessionId = CString(session);
+  phone.userId = CString(user);
+  return phone;
+}
+
+class ViewerLaunchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DeploymentSettings settings;
+    settings.serviceBaseUrl = CString("http://127.0.0.1:1/");
+    settings.accessToken = CString("YcNimbrelSkyletCloudPhoneAccessT");
+    ConfigureService(settings);
+    InitRequestHeaders();
+    SetApiAuthToken(CString("sess-42"));
+    setenv("VIEWER_PROBE_OUT", out.c_str(), 1);
+  }
+
+  // What the probe viewer wrote, once it has.
+  std::string ProbeOutput() {
+    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ReadAllOf(out);
+  }
+
+  yctest::TempDir temp;
+  std::string out = temp.file("probe.txt");
+};
+
+TEST_F(ViewerLaunchTest, ArgsAreTheCompactObjectWithKeysInOrder) {
+  EXPECT_EQ(BuildViewerArgs({Connect("AC21010010001", "127.0.0.1", "19001", "s1", "77")}),
+            R"({"auth":"sess-42","client":"PC","controlIp":"127.0.0.1","controlPort":19001,)"
+            R"("padCode":"AC21010010001","sessionId":"s1","sync":[],"token":"YcNimbrelSkyletCloudPhoneAccessT",)"
+            R"("userId":77})");
+  EXPECT_EQ(BuildViewerArgs({Connect("A", "h", "1", "s", "2"), Connect("B", "", "", "", "x9")}),
+            R"({"auth":"sess-42","client":"PC","controlIp":"h","controlPort":1,"padCode":"A","sessionId":"s",)"
+            R"("sync":[{"auth":"sess-42","client":"PC","controlIp":"","controlPort":0,"padCode":"B",)"
+            R"("sessionId":"","token":"YcNimbrelSkyletCloudPhoneAccessT","userId":0}],)"
+            R"("token":"YcNimbrelSkyletCloudPhoneAccessT","userId":2})");
+  EXPECT_EQ(BuildViewerArgs({Connect("A\"\\", "h", "12ab", "s", "-3")}),
+            R"({"auth":"sess-42","client":"PC","controlIp":"h","controlPort":12,"padCode":"A\"\\",)"
+            R"("sessionId":"s","sync":[],"token":"YcNimbrelSkyletCloudPhoneAccessT","userId":-3})");
+}
+
+TEST_F(ViewerLaunchTest, ViewerGetsTheArgsOnStandardInputAndNothingOnItsCommandLine) {
+  const std::vector<PhoneConnectInfo> phones = {Connect("AC21010010005", "127.0.0.1", "19005", "s5", "5")};
+  ASSERT_EQ(LaunchViewerProgram(phones, YC_VIEWER_PROBE), 1);
+  EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs(phones));
+}
+
+TEST_F(ViewerLaunchTest, EmptyListOrMissingProgramStartsNothing) {
+  EXPECT_EQ(LaunchViewerProgram({}, YC_VIEWER_PROBE), 0);
+  EXPECT_EQ(LaunchViewerProgram({Connect("A", "h", "1", "s", "2")}, temp.file("no-such-viewer")), 0);
+}
+
+TEST_F(ViewerLaunchTest, NoSecondViewerForAPhoneWhoseWindowIsOpen) {
+  if (!FakeViewerWindow::HaveDisplay()) GTEST_SKIP() << "no X display";
+  {
+    FakeViewerWindow viewer("MainForm", "云手机: AC21010010007");
+    FakeViewerWindow prefix("MainForm", "云手机: AC2101001000");
+    FakeViewerWindow other("OtherForm", "云手机: AC21010010008");
+    EXPECT_TRUE(ViewerWindowExists(CString("AC21010010007")));
+    EXPECT_TRUE(ViewerWindowExists(CString("AC2101001000")));
+    EXPECT_FALSE(ViewerWindowExists(CString("AC210100100071")));
+    EXPECT_FALSE(ViewerWindowExists(CString("AC21010010008")));
+    EXPECT_EQ(LaunchViewerProgram({Connect("AC21010010007", "h", "1", "s", "2")}, YC_VIEWER_PROBE), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+  EXPECT_FALSE(ViewerWindowExists(CString("AC21010010007")));
+  EXPECT_EQ(LaunchViewerProgram({Connect("AC21010010007", "h", "1", "s", "2")}, YC_VIEWER_PROBE), 1);
+  EXPECT_NE(ProbeOutput(), "");
+}
+
+}  // namespace
