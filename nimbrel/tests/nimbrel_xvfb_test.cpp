@@ -147,6 +147,16 @@ std::string FindWindow(const std::string& title) {
   return {};
 }
 
+// A modal window must be gone before its owner takes clicks again.
+bool WaitUntilGone(const std::string& title) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (Shell("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null").empty()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
 struct Point {
   int x = 0, y = 0;
 };
@@ -249,6 +259,7 @@ TEST_F(NimbrelOnX, EndsAtOnceWhileAQrDownloadIsStillRunning) {
   ASSERT_FALSE(wechat.empty());
   // Closed while the worker still waits for the picture, then the login window.
   ClickAt(WindowOrigin(wechat), 641, 18);
+  EXPECT_TRUE(WaitUntilGone("微信扫码登录"));
   ClickAt(login, 680, 19);
   const int status = WaitForExit(pid, 20);
   if (status < 0) kill(pid, SIGKILL);
