@@ -9,7 +9,7 @@ root=$(pwd)
 
 build=${YC_BUILD_DIR:-$root/build}
 jobs=${YC_JOBS:-$(nproc)}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${YC_CMAKE_ARGS:-} >/dev/null || exit 1
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${YC_CMAKE_ARGS:-} >/dev/null || exit 1
 cmake --build "$build" -j "$jobs" || exit 1
 
 # Tests that need a real X server use this private one; the rest run offscreen.
