@@ -37,7 +37,7 @@ bool MainForm::OnScreenShot() {
 
 bool MainForm::OnScreenFolder() {
   auto alive = GetWeakFlag();
-  const std::optional<std::wstring> folder = ui::ChooseFolder(this, L"选择截图保存目录");
+  const std::optional<std::wstring> folder = ui::ChooseFolder(this, L"选择截图保存目录", Wide(m_ScreenshotDir));
   if (alive.expired() || !folder || folder->empty()) return true;
   m_ScreenshotDir = Narrow(*folder);
   return true;

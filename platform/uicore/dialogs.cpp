@@ -16,6 +16,7 @@ struct Script {
   std::deque<int> boxes;
   std::deque<std::optional<QString>> choosers;
   std::vector<QString> shown;
+  std::vector<QString> chooserStarts;
 };
 
 Script& TheScript() {
@@ -36,8 +37,10 @@ void ClearScriptedAnswers() {
   TheScript().boxes.clear();
   TheScript().choosers.clear();
   TheScript().shown.clear();
+  TheScript().chooserStarts.clear();
 }
 const std::vector<QString>& ShownMessageBoxTexts() { return TheScript().shown; }
+const std::vector<QString>& ShownChooserStartFolders() { return TheScript().chooserStarts; }
 
 int ShowMessageBox(HWND owner, const QString& text, const QString& caption, MessageButtons buttons) {
   EnsureApplication();
@@ -65,21 +68,26 @@ int ShowMessageBox(HWND owner, const QString& text, const QString& caption, Mess
   }
 }
 
-static std::optional<QString> Choose(HWND owner, const QString& title, bool folder) {
+static std::optional<QString> Choose(HWND owner, const QString& title, const QString& startFolder, bool folder) {
   EnsureApplication();
   Script& s = TheScript();
+  s.chooserStarts.push_back(startFolder);
   if (!s.choosers.empty()) {
     auto answer = s.choosers.front();
     s.choosers.pop_front();
     return answer;
   }
-  QString path = folder ? QFileDialog::getExistingDirectory(OwnerWidget(owner), title)
-                        : QFileDialog::getOpenFileName(OwnerWidget(owner), title);
+  QString path = folder ? QFileDialog::getExistingDirectory(OwnerWidget(owner), title, startFolder)
+                        : QFileDialog::getOpenFileName(OwnerWidget(owner), title, startFolder);
   if (path.isEmpty()) return std::nullopt;
   return path;
 }
 
-std::optional<QString> ChooseFolder(HWND owner, const QString& title) { return Choose(owner, title, true); }
-std::optional<QString> ChooseFile(HWND owner, const QString& title) { return Choose(owner, title, false); }
+std::optional<QString> ChooseFolder(HWND owner, const QString& title, const QString& startFolder) {
+  return Choose(owner, title, startFolder, true);
+}
+std::optional<QString> ChooseFile(HWND owner, const QString& title, const QString& startFolder) {
+  return Choose(owner, title, startFolder, false);
+}
 
 }  // namespace uicore

@@ -1,154 +1,113 @@
-// skinshot: renders every window layout of the skin offscreen into PNG files,
-// one per layout and one per further page of its tab views, so that the skin
-// can be looked at as a user would see it.
-//   skinshot [<output folder>]   (default: screens)
+// skinshot: renders skin layouts offscreen into PNG files, so that a skin can
+// be looked at as a user would see it, without a display.
+//
+//   skinshot [--zip SKIN.zip | --dir SKIN_FOLDER] [--map Skin.xml] [--out DIR] [ID_OR_FILE ...]
+//
+// Without --zip or --dir the client's own skin (libSkinpack) is used, and
+// without layouts named every window of it is rendered: each layout, each
+// further tab page, both message box modes and the phone menu. With another
+// skin and no layouts named, every window layout of its id map is rendered.
+// The pictures go to DIR (default: screens).
 #include <QApplication>
 #include <QDir>
-#include <QImage>
-
+#include <QFile>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include <uicore/dispatch.h>
-#include <uicore/testhook.h>
+#include <duilib/UIlib.h>
+#include <uicore/qtext.h>
 
-#include "layout_window.h"
+#include "shots.h"
 #include "skinpack.h"
 
 namespace {
 
-// A picture to take: the layout, the tab view to switch and its page, and
-// texts to put into named controls first.
-struct Shot {
-  const char16_t* skinId;
-  const char* file;
-  const char16_t* tabName = nullptr;
-  int page = 0;
-  std::vector<std::pair<const char16_t*, const char16_t*>> texts = {};
-  std::vector<const char16_t*> hidden = {};
+struct Options {
+  std::string zip, dir, map = "Skin.xml", out = "screens";
+  std::vector<std::string> layouts;
 };
 
-const std::vector<Shot>& Shots() {
-  static const std::vector<Shot> shots{
-      {u"XML_LOGIN_WND", "LoginWnd"},
-      {u"XML_LOGIN_WND", "LoginWnd-sms", u"Tab_View", 1},
-      {u"XML_WECHAT_LOGIN_WND", "WeChatLoginWnd"},
-      {u"XML_MAIN_WND", "MainWnd", nullptr, 0, {{u"Lbl_Name", u"曜川用户"}, {u"Lbl_ID", u"ID：10086"}}},
-      {u"XML_BUY_WND", "BuyWnd"},
-      {u"XML_BUY_WND", "BuyWnd-combos", u"Tab_View", 1},
-      {u"XML_BUY_WND", "BuyWnd-qrcode", u"Tab_View", 2},
-      {u"XML_BUY_WND", "BuyWnd-state", u"Tab_View", 3},
-      {u"XML_BUY_WND", "BuyWnd-renew", u"Tab_View", 4},
-      {u"XML_BUY_WND", "BuyWnd-authcode", u"Tab_View", 5},
-      {u"XML_PURCHASE_HISTORY_WND", "PurchaseHistoryWnd"},
-      {u"XML_AUTHORIZATION_WND", "AuthorizationWnd"},
-      {u"XML_AUTHORIZATION_WND", "AuthorizationWnd-existing", u"Tab_View", 1},
-      {u"XML_DEVICE_INITIALIZE_WND", "DeviceInitializeWnd"},
-      {u"XML_INPUT_WND", "InputWnd", nullptr, 0,
-       {{u"Lbl_Caption", u"创建分组"}, {u"Lbl_Text", u"分组名称"}, {u"REdt_Value", u"我的分组"}}},
-      {u"XML_MESSAGE_WND", "MessageWnd", nullptr, 0,
-       {{u"Lbl_Caption", u"提示"},
-        {u"REdt_Text", u"重启云手机能够完全关闭后台进程，恢复云手机运行的速度。重启期间云手机将无法控制。"}}},
-      {u"XML_MESSAGE_WND", "MessageWnd-ok", nullptr, 0,
-       {{u"Lbl_Caption", u"提示"}, {u"REdt_Text", u"登录失败，账号密码不正确！"}, {u"Btn_OK", u"好的"}},
-       {u"Btn_NO"}},
-      {u"XML_MESSAGE_CENTER_WND", "MessageCenterWnd"},
-      {u"XML_PERSONAL_CENTER_WND", "PersonalCenterWnd"},
-      {u"XML_PERSONAL_CENTER_WND", "PersonalCenterWnd-password", u"Tab_View", 1},
-      {u"XML_PERSONAL_CENTER_WND", "PersonalCenterWnd-unbound", u"Tab_View", 2},
-      {u"XML_PERSONAL_CENTER_WND", "PersonalCenterWnd-bind", u"Tab_View", 3},
-      {u"XML_PERSONAL_CENTER_WND", "PersonalCenterWnd-bound", u"Tab_View", 4},
-      {u"XML_SELECT_PHONE_WND", "SelectPhoneWnd"},
-      {u"XML_SELECT_PHONE_GROUP_WND", "SelectPhoneGroupWnd"},
-      {u"XML_UPLOAD_FILE_WND", "UploadFileWnd"},
-      {u"XML_UPLOAD_FILE_WND", "UploadFileWnd-queue", u"Tab_View", 1},
-      {u"XML_UPLOAD_FILE_WND", "UploadFileWnd-history", u"Tab_View", 2},
-  };
-  return shots;
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool takesValue = arg == "--zip" || arg == "--dir" || arg == "--map" || arg == "--out";
+    if (takesValue && i + 1 >= argc) return false;
+    if (arg == "--zip") options.zip = argv[++i];
+    else if (arg == "--dir") options.dir = argv[++i];
+    else if (arg == "--map") options.map = argv[++i];
+    else if (arg == "--out") options.out = argv[++i];
+    else if (arg.starts_with("--")) return false;
+    else options.layouts.push_back(arg);
+  }
+  return !options.out.empty() && (options.zip.empty() || options.dir.empty());
 }
 
-bool Save(const QImage& picture, const QDir& folder, const char* file);
-
-bool Take(const Shot& shot, const QDir& folder) {
-  auto* window = new skinpack::LayoutWindow(shot.skinId);
-  if (!window->Create(nullptr, u"SkinLayoutWnd", DuiLib::WS_POPUP, 0)) {
-    std::fprintf(stderr, "skinshot: %s does not build\n", shot.file);
-    window->ShowModal();  // lets the failed window release itself
+bool LoadZip(const std::string& zip) {
+  QFile file(QString::fromLocal8Bit(zip));
+  if (!file.open(QIODevice::ReadOnly)) {
+    std::fprintf(stderr, "skinshot: cannot read %s\n", zip.c_str());
     return false;
   }
-  auto& manager = window->Manager();
-  for (const auto& [name, text] : shot.texts) {
-    if (auto* control = manager.FindControl(name)) control->SetText(text);
-  }
-  for (const char16_t* name : shot.hidden) {
-    if (auto* control = manager.FindControl(name)) control->SetVisible(false);
-  }
-  if (shot.tabName) {
-    if (auto* tab = dynamic_cast<DuiLib::CTabLayoutUI*>(manager.FindControl(shot.tabName))) {
-      tab->SelectItem(shot.page, false);
-    }
-  }
-  manager.UpdateLayout();
-  const QImage picture = uicore::testhook::Grab(window);
-  window->Close(2);
-  uicore::ProcessEvents(0);
-  return Save(picture, folder, shot.file);
-}
-
-bool Save(const QImage& picture, const QDir& folder, const char* file) {
-  const QString path = folder.filePath(QString::fromUtf8(file) + ".png");
-  if (picture.isNull() || !picture.save(path)) {
-    std::fprintf(stderr, "skinshot: cannot write %s\n", qPrintable(path));
+  const QByteArray bytes = file.readAll();
+  if (!DuiLib::CPaintManagerUI::SetResourceZip(bytes.constData(), static_cast<unsigned>(bytes.size()))) {
+    std::fprintf(stderr, "skinshot: %s is not a zip\n", zip.c_str());
     return false;
   }
   return true;
 }
 
-// The phone menu of the main window, as the client fills "Menu.xml".
-bool TakeMenu(const QDir& folder) {
-  auto* owner = new skinpack::LayoutWindow(u"XML_MAIN_WND");
-  if (!owner->Create(nullptr, u"SkinLayoutWnd", DuiLib::WS_POPUP, 0)) {
-    owner->ShowModal();
+// Loads the skin the options name; tells whether it is the client's own.
+bool LoadSkin(const Options& options, bool& clientSkin) {
+  clientSkin = options.zip.empty() && options.dir.empty();
+  if (clientSkin) {
+    if (Skp_Init() == 1) return true;
+    std::fprintf(stderr, "skinshot: the skin archive does not load\n");
     return false;
   }
-  auto* menu = new DuiLib::CMenuWnd;
-  menu->Init(nullptr, u"Menu.xml", POINT{40, 40}, &owner->Manager());
-  bool first = true;
-  for (const char16_t* text : {u"开始控制", u"复制云号[AC0001]", u"重命名", u"一键新机", u"升级云手机", u"重启云手机",
-                               u"恢复出厂设置", u"移动分组", u"上传文件", u"续费云手机"}) {
-    auto* item = new DuiLib::CMenuElementUI;
-    item->SetText(text);
-    if (first) item->SetFixedWidth(205);
-    first = false;
-    menu->GetMenuUI()->Add(item);
+  if (!options.zip.empty()) {
+    if (!LoadZip(options.zip)) return false;
+  } else {
+    DuiLib::CPaintManagerUI::SetResourcePath(CString(options.dir));
   }
-  menu->ResizeMenu();
-  const QImage picture = uicore::testhook::Grab(menu);
-  menu->Close(2);
-  owner->Close(2);
-  uicore::ProcessEvents(0);
-  delete menu;
-  return Save(picture, folder, "Menu");
+  if (!DuiLib::CResourceManager::GetInstance()->LoadResource(CString(options.map)))
+    std::fprintf(stderr, "skinshot: no id map %s; names are used as paths\n", options.map.c_str());
+  return true;
+}
+
+std::vector<skinshot::Shot> ShotsOf(const std::vector<CString>& ids) {
+  std::vector<skinshot::Shot> shots;
+  for (const CString& id : ids) shots.push_back({id, uicore::ToQ(id).replace(u'/', u'_').replace(u'\\', u'_')});
+  return shots;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screens"));
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: skinshot [--zip SKIN.zip | --dir SKIN_FOLDER] [--map Skin.xml] [--out DIR] [ID_OR_FILE ...]\n");
+    return 2;
+  }
+  const QDir folder(QString::fromLocal8Bit(options.out));
   if (!QDir().mkpath(folder.path())) {
     std::fprintf(stderr, "skinshot: cannot create %s\n", qPrintable(folder.path()));
     return 1;
   }
-  if (Skp_Init() != 1) {
-    std::fprintf(stderr, "skinshot: the skin archive does not load\n");
-    return 1;
-  }
+  bool clientSkin = false;
+  if (!LoadSkin(options, clientSkin)) return 1;
+
+  std::vector<CString> named;
+  for (const std::string& layout : options.layouts) named.emplace_back(layout);
+  const bool everyWindow = named.empty();
+  const std::vector<skinshot::Shot> shots =
+      !everyWindow ? ShotsOf(named) : clientSkin ? skinshot::ClientShots() : ShotsOf(skinshot::WindowLayoutIds());
   int failures = 0;
-  for (const auto& shot : Shots()) failures += Take(shot, folder) ? 0 : 1;
-  failures += TakeMenu(folder) ? 0 : 1;
-  Skp_Unit();
+  for (const skinshot::Shot& shot : shots) failures += skinshot::Take(shot, folder) ? 0 : 1;
+  if (clientSkin && everyWindow) failures += skinshot::TakeMenu(folder) ? 0 : 1;
+  DuiLib::CPaintManagerUI::Term();
   return failures == 0 ? 0 : 1;
 }

@@ -17,9 +17,10 @@ enum class MessageButtons { Ok, OkCancel, YesNo };
 // kIdNo for YesNo).
 int ShowMessageBox(HWND owner, const QString& text, const QString& caption, MessageButtons buttons);
 
-// The chosen path (no trailing separator); nothing when cancelled.
-std::optional<QString> ChooseFolder(HWND owner, const QString& title);
-std::optional<QString> ChooseFile(HWND owner, const QString& title);
+// The chosen path (no trailing separator); nothing when cancelled. The
+// chooser opens at startFolder when one is given.
+std::optional<QString> ChooseFolder(HWND owner, const QString& title, const QString& startFolder = {});
+std::optional<QString> ChooseFile(HWND owner, const QString& title, const QString& startFolder = {});
 
 // Test scripting: answers are used in the order queued.
 void ScriptMessageBoxAnswer(int answer);
@@ -27,5 +28,7 @@ void ScriptChooserAnswer(std::optional<QString> path);
 void ClearScriptedAnswers();
 // The texts of the message boxes shown since the last clear.
 const std::vector<QString>& ShownMessageBoxTexts();
+// The start folders of the choosers opened since the last clear.
+const std::vector<QString>& ShownChooserStartFolders();
 
 }  // namespace uicore

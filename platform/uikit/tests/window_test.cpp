@@ -198,8 +198,9 @@ TEST_F(KitWindowTest, DialogsGiveTheUsersAnswer) {
   EXPECT_EQ(ui::ShowMessageBox(w, L"x", L"y", ui::kMsgBoxOkCancel), ui::kIdCancel);
   uicore::ScriptChooserAnswer(QString("/tmp/shots"));
   uicore::ScriptChooserAnswer(std::nullopt);
-  EXPECT_EQ(ui::ChooseFolder(w, L"选择截图保存目录"), std::optional<std::wstring>(L"/tmp/shots"));
+  EXPECT_EQ(ui::ChooseFolder(w, L"选择截图保存目录", L"/home/u/截图"), std::optional<std::wstring>(L"/tmp/shots"));
   EXPECT_EQ(ui::ChooseFolder(w, L"选择截图保存目录"), std::nullopt);
+  EXPECT_EQ(uicore::ShownChooserStartFolders(), (std::vector<QString>{QString("/home/u/截图"), QString()}));
   w->Close();
   uicore::ProcessEvents(20);
 }

@@ -15,8 +15,9 @@ int ShowMessageBox(Window* owner, const std::wstring& text, const std::wstring& 
                                                            : uicore::MessageButtons::Ok);
 }
 
-std::optional<std::wstring> ChooseFolder(Window* owner, const std::wstring& title) {
-  std::optional<QString> folder = uicore::ChooseFolder(OwnerOf(owner), QString::fromStdWString(title));
+std::optional<std::wstring> ChooseFolder(Window* owner, const std::wstring& title, const std::wstring& startFolder) {
+  std::optional<QString> folder = uicore::ChooseFolder(OwnerOf(owner), QString::fromStdWString(title),
+                                                       QString::fromStdWString(startFolder));
   if (!folder) return std::nullopt;
   return folder->toStdWString();
 }

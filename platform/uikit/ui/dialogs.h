@@ -15,7 +15,9 @@ enum MsgBoxButtons { kMsgBoxOk, kMsgBoxOkCancel };
 // kIdOk, or kIdCancel for the cancel button and the box's close.
 int ShowMessageBox(Window* owner, const std::wstring& text, const std::wstring& caption, MsgBoxButtons buttons);
 
-// The chosen folder; nothing when the user cancels.
-std::optional<std::wstring> ChooseFolder(Window* owner, const std::wstring& title);
+// The chosen folder; nothing when the user cancels. The chooser opens at
+// startFolder when one is given.
+std::optional<std::wstring> ChooseFolder(Window* owner, const std::wstring& title,
+                                         const std::wstring& startFolder = std::wstring());
 
 }  // namespace ui
