@@ -4,9 +4,7 @@
 #pragma once
 
 #include "base/cstring.h"
+#include "service/account_api.h"
 
-enum class LoginOutcome { kLoggedIn, kRefused, kUnreachable };
-
-// The request ApiLoginByPassword makes, with the same success test; a
-// success stores the session token and its "Api-Auth:" line.
+// A success stores the session token and its "Api-Auth:" line.
 LoginOutcome LoginByPassword(const CString& account, const CString& password);

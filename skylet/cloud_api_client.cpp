@@ -3,7 +3,6 @@
 #include <base/paths.h>
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <json/reader.h>
 #include <json/writer.h>
 #include <strings.h>
 #include <unistd.h>
@@ -12,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <thread>
 
 #include "json_fields.h"
@@ -216,19 +214,8 @@ Json::Value CloudApiClient::CallRelay(const Json::Value& request) {
     result["code"] = kRelayTransferFailed;
     return result;
   }
-  Json::CharReaderBuilder builder;
-  builder["allowComments"] = true;
-  builder["collectComments"] = false;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value answer;
-  std::string errors;
-  bool parsed = false;
-  try {
-    parsed = reader->parse(response.data(), response.data() + response.size(), &answer, &errors);
-  } catch (const std::exception&) {
-    parsed = false;  // nested deeper than the reader allows
-  }
-  if (parsed) {
+  if (ParseJson(response, answer)) {
     result["code"] = kRelayOk;
     result["data"] = std::move(answer);
   } else {

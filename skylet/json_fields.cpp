@@ -3,6 +3,7 @@
 #include <json/reader.h>
 
 #include <cstring>
+#include <exception>
 #include <memory>
 
 namespace skylet {
@@ -15,15 +16,23 @@ const Json::Value* Member(const Json::Value& object, const char* key) {
 
 }  // namespace
 
-Json::Value ParseJsonObject(const std::string& text) {
+bool ParseJson(const std::string& text, Json::Value& root) {
   Json::CharReaderBuilder builder;
   builder["allowComments"] = true;
   builder["collectComments"] = false;
+  builder["stackLimit"] = kJsonDepthLimit;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value root;
   std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject())
-    return Json::Value();
+  try {
+    return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+  } catch (const std::exception&) {
+    return false;  // the reader throws, rather than fails, on nesting past its limit
+  }
+}
+
+Json::Value ParseJsonObject(const std::string& text) {
+  Json::Value root;
+  if (!ParseJson(text, root) || !root.isObject()) return Json::Value();
   return root;
 }
 

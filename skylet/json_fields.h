@@ -10,6 +10,13 @@
 
 namespace skylet {
 
+// Nesting deeper than this is refused as malformed.
+constexpr int kJsonDepthLimit = 1000;
+
+// Any JSON value; false (and no throw) when the text is not JSON or nests
+// deeper than kJsonDepthLimit. Comments are allowed.
+bool ParseJson(const std::string& text, Json::Value& root);
+
 // The object, or null when the text is not JSON or its root is not an object.
 // Comments are allowed.
 Json::Value ParseJsonObject(const std::string& text);

@@ -29,8 +29,20 @@ BOOL ApiSendVerifyCode(CString phone) {
 }
 
 BOOL ApiLoginByPassword(CString username, CString password) {
+  LoginOutcome outcome;
+  return ApiLoginByPassword(username, password, outcome);
+}
+
+BOOL ApiLoginByPassword(CString username, CString password, LoginOutcome& outcome) {
   const CString body = u"{\"username\":\"" + JsonEscape(username) + u"\",\"password\":\"" + JsonEscape(password) + u"\"}";
-  return TakeSessionToken(PostService(u"api/Login/index", body), kMsgLoggedIn);
+  const CString answer = PostService(u"api/Login/index", body);
+  if (TakeSessionToken(answer, kMsgLoggedIn)) {
+    outcome = LoginOutcome::kLoggedIn;
+    return 1;
+  }
+  Json::Value root;
+  outcome = ParseServiceJson(answer, root) ? LoginOutcome::kRefused : LoginOutcome::kUnreachable;
+  return 0;
 }
 
 BOOL ApiLoginByVerifyCode(CString phone, CString verifycode) {

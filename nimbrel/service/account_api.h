@@ -12,6 +12,12 @@ BOOL ApiSendVerifyCode(CString phone);
 // A successful login stores its token (ApiAuthToken) and its "Api-Auth:"
 // header line; a failed one leaves the session as it was.
 BOOL ApiLoginByPassword(CString username, CString password);
+
+// How a password login ended. Only an answer in the service's own form is a
+// refusal; no answer, a broken one or a proxy's error page says nothing
+// about the credentials.
+enum class LoginOutcome { kLoggedIn, kRefused, kUnreachable };
+BOOL ApiLoginByPassword(CString username, CString password, LoginOutcome& outcome);
 BOOL ApiLoginByVerifyCode(CString phone, CString verifycode);
 
 // The address of the QR-code picture (backslashes removed) and the state to

@@ -5,16 +5,15 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <json/reader.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 
 #include "cloudsim_harness.h"
+#include "json_fields.h"
 #include "raw_http_server.h"
 #include "relay_trace.h"
 #include "temp_dir.h"
@@ -41,10 +40,7 @@ std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
 
 Json::Value Parse(const std::string& text) {
   Json::Value value;
-  std::istringstream in(text);
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  Json::parseFromStream(builder, in, &value, &errors);
+  skylet::ParseJson(text, value);
   return value;
 }
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "cloudsim_harness.h"
-#include "main_form.h"
+#include "main_form_fixture.h"
 #include "recording_sdk.h"
 #include "temp_dir.h"
 #include "ui/combo.h"
@@ -26,32 +26,11 @@ using skylettest::RunOnUiThread;
 
 constexpr const char* kThreePhones = R"({"padCode":"AC0","sync":[{"padCode":"AC1"},{"padCode":"AC2"}]})";
 
-class MainFormControlsTest : public ::testing::Test {
+class MainFormControlsTest : public skylettest::MainFormFixture {
  protected:
-  void SetUp() override {
-    recsdk::Reset();
-    uicore::ClearScriptedAnswers();
-    ASSERT_EQ(getcwd(oldCwd_, sizeof oldCwd_), oldCwd_);
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-  }
   void TearDown() override {
-    ASSERT_EQ(chdir(oldCwd_), 0);
+    MainFormFixture::TearDown();
     unsetenv("YC_SERVICE_URL");
-  }
-
-  static MainForm* Open(const std::string& args) {
-    auto* form = new MainForm(args);
-    EXPECT_TRUE(form->Create(nullptr, skylet::MainFormClassName, 0x00CE0000, 0, true, ui::UiRect{}));
-    form->ShowWindow(true, true);
-    Pump();
-    return form;
-  }
-
-  static void CloseAndWait(MainForm* form) {
-    auto alive = form->GetWeakFlag();
-    form->Close(ui::kIdCancel);
-    uicore::testhook::WaitUntil([&] { return alive.expired(); }, 2000);
-    EXPECT_TRUE(alive.expired());
   }
 
   static void Press(MainForm* form, const wchar_t* button) {
@@ -76,9 +55,6 @@ class MainFormControlsTest : public ::testing::Test {
     const size_t at = text.find("picture_quality=");
     return at == std::string::npos ? std::string() : text.substr(at + 16, text.find_first_of("\r\n", at) - at - 16);
   }
-
-  yctest::TempDir dir_;
-  char oldCwd_[4096];
 };
 
 TEST_F(MainFormControlsTest, KeysGoToTheMainPhoneThenToThePhonesInStep) {

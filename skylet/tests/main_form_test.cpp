@@ -1,6 +1,7 @@
 // The viewer's window over a recording SDK: what it asks the SDK for, what
 // it shows, and how it reacts to the SDK's notifications and the mouse.
 #include "main_form.h"
+#include "main_form_fixture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -33,41 +34,11 @@ const char* kFourPhones =
     R"({"controlIp":"10.0.0.3","controlPort":70000,"padCode":"AC2","sessionId":"S2","userId":12},)"
     R"({"controlIp":"10.0.0.4","controlPort":7004,"sessionId":"S3","userId":"13"}],"token":"T","userId":123})";
 
-// Each test runs in a fresh current directory (the viewer reads config.ini
-// there) with a fresh recording.
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public skylettest::MainFormFixture {
  protected:
-  void SetUp() override {
-    recsdk::Reset();
-    uicore::ClearScriptedAnswers();
-    ASSERT_EQ(getcwd(oldCwd_, sizeof oldCwd_), oldCwd_);
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-  }
-  void TearDown() override { ASSERT_EQ(chdir(oldCwd_), 0); }
-
   void WriteQuality(const std::string& value) {
     yctest::WriteFile(dir_.path() / "config.ini", "[config]\r\npicture_quality=" + value + "\r\n");
   }
-
-  // Opens the window as the viewer's start-up does; it deletes itself when
-  // closed.
-  static MainForm* Open(const std::string& args) {
-    auto* form = new MainForm(args);
-    EXPECT_TRUE(form->Create(nullptr, skylet::MainFormClassName, 0x00CE0000, 0, true, ui::UiRect{}));
-    form->ShowWindow(true, true);
-    Pump();
-    return form;
-  }
-
-  static void CloseAndWait(MainForm* form) {
-    auto alive = form->GetWeakFlag();
-    form->Close(ui::kIdCancel);
-    uicore::testhook::WaitUntil([&] { return alive.expired(); }, 2000);
-    EXPECT_TRUE(alive.expired());
-  }
-
-  yctest::TempDir dir_;
-  char oldCwd_[4096];
 };
 
 TEST_F(MainFormTest, StartsTheMainPhoneAndThreeInStep) {

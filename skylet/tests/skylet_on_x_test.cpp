@@ -5,7 +5,6 @@
 // to look at (build/tests/skylet_on_x/).
 #include <base/paths.h>
 #include <gtest/gtest.h>
-#include <json/reader.h>
 #include <unistd.h>
 
 #include <QClipboard>
@@ -14,9 +13,9 @@
 #include <QScreen>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "cloudsim_harness.h"
+#include "json_fields.h"
 #include "main_form.h"
 #include "phones/phone_farm.h"
 #include "temp_dir.h"
@@ -37,10 +36,7 @@ constexpr const char* kSyncPhone = "AC21010010002";
 
 Json::Value Parse(const std::string& text) {
   Json::Value value;
-  std::istringstream in(text);
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  Json::parseFromStream(builder, in, &value, &errors);
+  skylet::ParseJson(text, value);
   return value;
 }
 

@@ -58,8 +58,9 @@ TEST(ViewerArgsText, StandardInputIsCappedAtOneMebibyte) {
 }
 
 TEST(ViewerArgsParse, OnlyAnObjectIsAccepted) {
+  const std::string deeplyNested = "{\"a\":" + std::string(5000, '[') + std::string(5000, ']') + "}";
   struct Case {
-    const char* text;
+    std::string text;
     bool object;
   } cases[] = {
       {"{\"padCode\":\"AC1\"}", true},
@@ -70,6 +71,7 @@ TEST(ViewerArgsParse, OnlyAnObjectIsAccepted) {
       {"not json", false},
       {"", false},
       {"{\"padCode\":", false},
+      {deeplyNested, false},
   };
   for (const auto& c : cases) EXPECT_EQ(skylet::ParseJsonObject(c.text).isObject(), c.object) << c.text;
 }

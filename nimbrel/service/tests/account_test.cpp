@@ -37,12 +37,14 @@ TEST_F(AccountTest, LoginAnswers) {
     const char* answer;
     BOOL result;
     const char* token;
+    LoginOutcome outcome;
   } cases[] = {
-      {kLoginOk, 1, "TOKEN-1"},
-      {R"({"code":1,"msg":"登录成功","data":{"id":7}})", 0, ""},              // no token
-      {R"({"code":0,"msg":"账号或密码错误","data":{"apiAuth":"X"}})", 0, ""},  // refused: token not taken
-      {R"({"code":1,"msg": "登录成功","data":{"apiAuth":"X"}})", 0, ""},      // not the literal text
-      {"", 0, ""},
+      {kLoginOk, 1, "TOKEN-1", LoginOutcome::kLoggedIn},
+      {R"({"code":1,"msg":"登录成功","data":{"id":7}})", 0, "", LoginOutcome::kRefused},              // no token
+      {R"({"code":0,"msg":"账号或密码错误","data":{"apiAuth":"X"}})", 0, "", LoginOutcome::kRefused},  // token not taken
+      {R"({"code":1,"msg": "登录成功","data":{"apiAuth":"X"}})", 0, "", LoginOutcome::kRefused},      // not the literal text
+      {"<html>502 Bad Gateway</html>", 0, "", LoginOutcome::kUnreachable},
+      {"", 0, "", LoginOutcome::kUnreachable},
   };
   for (const auto& c : cases) {
     servicetest::PointServiceAt(service.BaseUrl());
@@ -53,6 +55,11 @@ TEST_F(AccountTest, LoginAnswers) {
     std::vector<CString> expected = FixedLines();
     if (c.result) expected.push_back(CString("Api-Auth:") + CString(c.token));
     EXPECT_EQ(RequestHeaders(), expected) << c.answer;
+
+    servicetest::PointServiceAt(service.BaseUrl());
+    LoginOutcome outcome = LoginOutcome::kLoggedIn;
+    EXPECT_EQ(ApiLoginByPassword(CString("demo"), CString("demo123"), outcome), c.result) << c.answer;
+    EXPECT_EQ(outcome, c.outcome) << c.answer;
 
     servicetest::PointServiceAt(service.BaseUrl());
     EXPECT_EQ(ApiLoginByVerifyCode(CString("13800000000"), CString("1234")), c.result) << c.answer;
