@@ -16,7 +16,7 @@ esac
 
 ./scripts/install-deps.sh
 build=${YC_BUILD_DIR:-$root/build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${YC_CMAKE_ARGS:-} >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${YC_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j "${YC_JOBS:-4}"
 dist=$build/dist
 out=$root/out
