@@ -1,7 +1,9 @@
 #include "uicore/paint.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainterPath>
+#include <cmath>
 
 namespace uicore {
 namespace {
@@ -92,8 +94,13 @@ void DrawText(QPainter& p, const QRect& rect, const QString& text, const QFont& 
 }
 
 QSize MeasureText(const QString& text, const QFont& font, bool singleLine, int width) {
+  // Fractional advances round up, so a label sized to its text never
+  // measures narrower than the text and cuts it with an ellipsis.
+  if (singleLine || width <= 0) {
+    const QFontMetricsF exact(font);
+    return QSize(static_cast<int>(std::ceil(exact.horizontalAdvance(text))), QFontMetrics(font).height());
+  }
   QFontMetrics fm(font);
-  if (singleLine || width <= 0) return QSize(fm.horizontalAdvance(text), fm.height());
   return fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap | Qt::TextWrapAnywhere, text).size();
 }
 
