@@ -11,6 +11,7 @@
 #include "skinpack.h"
 #include "storage_settings.h"
 #include "utilkit.h"
+#include "workers/upload_task.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ bool RealStartupSteps::InitSkin() { return Skp_Init() != 0; }
 void RealStartupSteps::ReportInitFailure() { DuiLib::AfxMessageBox(u"程序初始化资源失败！"); }
 
 void RealStartupSteps::InitStorage() {
+  ConfigureUploadStorage(ClientDeploymentSettings());
   OB_OSS_Init(OssAccessKeyId(), OssAccessKeySecret(), OssEndpoint(), OssBucketName());
 }
 

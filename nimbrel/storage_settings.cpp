@@ -1,18 +1,12 @@
 #include "storage_settings.h"
 
-#include "service/deployment_settings.h"
-
-namespace {
-
-const DeploymentSettings& Loaded() {
+const DeploymentSettings& ClientDeploymentSettings() {
   static const auto* settings = new DeploymentSettings(LoadDeploymentSettings());
   return *settings;
 }
 
-}  // namespace
-
-CString OssAccessKeyId() { return Loaded().ossAccessKeyId; }
-CString OssAccessKeySecret() { return Loaded().ossAccessKeySecret; }
-CString OssEndpoint() { return Loaded().ossEndpoint; }
-CString OssBucketName() { return Loaded().ossBucketName; }
-CString OssBucketHost() { return Loaded().ossBucketHost; }
+CString OssAccessKeyId() { return ClientDeploymentSettings().ossAccessKeyId; }
+CString OssAccessKeySecret() { return ClientDeploymentSettings().ossAccessKeySecret; }
+CString OssEndpoint() { return ClientDeploymentSettings().ossEndpoint; }
+CString OssBucketName() { return ClientDeploymentSettings().ossBucketName; }
+CString OssBucketHost() { return ClientDeploymentSettings().ossBucketHost; }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/cstring.h"
+#include "service/deployment_settings.h"
 
 CString OssAccessKeyId();
 CString OssAccessKeySecret();
@@ -13,5 +14,5 @@ CString OssEndpoint();
 CString OssBucketName();
 CString OssBucketHost();
 
-// Prefix of the object keys of uploaded files.
-inline constexpr char16_t kOssObjectPrefix[] = u"PaaS/";
+// All the loaded deployment settings, for the upload workers.
+const DeploymentSettings& ClientDeploymentSettings();

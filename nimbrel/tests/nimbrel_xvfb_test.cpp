@@ -1,7 +1,8 @@
 // Nimbrel as a user meets it, on a real X server against a cloudsim child:
 // the login window shows, typing the demo account and pressing "登录" logs
-// in and reaches the main window's turn, and the program ends cleanly. Each
-// test runs its own Xvfb, so no other test moves its mouse.
+// in and reaches the main window, whose tiles get previews and open the
+// phone in Skylet, and the program ends cleanly. Each test runs its own
+// Xvfb, so no other test moves its mouse.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -97,6 +98,10 @@ void InstallInto(const fs::path& folder) {
     if (name == "Nimbrel" || name == "Service.ini" || entry.path().extension() == ".so")
       fs::copy_file(entry.path(), folder / name);
   }
+  if (fs::exists(dist / "Skylet" / "Skylet")) {
+    fs::create_directories(folder / "Skylet");
+    fs::copy_file(dist / "Skylet" / "Skylet", folder / "Skylet" / "Skylet");
+  }
 }
 
 pid_t Start(const fs::path& program, const std::vector<std::string>& settings) {
@@ -173,6 +178,31 @@ void ClickAt(const Point& origin, int dx, int dy) {
   Shell("xdotool mousemove " + std::to_string(origin.x + dx) + " " + std::to_string(origin.y + dy) + " click 1");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
+
+// Every visible window whose title is exactly `title`.
+std::vector<std::string> WindowsTitled(const std::string& title) {
+  std::vector<std::string> ids;
+  const std::string out = Shell("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+  for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) ids.push_back(out.substr(at, end - at));
+  return ids;
+}
+
+// Fills the login window with the demo account and presses "登录".
+void LogInAsDemo(const std::string& window) {
+  const Point login = WindowOrigin(window);
+  ClickAt(login, 500, 145);
+  Shell("xdotool type --delay 20 demo");
+  ClickAt(login, 500, 189);
+  Shell("xdotool type --delay 20 demo123");
+  ClickAt(login, 500, 233);
+}
+
+// The middle of the first tile's picture in the main window.
+constexpr int kFirstTileX = 380;
+constexpr int kFirstTileY = 250;
+// The check box of the first group in the tree.
+constexpr int kFirstGroupCheckX = 29;
+constexpr int kFirstGroupCheckY = 147;
 
 class NimbrelOnX : public ::testing::Test {
  protected:
@@ -262,6 +292,70 @@ TEST_F(NimbrelOnX, EndsAtOnceWhileAQrDownloadIsStillRunning) {
   EXPECT_TRUE(WaitUntilGone("微信扫码登录"));
   ClickAt(login, 680, 19);
   const int status = WaitForExit(pid, 20);
+  if (status < 0) kill(pid, SIGKILL);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewer) {
+  cloudsim::testing::ChildCloudSim sim;
+  ASSERT_TRUE(sim.ok()) << sim.error();
+  yctest::TempDir app;
+  InstallInto(app.path());
+  ASSERT_TRUE(fs::exists(app.path() / "Skylet" / "Skylet")) << "Skylet is not built";
+  const pid_t pid = Start(app.path() / "Nimbrel", {"YC_SYSROOT=" + app.file("root"),
+                                                   "YC_SERVICE_URL=" + sim.base_url()});
+  ASSERT_GT(pid, 0);
+  const std::string login = FindWindow("登录曜川云手机");
+  if (login.empty()) kill(pid, SIGKILL);
+  ASSERT_FALSE(login.empty()) << yctest::ReadFile(app.file("output.log"));
+  LogInAsDemo(login);
+  const std::string mainWindow = FindWindow("曜川云手机");
+  if (mainWindow.empty()) kill(pid, SIGKILL);
+  ASSERT_FALSE(mainWindow.empty()) << yctest::ReadFile(app.file("output.log"));
+
+  // Tiles show the checked phones: check the first group.
+  ClickAt(WindowOrigin(mainWindow), kFirstGroupCheckX, kFirstGroupCheckY);
+  // The refresh timer asks the relay for screenshots and lands the pictures
+  // in the preview cache.
+  const fs::path previews = app.path() / "cache" / "phone_preview";
+  bool previewLanded = false;
+  for (int i = 0; i < 200 && !previewLanded; ++i) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(previews, error))
+      previewLanded = previewLanded || entry.path().extension() == ".png";
+    if (!previewLanded) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(previewLanded);
+  bool screenshotAsked = false;
+  for (const Json::Value& request : sim.admin().Log())
+    screenshotAsked = screenshotAsked || request["body"].asString().find("command/pad/screenshot") != std::string::npos ||
+                      request["path"].asString().find("screenshot") != std::string::npos;
+  EXPECT_TRUE(screenshotAsked);
+  if (const char* screens = std::getenv("YC_SCREENS_DIR")) {
+    fs::create_directories(screens);
+    Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_main.png");
+  }
+
+  // The first tile's picture: one viewer opens, a second click opens none.
+  const Point main = WindowOrigin(mainWindow);
+  ClickAt(main, kFirstTileX, kFirstTileY);
+  std::string viewer;
+  for (int i = 0; i < 200 && viewer.empty(); ++i) {
+    viewer = Shell("xdotool search --onlyvisible --name '^云手机: ' 2>/dev/null | head -n1");
+    if (viewer.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(viewer.empty()) << yctest::ReadFile(app.file("output.log"));
+  const std::string title = Shell("xdotool getwindowname " + viewer.substr(0, viewer.find('\n')));
+  ASSERT_EQ(title.rfind("云手机: ", 0), 0u) << title;
+  const std::string viewerTitle = title.substr(0, title.find('\n'));
+  ClickAt(main, kFirstTileX, kFirstTileY);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_EQ(WindowsTitled(viewerTitle).size(), 1u);
+
+  // Dropping the viewer's X connection ends it.
+  Shell("xdotool windowkill " + viewer.substr(0, viewer.find('\n')));
+  ClickAt(main, 1127, 22);
+  const int status = WaitForExit(pid, 15);
   if (status < 0) kill(pid, SIGKILL);
   EXPECT_EQ(status, 0);
 }
