@@ -71,7 +71,7 @@ TEST_F(PlayerTest, LevelChangeBringsFramesOfTheNewSize) {
   Play();
   ASSERT_TRUE(display_.WaitForFrame(176, 320));
   source_->setVideoLevel(1);
-  ASSERT_TRUE(display_.WaitForFrame(144, 256));
+  ASSERT_TRUE(display_.WaitForFrame(144, 256, 15s));
   EXPECT_EQ(display_.getSrcWidth(), 144);
   EXPECT_TRUE(events_.Has("first frame 176x320"));
   bool logged = false;

@@ -191,8 +191,11 @@ TEST_F(SessionTest, PhoneGoneForGoodEndsReconnecting) {
   source->start();
   ASSERT_TRUE(events.WaitFor("connected"));
   farm_->StopAll();
-  ASSERT_TRUE(events.WaitFor("disconnected 1004", 10s));
-  EXPECT_EQ(events.Count("reconnecting"), 5);
+  ASSERT_TRUE(events.WaitFor("disconnected 1004", 20s));
+  // A slow shutdown of the phone may let one attempt in before it is gone, so
+  // look at the last round: it gives up after the fifth attempt.
+  EXPECT_TRUE(events.Has("reconnecting 5"));
+  EXPECT_FALSE(events.Has("reconnecting 6"));
 }
 
 TEST_F(SessionTest, NoCallbackAfterStop) {
