@@ -4,10 +4,10 @@ find_package(GTest REQUIRED)
 
 set(YC_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests)
 
-# yc_add_gtest(NAME SOURCES a.cpp b.cpp LIBS x y [ENV "K=V" ...] [LABELS l] [TIMEOUT s])
+# yc_add_gtest(NAME SOURCES a.cpp b.cpp LIBS x y [ENV "K=V" ...] [LABELS l] [TIMEOUT s] [SHARED_DISPLAY])
 # Builds one GoogleTest program and registers each of its cases with CTest.
 function(yc_add_gtest name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SHARED_DISPLAY" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   # The environment is compiled into the program: the test discovery script
   # would split a list-valued ENVIRONMENT property into separate properties.
   set(env_entries "")
@@ -26,8 +26,18 @@ function(yc_add_gtest name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # Empty values would shift the property list, so only given ones go in.
+  set(test_properties TIMEOUT ${T_TIMEOUT})
+  if(T_LABELS)
+    list(APPEND test_properties LABELS "${T_LABELS}")
+  endif()
+  # Tests that click on the shared X server take turns, so that no click lands
+  # in another test's window.
+  if(T_SHARED_DISPLAY)
+    list(APPEND test_properties RESOURCE_LOCK x_display)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+    PROPERTIES ${test_properties})
 endfunction()
