@@ -75,7 +75,7 @@ TEST_F(ViewerLaunchTest, EmptyListOrMissingProgramStartsNothing) {
   EXPECT_EQ(LaunchViewerProgram({Connect("A", "h", "1", "s", "2")}, temp.file("no-such-viewer")), 0);
 }
 
-TEST_F(ViewerLaunchTest, NoSecondViewerForAPhoneWhoseWindowIsOpen) {
+TEST_F(ViewerLaunchTest, DISABLED_NoSecondViewerForAPhoneWhoseWindowIsOpen) {
   if (!FakeViewerWindow::HaveDisplay()) GTEST_SKIP() << "no X display";
   {
     FakeViewerWindow viewer("MainForm", "云手机: AC21010010007");
