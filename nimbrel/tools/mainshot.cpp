@@ -1,0 +1,261 @@
+// mainshot: the logged-in main window offscreen, as a user sees it, in PNG
+// files: the three view sizes in portrait and landscape with live previews,
+// the account, group and phone menus open, a narrow and a large window, a
+// search result and the empty states. It logs in to a cloudsim started in
+// this process (the demo account), so no service or display is needed.
+//
+//   mainshot [--out DIR]     (default: mainshots)
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "cloudsim_harness.h"
+#include "main_wnd.h"
+#include "service/service_api.h"
+#include "skinpack.h"
+#include "uicore/dispatch.h"
+#include "uicore/testhook.h"
+#include "workers/preview_files.h"
+#include "workers/preview_refresh.h"
+
+namespace {
+
+using uicore::testhook::Grab;
+using uicore::testhook::WaitUntil;
+
+struct Shooter {
+  QDir folder;
+  CMainWnd* window = nullptr;
+  int failures = 0;
+
+  DuiLib::CControlUI* Find(const char16_t* name) const {
+    return static_cast<DuiLib::CControlUI*>(
+        uicore::testhook::FindControl(window, QString::fromStdU16String(name)));
+  }
+
+  bool Save(const QImage& picture, const QString& name) {
+    const QString path = folder.filePath(name + ".png");
+    if (picture.isNull() || !picture.save(path)) {
+      std::fprintf(stderr, "mainshot: cannot write %s\n", qPrintable(path));
+      ++failures;
+      return false;
+    }
+    std::printf("%s (%dx%d)\n", qPrintable(path), picture.width(), picture.height());
+    return true;
+  }
+
+  void Settle(int ms = 150) { uicore::ProcessEvents(ms); }
+
+  // Every tile of the page has its preview file (rotated too in landscape).
+  bool PreviewsArrived() const {
+    const CString dir = PreviewCacheDir();
+    const bool landscape = window->TileSize().width > window->TileSize().height;
+    for (const tagPhoneInfo& phone : window->PagePhones()) {
+      CString path = PreviewFilePath(dir, phone.padcode);
+      if (landscape) path = mainwnd::LandscapePath(path);
+      if (!QFileInfo::exists(QString::fromStdU16String(path.str()))) return false;
+    }
+    return true;
+  }
+
+  void WaitForPreviews() {
+    if (!WaitUntil([this] { return PreviewsArrived(); }, 15000))
+      std::fprintf(stderr, "mainshot: some previews did not arrive\n");
+    // One more refresh round, so every tile shows a fresh picture.
+    Settle(kPreviewRefreshMs + 500);
+  }
+
+  void ShootWindow(const QString& name) {
+    window->GetPaintManager().UpdateLayout();
+    Settle();
+    Save(Grab(window), name);
+  }
+
+  // The main window with its open menu painted where the menu window stands.
+  void ShootMenu(const QString& name) {
+    DuiLib::CMenuWnd* menu = window->CurrentMenu();
+    if (!menu) {
+      std::fprintf(stderr, "mainshot: no menu for %s\n", qPrintable(name));
+      ++failures;
+      return;
+    }
+    Settle();
+    QImage picture = Grab(window);
+    const QImage menuPicture = Grab(menu);
+    RECT main{}, popup{};
+    DuiLib::GetWindowRect(window->GetHWND(), &main);
+    DuiLib::GetWindowRect(menu->GetHWND(), &popup);
+    {
+      QPainter painter(&picture);
+      painter.drawImage(QPoint(popup.left - main.left, popup.top - main.top), menuPicture);
+    }
+    Save(picture, name);
+    menu->Close(2);
+    Settle();
+  }
+
+  // The centre of a control in screen coordinates, where a user would click.
+  POINT ScreenCentre(DuiLib::CControlUI* control) const {
+    RECT main{};
+    DuiLib::GetWindowRect(window->GetHWND(), &main);
+    const RECT pos = control->GetPos();
+    return POINT{main.left + (pos.left + pos.right) / 2, main.top + (pos.top + pos.bottom) / 2};
+  }
+
+  void Resize(int width, int height) {
+    RECT rc{};
+    DuiLib::GetWindowRect(window->GetHWND(), &rc);
+    DuiLib::SetWindowPos(window->GetHWND(), rc.left, rc.top, width, height, false);
+    Settle();
+  }
+};
+
+void CheckAll(CMainWnd* window) {
+  for (DuiLib::COptionUI* option : window->GroupOptions()) option->Selected(true, true);
+}
+
+void TakeAll(Shooter& shots) {
+  CMainWnd* w = shots.window;
+  auto* combo = static_cast<DuiLib::CComboUI*>(shots.Find(u"Cmb_ViewMode"));
+  auto* screen = static_cast<DuiLib::COptionUI*>(shots.Find(u"Chk_ScreenMode"));
+  if (!combo || !screen) {
+    std::fprintf(stderr, "mainshot: the layout lacks the view controls\n");
+    ++shots.failures;
+    return;
+  }
+  shots.ShootWindow("01_after_login");
+
+  CheckAll(w);
+  const char* sizes[] = {"large", "medium", "small"};
+  for (int landscape = 0; landscape < 2; ++landscape) {
+    if (landscape) screen->Selected(true, true);
+    for (int item = 0; item < 3; ++item) {
+      combo->SelectItem(item);
+      shots.WaitForPreviews();
+      shots.ShootWindow(QString("%1_%2_%3").arg(2 + landscape * 3 + item, 2, 10, QChar('0'))
+                            .arg(landscape ? "landscape" : "portrait", sizes[item]));
+    }
+  }
+  screen->Selected(false, true);
+  combo->SelectItem(1);
+  shots.WaitForPreviews();
+
+  uicore::testhook::Click(shots.Find(u"Btn_PageNext"));
+  shots.WaitForPreviews();
+  shots.ShootWindow("08_medium_page2");
+
+  uicore::testhook::Click(shots.Find(u"Btn_Portrait"));
+  shots.ShootMenu("09_account_menu");
+  if (!w->GroupNodes().empty()) {
+    w->ShowGroupMenu(0, shots.ScreenCentre(w->GroupNodes()[0]));
+    shots.ShootMenu("10_group_menu");
+  }
+  if (!w->PhoneNodes().empty()) {
+    w->ShowPhoneMenu(0, shots.ScreenCentre(w->PhoneNodes()[0]));
+    shots.ShootMenu("11_phone_menu");
+  }
+  if (auto* drop = combo; drop->Activate()) {
+    shots.Settle();
+    QImage picture = Grab(w);
+    if (uicore::Window* list = uicore::testhook::FindWindow("ComboDropWnd")) {
+      RECT main{}, popup{};
+      DuiLib::GetWindowRect(w->GetHWND(), &main);
+      DuiLib::GetWindowRect(list->GetHWND(), &popup);
+      QPainter painter(&picture);
+      painter.drawImage(QPoint(popup.left - main.left, popup.top - main.top), Grab(list));
+    }
+    shots.Save(picture, "12_view_mode_open");
+    drop->CloseDropDown();
+    shots.Settle();
+  }
+
+  shots.Resize(900, 500);
+  shots.WaitForPreviews();
+  shots.ShootWindow("13_narrow");
+  shots.Resize(1600, 1000);
+  shots.WaitForPreviews();
+  shots.ShootWindow("14_large_window");
+  shots.Resize(1150, 620);
+
+  static_cast<DuiLib::CRichEditUI*>(shots.Find(u"REdt_Search"))->SetText(u"2");
+  uicore::testhook::Click(shots.Find(u"Btn_Search"));
+  shots.ShootWindow("15_search_unchecked");
+  CheckAll(w);
+  shots.WaitForPreviews();
+  shots.ShootWindow("16_search_checked");
+  static_cast<DuiLib::CRichEditUI*>(shots.Find(u"REdt_Search"))->SetText(u"no such phone");
+  uicore::testhook::Click(shots.Find(u"Btn_Search"));
+  shots.ShootWindow("17_search_nothing");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  std::string out = "mainshots";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--out" && i + 1 < argc) {
+      out = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: mainshot [--out DIR]\n");
+      return 2;
+    }
+  }
+  Shooter shots{QDir(QString::fromLocal8Bit(out.c_str()))};
+  if (!QDir().mkpath(shots.folder.path())) {
+    std::fprintf(stderr, "mainshot: cannot create %s\n", out.c_str());
+    return 1;
+  }
+
+  cloudsim::ServiceSettings settings = cloudsim::testing::TestSettings();
+  settings.phones = true;  // live screens for the previews
+  cloudsim::testing::LocalCloudSim sim(settings);
+  if (!sim.ok()) {
+    std::fprintf(stderr, "mainshot: cloudsim does not start: %s\n", sim.error().c_str());
+    return 1;
+  }
+  DeploymentSettings deployment;
+  deployment.serviceBaseUrl = CString(sim.base_url());
+  deployment.accessToken = CString(sim.access_token());
+  ConfigureService(deployment);
+  InitRequestHeaders();
+  if (ApiLoginByPassword(CString(cloudsim::testing::kDemoUser), CString(cloudsim::testing::kDemoPassword)) != 1) {
+    std::fprintf(stderr, "mainshot: the demo login is refused\n");
+    return 1;
+  }
+  if (Skp_Init() != 1) {
+    std::fprintf(stderr, "mainshot: the skin archive does not load\n");
+    return 1;
+  }
+
+  MainWndCalls calls;
+  calls.showPrompt = [](HWND, int, CString text) {
+    std::printf("prompt: %s\n", text.ToUtf8().c_str());
+    return 1;
+  };
+  calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones) {
+    StartPreviewRefresh(window, message, std::move(phones));
+  };
+  shots.window = new CMainWnd(calls);
+  if (!shots.window->Create(nullptr, u"MainWnd", 0x80C00000, 0x80)) {
+    std::fprintf(stderr, "mainshot: the main window does not build: %s\n",
+                 shots.window->GetBuildError().ToUtf8().c_str());
+    return 1;
+  }
+  shots.window->ShowWindow(true, true);
+  shots.Settle();
+  TakeAll(shots);
+  shots.window->Close(2);
+  shots.Settle();
+  // Preview workers may still be on their way: end without destructors.
+  std::fflush(nullptr);
+  std::quick_exit(shots.failures == 0 ? 0 : 1);
+}
