@@ -68,6 +68,10 @@ void CMainWnd::RebuildTiles() {
     name->SetAttribute(u"font", u"1012");
     name->SetAttribute(u"align", u"center");
     name->SetAttribute(u"valign", u"top");
+    // Small tiles are narrower than most names: show the start of the name
+    // and the whole of it on hover.
+    name->SetAttribute(u"endellipsis", u"true");
+    name->SetToolTip(checked[i].name);
     name->SetText(checked[i].name);
     nameRow->Add(name);
     used += m_tileWidth + 20;

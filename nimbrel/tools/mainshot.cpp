@@ -77,26 +77,29 @@ struct Shooter {
     Save(Grab(window), name);
   }
 
-  // The main window with its open menu painted where the menu window stands.
-  void ShootMenu(const QString& name) {
-    DuiLib::CMenuWnd* menu = window->CurrentMenu();
-    if (!menu) {
-      std::fprintf(stderr, "mainshot: no menu for %s\n", qPrintable(name));
+  // The main window with a pop-up (menu, drop-down) painted where it stands.
+  void ShootWithPopup(uicore::Window* popup, const QString& name) {
+    if (!popup) {
+      std::fprintf(stderr, "mainshot: no pop-up for %s\n", qPrintable(name));
       ++failures;
       return;
     }
     Settle();
     QImage picture = Grab(window);
-    const QImage menuPicture = Grab(menu);
-    RECT main{}, popup{};
+    RECT main{}, at{};
     DuiLib::GetWindowRect(window->GetHWND(), &main);
-    DuiLib::GetWindowRect(menu->GetHWND(), &popup);
+    DuiLib::GetWindowRect(popup->GetHWND(), &at);
     {
       QPainter painter(&picture);
-      painter.drawImage(QPoint(popup.left - main.left, popup.top - main.top), menuPicture);
+      painter.drawImage(QPoint(at.left - main.left, at.top - main.top), Grab(popup));
     }
     Save(picture, name);
-    menu->Close(2);
+  }
+
+  void ShootMenu(const QString& name) {
+    DuiLib::CMenuWnd* menu = window->CurrentMenu();
+    ShootWithPopup(menu, name);
+    if (menu) menu->Close(2);
     Settle();
   }
 
@@ -120,7 +123,7 @@ void CheckAll(CMainWnd* window) {
   for (DuiLib::COptionUI* option : window->GroupOptions()) option->Selected(true, true);
 }
 
-void TakeAll(Shooter& shots) {
+void TakeDemo(Shooter& shots) {
   CMainWnd* w = shots.window;
   auto* combo = static_cast<DuiLib::CComboUI*>(shots.Find(u"Cmb_ViewMode"));
   auto* screen = static_cast<DuiLib::COptionUI*>(shots.Find(u"Chk_ScreenMode"));
@@ -143,12 +146,10 @@ void TakeAll(Shooter& shots) {
     }
   }
   screen->Selected(false, true);
-  combo->SelectItem(1);
-  shots.WaitForPreviews();
-
+  combo->SelectItem(0);
   uicore::testhook::Click(shots.Find(u"Btn_PageNext"));
   shots.WaitForPreviews();
-  shots.ShootWindow("08_medium_page2");
+  shots.ShootWindow("08_portrait_large_page2");
 
   uicore::testhook::Click(shots.Find(u"Btn_Portrait"));
   shots.ShootMenu("09_account_menu");
@@ -160,24 +161,16 @@ void TakeAll(Shooter& shots) {
     w->ShowPhoneMenu(0, shots.ScreenCentre(w->PhoneNodes()[0]));
     shots.ShootMenu("11_phone_menu");
   }
-  if (auto* drop = combo; drop->Activate()) {
-    shots.Settle();
-    QImage picture = Grab(w);
-    if (uicore::Window* list = uicore::testhook::FindWindow("ComboDropWnd")) {
-      RECT main{}, popup{};
-      DuiLib::GetWindowRect(w->GetHWND(), &main);
-      DuiLib::GetWindowRect(list->GetHWND(), &popup);
-      QPainter painter(&picture);
-      painter.drawImage(QPoint(popup.left - main.left, popup.top - main.top), Grab(list));
-    }
-    shots.Save(picture, "12_view_mode_open");
-    drop->CloseDropDown();
+  if (combo->Activate()) {
+    shots.ShootWithPopup(uicore::testhook::FindWindow("ComboDropWnd"), "12_view_mode_open");
+    combo->CloseDropDown();
     shots.Settle();
   }
 
-  shots.Resize(900, 500);
+  // The layout's minimum width, taller.
+  shots.Resize(1150, 900);
   shots.WaitForPreviews();
-  shots.ShootWindow("13_narrow");
+  shots.ShootWindow("13_narrow_tall");
   shots.Resize(1600, 1000);
   shots.WaitForPreviews();
   shots.ShootWindow("14_large_window");
@@ -192,6 +185,71 @@ void TakeAll(Shooter& shots) {
   static_cast<DuiLib::CRichEditUI*>(shots.Find(u"REdt_Search"))->SetText(u"no such phone");
   uicore::testhook::Click(shots.Find(u"Btn_Search"));
   shots.ShootWindow("17_search_nothing");
+}
+
+void TakeFullPages(Shooter& shots) {
+  CMainWnd* w = shots.window;
+  auto* combo = static_cast<DuiLib::CComboUI*>(shots.Find(u"Cmb_ViewMode"));
+  auto* screen = static_cast<DuiLib::COptionUI*>(shots.Find(u"Chk_ScreenMode"));
+  if (!combo || !screen || w->GroupOptions().empty()) return;
+  w->GroupOptions().back()->Selected(true, true);
+  const char* sizes[] = {"large", "medium", "small"};
+  for (int landscape = 0; landscape < 2; ++landscape) {
+    if (landscape) screen->Selected(true, true);
+    for (int item = 0; item < 3; ++item) {
+      combo->SelectItem(item);
+      shots.WaitForPreviews();
+      shots.ShootWindow(QString("%1_full_%2_%3").arg(20 + landscape * 3 + item)
+                            .arg(landscape ? "landscape" : "portrait", sizes[item]));
+    }
+  }
+  uicore::testhook::Click(shots.Find(u"Btn_PageNext"));
+  shots.WaitForPreviews();
+  shots.ShootWindow("26_full_landscape_small_page2");
+  shots.Resize(1400, 900);
+  shots.WaitForPreviews();
+  shots.ShootWindow("27_full_landscape_small_1400x900");
+}
+
+// Logs in to a fresh cloudsim, opens the main window, runs `take` on it and
+// closes it. False when the service, the login or the window fails.
+bool Session(Shooter& shots, cloudsim::ServiceSettings settings, const std::function<void(Shooter&)>& take) {
+  settings.phones = true;  // live screens for the previews
+  auto* sim = new cloudsim::testing::LocalCloudSim(settings);  // outlives late preview workers
+  if (!sim->ok()) {
+    std::fprintf(stderr, "mainshot: cloudsim does not start: %s\n", sim->error().c_str());
+    return false;
+  }
+  DeploymentSettings deployment;
+  deployment.serviceBaseUrl = CString(sim->base_url());
+  deployment.accessToken = CString(sim->access_token());
+  ConfigureService(deployment);
+  InitRequestHeaders();
+  if (ApiLoginByPassword(CString(cloudsim::testing::kDemoUser), CString(cloudsim::testing::kDemoPassword)) != 1) {
+    std::fprintf(stderr, "mainshot: the demo login is refused\n");
+    return false;
+  }
+  MainWndCalls calls;
+  calls.showPrompt = [](HWND, int, CString text) {
+    std::printf("prompt: %s\n", text.ToUtf8().c_str());
+    return 1;
+  };
+  calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones) {
+    StartPreviewRefresh(window, message, std::move(phones));
+  };
+  shots.window = new CMainWnd(calls);
+  if (!shots.window->Create(nullptr, u"MainWnd", 0x80C00000, 0x80)) {
+    std::fprintf(stderr, "mainshot: the main window does not build: %s\n",
+                 shots.window->GetBuildError().ToUtf8().c_str());
+    return false;
+  }
+  shots.window->ShowWindow(true, true);
+  shots.Settle();
+  take(shots);
+  shots.window->Close(2);
+  shots.window = nullptr;
+  shots.Settle();
+  return true;
 }
 
 }  // namespace
@@ -214,48 +272,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mainshot: cannot create %s\n", out.c_str());
     return 1;
   }
-
-  cloudsim::ServiceSettings settings = cloudsim::testing::TestSettings();
-  settings.phones = true;  // live screens for the previews
-  cloudsim::testing::LocalCloudSim sim(settings);
-  if (!sim.ok()) {
-    std::fprintf(stderr, "mainshot: cloudsim does not start: %s\n", sim.error().c_str());
-    return 1;
-  }
-  DeploymentSettings deployment;
-  deployment.serviceBaseUrl = CString(sim.base_url());
-  deployment.accessToken = CString(sim.access_token());
-  ConfigureService(deployment);
-  InitRequestHeaders();
-  if (ApiLoginByPassword(CString(cloudsim::testing::kDemoUser), CString(cloudsim::testing::kDemoPassword)) != 1) {
-    std::fprintf(stderr, "mainshot: the demo login is refused\n");
-    return 1;
-  }
   if (Skp_Init() != 1) {
     std::fprintf(stderr, "mainshot: the skin archive does not load\n");
     return 1;
   }
-
-  MainWndCalls calls;
-  calls.showPrompt = [](HWND, int, CString text) {
-    std::printf("prompt: %s\n", text.ToUtf8().c_str());
-    return 1;
-  };
-  calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones) {
-    StartPreviewRefresh(window, message, std::move(phones));
-  };
-  shots.window = new CMainWnd(calls);
-  if (!shots.window->Create(nullptr, u"MainWnd", 0x80C00000, 0x80)) {
-    std::fprintf(stderr, "mainshot: the main window does not build: %s\n",
-                 shots.window->GetBuildError().ToUtf8().c_str());
-    return 1;
-  }
-  shots.window->ShowWindow(true, true);
-  shots.Settle();
-  TakeAll(shots);
-  shots.window->Close(2);
-  shots.Settle();
+  bool ran = Session(shots, cloudsim::testing::TestSettings(), TakeDemo);
+  // An account with more phones than a page holds, in one extra group.
+  cloudsim::ServiceSettings many = cloudsim::testing::TestSettings();
+  many.bulk_phones = 80;
+  many.bulk_groups = 1;
+  ran = ran && Session(shots, many, TakeFullPages);
   // Preview workers may still be on their way: end without destructors.
   std::fflush(nullptr);
-  std::quick_exit(shots.failures == 0 ? 0 : 1);
+  std::quick_exit(ran && shots.failures == 0 ? 0 : 1);
 }

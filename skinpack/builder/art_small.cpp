@@ -76,8 +76,10 @@ QImage FolderButton(bool expanded) {
 void PaintSmallFamilies(std::vector<Sheet>& out) {
   out.push_back({"Image/PersonalCenter/ModifyPortrait.png", ModifyPortrait()});
   out.push_back({"menu/menu_bk.png", MenuBackground()});
-  out.push_back({"common1/treeview_a.png", FolderButton(true)});
-  out.push_back({"common1/treeview_b.png", FolderButton(false)});
+  // The tree's folder button is selected while its node is collapsed: the
+  // selected image (a) points right, the normal one (b) down.
+  out.push_back({"common1/treeview_a.png", FolderButton(false)});
+  out.push_back({"common1/treeview_b.png", FolderButton(true)});
 }
 
 }  // namespace skinart

@@ -219,6 +219,27 @@ TEST(SkinArchive, ImagesHaveTheirSizes) {
   }
 }
 
+// The tree's folder button is selected while its node is collapsed, so its
+// normal image (treeview_b) must point down and its selected one (treeview_a)
+// right: a down chevron is wider than tall, a right one taller than wide.
+TEST(SkinArchive, TreeFolderImagesPointTheWayTheNodeIsOpen) {
+  auto inkBox = [](const std::string& path) {
+    QImage image;
+    image.loadFromData(QByteArray::fromStdString(Entry(path)), "PNG");
+    QRect box;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16 && x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) > 128) box |= QRect(x, y, 1, 1);
+    return box;
+  };
+  const QRect expanded = inkBox("common1/treeview_b.png");
+  const QRect collapsed = inkBox("common1/treeview_a.png");
+  ASSERT_FALSE(expanded.isEmpty());
+  ASSERT_FALSE(collapsed.isEmpty());
+  EXPECT_GT(expanded.width(), expanded.height());
+  EXPECT_GT(collapsed.height(), collapsed.width());
+}
+
 // Image descriptors ("file='…'") in layouts, styles, defaults and folder
 // attributes all name files the archive holds.
 TEST(SkinArchive, EveryImageALayoutNamesIsPresent) {
