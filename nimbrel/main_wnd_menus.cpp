@@ -44,7 +44,13 @@ void CMainWnd::ShowAccountMenu() {
   RECT rc{};
   GetWindowRect(GetHWND(), &rc);
   CMenuWnd* menu = NewMenu(POINT{rc.left + 30, rc.top + 46});
-  if (menu->GetMenuUI()) menu->GetMenuUI()->SetAttribute(u"itemdisabledtextcolor", u"#FF000000");
+  if (CMenuUI* list = menu->GetMenuUI()) {
+    list->SetAttribute(u"itemdisabledtextcolor", u"#FF000000");
+    // These items draw their text in labels of a fixed dark colour, which
+    // the menu's strong blue highlight would swallow: highlight them lightly.
+    list->SetAttribute(u"itemhotbkcolor", u"#FFE6F1FE");
+    list->SetAttribute(u"itemselectedbkcolor", u"#FFE6F1FE");
+  }
   AddMenuItem(menu, u"PersonalCenterWnd", u"个人中心", true);
   AddMenuItem(menu, u"PurchaseHistory", u"购买记录", true);
   AddMenuItem(menu, u"Logout", u"退出登录", true);

@@ -96,8 +96,14 @@ struct Shooter {
     Save(picture, name);
   }
 
-  void ShootMenu(const QString& name) {
+  // The open menu with the pointer resting on its item `hot`.
+  void ShootMenu(const QString& name, int hot) {
     DuiLib::CMenuWnd* menu = window->CurrentMenu();
+    if (menu && menu->GetMenuUI()) {
+      menu->GetPaintManager().UpdateLayout();
+      if (auto* item = static_cast<DuiLib::CControlUI*>(menu->GetMenuUI()->GetItemAt(hot)))
+        uicore::testhook::Hover(item, true);
+    }
     ShootWithPopup(menu, name);
     if (menu) menu->Close(2);
     Settle();
@@ -152,14 +158,14 @@ void TakeDemo(Shooter& shots) {
   shots.ShootWindow("08_portrait_large_page2");
 
   uicore::testhook::Click(shots.Find(u"Btn_Portrait"));
-  shots.ShootMenu("09_account_menu");
+  shots.ShootMenu("09_account_menu", 1);
   if (!w->GroupNodes().empty()) {
     w->ShowGroupMenu(0, shots.ScreenCentre(w->GroupNodes()[0]));
-    shots.ShootMenu("10_group_menu");
+    shots.ShootMenu("10_group_menu", 0);
   }
   if (!w->PhoneNodes().empty()) {
     w->ShowPhoneMenu(0, shots.ScreenCentre(w->PhoneNodes()[0]));
-    shots.ShootMenu("11_phone_menu");
+    shots.ShootMenu("11_phone_menu", 2);
   }
   if (combo->Activate()) {
     shots.ShootWithPopup(uicore::testhook::FindWindow("ComboDropWnd"), "12_view_mode_open");
@@ -175,6 +181,11 @@ void TakeDemo(Shooter& shots) {
   shots.WaitForPreviews();
   shots.ShootWindow("14_large_window");
   shots.Resize(1150, 620);
+  uicore::testhook::Click(shots.Find(u"Btn_Max"));
+  shots.WaitForPreviews();
+  shots.ShootWindow("18_maximised");
+  uicore::testhook::Click(shots.Find(u"Btn_Restore"));
+  shots.Settle();
 
   static_cast<DuiLib::CRichEditUI*>(shots.Find(u"REdt_Search"))->SetText(u"2");
   uicore::testhook::Click(shots.Find(u"Btn_Search"));
