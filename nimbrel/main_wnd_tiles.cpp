@@ -34,21 +34,31 @@ void CMainWnd::RebuildTiles() {
   const size_t first = static_cast<size_t>(std::max(0, perPage) * (m_currentPage - 1));
   const CString appDir = UK_GetApplicationDir();
 
-  auto newRow = [](int rowHeight) {
+  // A name may use the gap on either side of its tile: the names are
+  // kTileGap wider than the tiles and sit edge to edge, and the tiles start
+  // half a gap in, so each name stays centred under its tile.
+  constexpr int kTileGap = 20;
+  auto newImageRow = [this] {
     auto* row = new CHorizontalLayoutUI;
-    row->SetFixedHeight(rowHeight);
-    row->SetAttribute(u"childpadding", u"20");
+    row->SetFixedHeight(m_tileHeight);
+    row->SetAttribute(u"childpadding", CString(std::to_string(kTileGap)));
+    row->SetAttribute(u"inset", CString(std::to_string(kTileGap / 2) + ",0,0,0"));
     return row;
   };
-  CHorizontalLayoutUI* imageRow = newRow(m_tileHeight);
-  CHorizontalLayoutUI* nameRow = newRow(40);
+  auto newNameRow = [] {
+    auto* row = new CHorizontalLayoutUI;
+    row->SetFixedHeight(40);
+    return row;
+  };
+  CHorizontalLayoutUI* imageRow = newImageRow();
+  CHorizontalLayoutUI* nameRow = newNameRow();
   int used = 0;
   for (size_t i = first; i < checked.size() && static_cast<int>(m_tileButtons.size()) < perPage; ++i) {
-    if (width - 330 < m_tileWidth + used + 20) {
+    if (width - 330 < m_tileWidth + used + kTileGap) {
       m_phoneView->Add(imageRow);
       m_phoneView->Add(nameRow);
-      imageRow = newRow(m_tileHeight);
-      nameRow = newRow(40);
+      imageRow = newImageRow();
+      nameRow = newNameRow();
       used = 0;
     }
     auto* tile = new CButtonUI;
@@ -63,18 +73,17 @@ void CMainWnd::RebuildTiles() {
     m_pagePhones.push_back(checked[i]);
 
     auto* name = new CLabelUI;
-    name->SetFixedWidth(m_tileWidth);
+    name->SetFixedWidth(m_tileWidth + kTileGap);
     name->SetFixedHeight(30);
     name->SetAttribute(u"font", u"1012");
     name->SetAttribute(u"align", u"center");
     name->SetAttribute(u"valign", u"top");
-    // Small tiles are narrower than most names: show the start of the name
-    // and the whole of it on hover.
+    // A name wider still shows its start, and the whole of it on hover.
     name->SetAttribute(u"endellipsis", u"true");
     name->SetToolTip(checked[i].name);
     name->SetText(checked[i].name);
     nameRow->Add(name);
-    used += m_tileWidth + 20;
+    used += m_tileWidth + kTileGap;
   }
   m_phoneView->Add(imageRow);
   m_phoneView->Add(nameRow);
