@@ -72,6 +72,25 @@ class MainWndTest : public ::testing::Test {
     uicore::testhook::Grab(w).save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
   }
   std::string Label(CMainWnd* w, const char16_t* name) { return Find(w, name)->GetText().ToUtf8(); }
+  // Each tile's name sits in the row below it, centred under the tile and
+  // at least as wide as it.
+  void ExpectNamesCentredUnderTiles(CMainWnd* w) {
+    w->GetPaintManager().UpdateLayout();
+    auto* view = static_cast<DuiLib::CContainerUI*>(Find(w, u"VL_PhoneView"));
+    for (size_t i = 0; i < w->TileButtons().size(); ++i) {
+      DuiLib::CButtonUI* tile = w->TileButtons()[i];
+      auto* imageRow = static_cast<DuiLib::CContainerUI*>(tile->GetParent());
+      auto* nameRow = static_cast<DuiLib::CContainerUI*>(view->GetItemAt(view->GetItemIndex(imageRow) + 1));
+      ASSERT_NE(nameRow, nullptr);
+      DuiLib::CControlUI* name = nameRow->GetItemAt(imageRow->GetItemIndex(tile));
+      ASSERT_NE(name, nullptr);
+      EXPECT_EQ(name->GetText(), w->PagePhones()[i].name);
+      const RECT t = tile->GetPos(), n = name->GetPos();
+      EXPECT_EQ(t.left + t.right, n.left + n.right) << "tile " << i;
+      EXPECT_GE(n.right - n.left, t.right - t.left);
+      EXPECT_GE(n.top, t.bottom);
+    }
+  }
 
   LocalCloudSim sim;
   MainWndCalls calls;
@@ -123,6 +142,7 @@ TEST_F(MainWndTest, ViewSizesOrientationsAndPaging) {
       EXPECT_EQ(w->TileSize().width, expect.width);
       EXPECT_EQ(w->TileSize().height, expect.height);
       EXPECT_FALSE(w->TileButtons().empty());
+      ExpectNamesCentredUnderTiles(w);
       Shot(w, std::string(landscape ? "landscape_" : "portrait_") + names[item]);
     }
     if (!landscape) {
