@@ -1,6 +1,9 @@
 #include "duilib/menu.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <cstring>
 
 #include "duilib/dialog_builder.h"
@@ -25,6 +28,14 @@ CMenuUI* FindMenu(CControlUI* root) {
     if (auto* c = qobject_cast<CControlUI*>(child))
       if (CMenuUI* m = FindMenu(c)) return m;
   return nullptr;
+}
+
+// Where a menu of `size` starting at `start` goes between lo and hi (end
+// excluded), opened from `point`.
+int FitOnScreen(int start, int size, int point, int lo, int hi) {
+  if (start + size > hi && point - size >= lo) return point - size;
+  if (start < lo && point + size <= hi) return point;
+  return std::clamp(start, lo, std::max(lo, hi - size));
 }
 
 }  // namespace
@@ -126,6 +137,15 @@ void CMenuWnd::ResizeMenu() {
   int x = point_.x, y = point_.y;
   if (alignment_ & eMenuAlignment_Right) x -= w;
   if (alignment_ & eMenuAlignment_Bottom) y -= h;
+  // Like a system menu, it opens on the other side of the point rather than
+  // run off the screen, and stays on it when neither side has room.
+  QScreen* screen = QGuiApplication::screenAt(QPoint(point_.x, point_.y));
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (screen) {
+    const QRect work = screen->availableGeometry();
+    x = FitOnScreen(x, w, point_.x, work.left(), work.left() + work.width());
+    y = FitOnScreen(y, h, point_.y, work.top(), work.top() + work.height());
+  }
   ResizeTo(w, h);
   MoveTo(x, y);
   LayoutNow();

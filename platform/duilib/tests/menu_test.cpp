@@ -1,5 +1,8 @@
 // Pop-up menus: items added in code, the chosen item reported with 1027 and
 // a record the owner releases, closing without a choice.
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "kit_fixture.h"
 #include "uicore/dispatch.h"
 
@@ -70,6 +73,36 @@ TEST_F(KitTest, MenuRecordForAClosedOwnerIsReleased) {
   uicore::ProcessEvents(30);  // no leak under ASan: the record is freed
   EXPECT_FALSE(menu->IsAlive());
   delete menu;
+}
+
+// A menu opened near the screen's bottom right corner opens above and to the
+// left of the point instead of running off the screen.
+TEST_F(KitTest, MenuNearTheScreenEdgeOpensTowardsItsMiddle) {
+  KitWindow* w = Open(u"XML_MESSAGE_WND");
+  const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    QPoint at;
+    bool left, up;
+  };
+  const Case cases[] = {
+      {work.topLeft() + QPoint(10, 10), false, false},
+      {work.bottomRight() - QPoint(10, 10), true, true},
+      {QPoint(work.left() + 10, work.bottom() - 10), false, true},
+  };
+  for (const Case& c : cases) {
+    auto* menu = new CMenuWnd;
+    menu->Init(nullptr, u"Menu.xml", POINT{c.at.x(), c.at.y()}, &w->GetPaintManager());
+    for (int i = 0; i < 10; ++i) AddItem(*menu, u"Item", u"恢复出厂设置");
+    menu->ResizeMenu();
+    const QRect r = menu->WindowRect();
+    EXPECT_TRUE(work.contains(r)) << c.at.x() << "," << c.at.y();
+    EXPECT_EQ(c.left ? r.right() + 1 : r.left(), c.at.x());
+    EXPECT_EQ(c.up ? r.bottom() + 1 : r.top(), c.at.y());
+    menu->Close(IDCANCEL);
+    uicore::ProcessEvents(10);
+    delete menu;
+  }
+  w->Close(IDCANCEL);
 }
 
 }  // namespace kittest
