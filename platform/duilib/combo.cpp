@@ -1,6 +1,8 @@
 #include "duilib/combo.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "duilib/paint_manager.h"
 #include "duilib/render_engine.h"
@@ -196,9 +198,17 @@ bool CComboUI::Activate() {
       total += item->GetFixedHeight() > 0 ? item->GetFixedHeight() : rowHeight;
   const int h = std::min(total, dropSize_.cy > 0 ? dropSize_.cy : 150);
   const int w = dropSize_.cx > 0 ? dropSize_.cx : width();
-  QPoint below = mapToGlobal(QPoint(0, height()));
+  QPoint at = mapToGlobal(QPoint(0, height()));
+  // Without room below the combo on its screen, the list opens above it.
+  QScreen* screen = QGuiApplication::screenAt(at);
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (screen) {
+    const QRect work = screen->availableGeometry();
+    const int above = mapToGlobal(QPoint(0, 0)).y() - h;
+    if (at.y() + h > work.top() + work.height() && above >= work.top()) at.setY(above);
+  }
   drop->ResizeTo(w, std::max(h, 4));
-  drop->MoveTo(below.x(), below.y());
+  drop->MoveTo(at.x(), at.y());
   drop->Show(true, true);
   drop_ = drop->GetHWND();
   return true;

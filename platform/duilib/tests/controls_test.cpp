@@ -1,9 +1,11 @@
 // Controls: options and their notifications, edits, combos, trees, lists,
 // tabs and progress bars.
 #include <QApplication>
+#include <QScreen>
 #include <QWheelEvent>
 
 #include "kit_fixture.h"
+#include "uicore/dispatch.h"
 
 namespace kittest {
 
@@ -133,6 +135,25 @@ TEST_F(KitTest, ComboShowsItsOwnTextUntilAnItemIsChosen) {
   combo->RemoveAll();
   EXPECT_EQ(combo->GetCurSel(), -1);
   EXPECT_EQ(combo->GetText(), CDuiString(u"自定义手机品牌"));
+  w->Close(IDCANCEL);
+}
+
+TEST_F(KitTest, ComboAtTheScreenBottomOpensItsListAbove) {
+  KitWindow* w = Open(u"XML_KIT_WND");
+  auto* combo = static_cast<CComboUI*>(w->Find(u"Cmb_Mode"));
+  ASSERT_TRUE(combo);
+  w->GetPaintManager().UpdateLayout();
+  const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect frame = w->WindowRect();
+  const int comboBottom = combo->mapToGlobal(QPoint(0, combo->height())).y();
+  w->MoveTo(frame.left(), frame.top() + (work.bottom() - 5 - comboBottom));
+  uicore::ProcessEvents(10);
+  ASSERT_TRUE(combo->Activate());
+  uicore::Window* drop = uicore::testhook::FindWindow("ComboDropWnd");
+  ASSERT_TRUE(drop);
+  EXPECT_TRUE(work.contains(drop->WindowRect()));
+  EXPECT_EQ(drop->WindowRect().bottom() + 1, combo->mapToGlobal(QPoint(0, 0)).y());
+  combo->CloseDropDown();
   w->Close(IDCANCEL);
 }
 
