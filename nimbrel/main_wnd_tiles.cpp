@@ -45,9 +45,11 @@ void CMainWnd::RebuildTiles() {
     row->SetAttribute(u"inset", CString(std::to_string(kTileGap / 2) + ",0,0,0"));
     return row;
   };
+  // Paging counts 30 pixels per row of names; a taller row would push the
+  // last rows of a tall page under the paging bar.
   auto newNameRow = [] {
     auto* row = new CHorizontalLayoutUI;
-    row->SetFixedHeight(40);
+    row->SetFixedHeight(30);
     return row;
   };
   CHorizontalLayoutUI* imageRow = newImageRow();

@@ -72,16 +72,21 @@ class MainWndTest : public ::testing::Test {
     uicore::testhook::Grab(w).save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
   }
   std::string Label(CMainWnd* w, const char16_t* name) { return Find(w, name)->GetText().ToUtf8(); }
+  // The row of names under the row that holds `tile`.
+  DuiLib::CContainerUI* NameRowOf(CMainWnd* w, DuiLib::CControlUI* tile) {
+    auto* view = static_cast<DuiLib::CContainerUI*>(Find(w, u"VL_PhoneView"));
+    auto* imageRow = static_cast<DuiLib::CContainerUI*>(tile->GetParent());
+    return static_cast<DuiLib::CContainerUI*>(view->GetItemAt(view->GetItemIndex(imageRow) + 1));
+  }
   // Each tile's name sits in the row below it, centred under the tile and
   // at least as wide as it.
   void ExpectNamesCentredUnderTiles(CMainWnd* w) {
     w->GetPaintManager().UpdateLayout();
-    auto* view = static_cast<DuiLib::CContainerUI*>(Find(w, u"VL_PhoneView"));
     for (size_t i = 0; i < w->TileButtons().size(); ++i) {
       DuiLib::CButtonUI* tile = w->TileButtons()[i];
-      auto* imageRow = static_cast<DuiLib::CContainerUI*>(tile->GetParent());
-      auto* nameRow = static_cast<DuiLib::CContainerUI*>(view->GetItemAt(view->GetItemIndex(imageRow) + 1));
+      DuiLib::CContainerUI* nameRow = NameRowOf(w, tile);
       ASSERT_NE(nameRow, nullptr);
+      auto* imageRow = static_cast<DuiLib::CContainerUI*>(tile->GetParent());
       DuiLib::CControlUI* name = nameRow->GetItemAt(imageRow->GetItemIndex(tile));
       ASSERT_NE(name, nullptr);
       EXPECT_EQ(name->GetText(), w->PagePhones()[i].name);
@@ -167,6 +172,23 @@ TEST_F(MainWndTest, ViewSizesOrientationsAndPaging) {
   uicore::testhook::Click(Find(w, u"Btn_Pagejump"));
   ASSERT_FALSE(prompts.empty());
   EXPECT_EQ(prompts.back(), "请输入有效页码");
+}
+
+// A page as tall as paging allows still ends above the paging bar: four rows
+// of large portrait tiles in a window just tall enough for them.
+TEST_F(MainWndTest, TallestPageEndsAboveThePagingBar) {
+  CMainWnd* w = Open();
+  for (auto* option : w->GroupOptions()) option->Selected(true, true);
+  RECT rc{};
+  DuiLib::GetWindowRect(w->GetHWND(), &rc);
+  const int height = 170 + 4 * (380 + 30);
+  DuiLib::SetWindowPos(w->GetHWND(), rc.left, rc.top, 1150, height, false);
+  uicore::ProcessEvents(20);
+  ASSERT_EQ(w->PagePhones().size(), 12u);  // 3 columns, 4 rows
+  ExpectNamesCentredUnderTiles(w);
+  const RECT area = Find(w, u"VL_PhoneView")->GetPos();
+  for (DuiLib::CButtonUI* tile : w->TileButtons()) EXPECT_LE(NameRowOf(w, tile)->GetPos().bottom, area.bottom);
+  Shot(w, "tallest_page");
 }
 
 TEST_F(MainWndTest, SearchRebuildsTreeWithoutChecks) {

@@ -220,6 +220,10 @@ void TakeFullPages(Shooter& shots) {
   shots.Resize(1400, 900);
   shots.WaitForPreviews();
   shots.ShootWindow("27_full_landscape_small_1400x900");
+  uicore::testhook::Click(shots.Find(u"Btn_PageLast"));
+  shots.Resize(1920, 1000);
+  shots.WaitForPreviews();
+  shots.ShootWindow("28_full_landscape_small_1920x1000");
 }
 
 // Logs in to a fresh cloudsim, opens the main window, runs `take` on it and
@@ -290,7 +294,7 @@ int main(int argc, char** argv) {
   bool ran = Session(shots, cloudsim::testing::TestSettings(), TakeDemo);
   // An account with more phones than a page holds, in one extra group.
   cloudsim::ServiceSettings many = cloudsim::testing::TestSettings();
-  many.bulk_phones = 80;
+  many.bulk_phones = 150;
   many.bulk_groups = 1;
   ran = ran && Session(shots, many, TakeFullPages);
   // Preview workers may still be on their way: end without destructors.
