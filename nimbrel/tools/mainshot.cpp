@@ -109,6 +109,21 @@ struct Shooter {
     Settle();
   }
 
+  // The three view sizes in portrait, then in landscape (left selected),
+  // numbered from `first`.
+  void ShootEveryView(DuiLib::CComboUI* viewMode, DuiLib::COptionUI* screenMode, int first, const QString& tag) {
+    const char* sizes[] = {"large", "medium", "small"};
+    for (int landscape = 0; landscape < 2; ++landscape) {
+      if (landscape) screenMode->Selected(true, true);
+      for (int item = 0; item < 3; ++item) {
+        viewMode->SelectItem(item);
+        WaitForPreviews();
+        ShootWindow(QString("%1_%2%3_%4").arg(first + landscape * 3 + item, 2, 10, QChar('0'))
+                        .arg(tag, landscape ? "landscape" : "portrait", sizes[item]));
+      }
+    }
+  }
+
   // The centre of a control in screen coordinates, where a user would click.
   POINT ScreenCentre(DuiLib::CControlUI* control) const {
     RECT main{};
@@ -141,16 +156,7 @@ void TakeDemo(Shooter& shots) {
   shots.ShootWindow("01_after_login");
 
   CheckAll(w);
-  const char* sizes[] = {"large", "medium", "small"};
-  for (int landscape = 0; landscape < 2; ++landscape) {
-    if (landscape) screen->Selected(true, true);
-    for (int item = 0; item < 3; ++item) {
-      combo->SelectItem(item);
-      shots.WaitForPreviews();
-      shots.ShootWindow(QString("%1_%2_%3").arg(2 + landscape * 3 + item, 2, 10, QChar('0'))
-                            .arg(landscape ? "landscape" : "portrait", sizes[item]));
-    }
-  }
+  shots.ShootEveryView(combo, screen, 2, "");
   screen->Selected(false, true);
   combo->SelectItem(0);
   uicore::testhook::Click(shots.Find(u"Btn_PageNext"));
@@ -183,19 +189,19 @@ void TakeDemo(Shooter& shots) {
   shots.Resize(1150, 620);
   uicore::testhook::Click(shots.Find(u"Btn_Max"));
   shots.WaitForPreviews();
-  shots.ShootWindow("18_maximised");
+  shots.ShootWindow("15_maximised");
   uicore::testhook::Click(shots.Find(u"Btn_Restore"));
   shots.Settle();
 
   static_cast<DuiLib::CRichEditUI*>(shots.Find(u"REdt_Search"))->SetText(u"2");
   uicore::testhook::Click(shots.Find(u"Btn_Search"));
-  shots.ShootWindow("15_search_unchecked");
+  shots.ShootWindow("16_search_unchecked");
   CheckAll(w);
   shots.WaitForPreviews();
-  shots.ShootWindow("16_search_checked");
+  shots.ShootWindow("17_search_checked");
   static_cast<DuiLib::CRichEditUI*>(shots.Find(u"REdt_Search"))->SetText(u"no such phone");
   uicore::testhook::Click(shots.Find(u"Btn_Search"));
-  shots.ShootWindow("17_search_nothing");
+  shots.ShootWindow("18_search_nothing");
 }
 
 void TakeFullPages(Shooter& shots) {
@@ -204,16 +210,7 @@ void TakeFullPages(Shooter& shots) {
   auto* screen = static_cast<DuiLib::COptionUI*>(shots.Find(u"Chk_ScreenMode"));
   if (!combo || !screen || w->GroupOptions().empty()) return;
   w->GroupOptions().back()->Selected(true, true);
-  const char* sizes[] = {"large", "medium", "small"};
-  for (int landscape = 0; landscape < 2; ++landscape) {
-    if (landscape) screen->Selected(true, true);
-    for (int item = 0; item < 3; ++item) {
-      combo->SelectItem(item);
-      shots.WaitForPreviews();
-      shots.ShootWindow(QString("%1_full_%2_%3").arg(20 + landscape * 3 + item)
-                            .arg(landscape ? "landscape" : "portrait", sizes[item]));
-    }
-  }
+  shots.ShootEveryView(combo, screen, 20, "full_");
   uicore::testhook::Click(shots.Find(u"Btn_PageNext"));
   shots.WaitForPreviews();
   shots.ShootWindow("26_full_landscape_small_page2");
