@@ -370,16 +370,21 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   const Point main = WindowOrigin(mainWindow);
   ClickAt(main, kFirstGroupCheckX, kFirstGroupCheckY);
   // The refresh timer asks the relay for screenshots and lands the pictures
-  // in the preview cache.
+  // in the preview cache, again and again as the phone's screen changes.
   const fs::path previews = app.path() / "cache" / "phone_preview";
+  fs::path preview;
   EXPECT_TRUE(Eventually(
       [&] {
         std::error_code error;
         for (const fs::directory_entry& entry : fs::directory_iterator(previews, error))
-          if (entry.path().extension() == ".png") return true;
-        return false;
+          if (entry.path().extension() == ".png") preview = entry.path();
+        return !preview.empty();
       },
       40));
+  if (!preview.empty()) {
+    const std::string first = yctest::ReadFile(preview);
+    EXPECT_TRUE(Eventually([&] { return yctest::ReadFile(preview) != first; }, 40)) << preview << " never changed";
+  }
   bool screenshotAsked = false;
   for (const Json::Value& request : sim.admin().Log())
     screenshotAsked = screenshotAsked || request["body"].asString().find("command/pad/screenshot") != std::string::npos ||
