@@ -158,21 +158,23 @@ nimbrel_road() {
     exit 0
   fi
 
-  # The login window, unless a remembered login went straight on. Places in
-  # the layouts are counted from the window's top-left corner.
-  main=$(find_window '曜川云手机' 1 || true)
-  if [ -z "$main" ]; then
-    login=$(find_window '登录曜川云手机' 400) || { echo "no login window appeared"; cat "$out/nimbrel.out"; exit 1; }
-    sleep 0.5
-    import -window "$login" "$out/nimbrel-0-login.png"
+  # The login window, where the demo account is typed in, unless an earlier
+  # run ticked "自动登录" and the remembered account logs in by itself. Places
+  # in the layouts are counted from the window's top-left corner.
+  login=$(find_window '登录曜川云手机' 400) || { echo "no login window appeared"; cat "$out/nimbrel.out"; exit 1; }
+  sleep 0.5
+  import -window "$login" "$out/nimbrel-0-login.png"
+  if grep -q '^AutoLogin=1' "$dist/Config.ini" 2>/dev/null; then
+    echo "Logging in with the account remembered in $dist/Config.ini"
+  else
     click_in "$login" 500 145
     xdotool key ctrl+a type --delay 20 demo
     click_in "$login" 500 189
     xdotool key ctrl+a type --delay 20 demo123
     click_in "$login" 500 233
-    main=$(find_window '曜川云手机' 400) || { echo "no main window after logging in"; cat "$out/nimbrel.out"; exit 1; }
   fi
-  echo "Logged in as demo"
+  main=$(find_window '曜川云手机' 400) || { echo "no main window after logging in"; cat "$out/nimbrel.out"; exit 1; }
+  echo "Logged in"
 
   # Tiles show the ticked phones: tick the first group, then wait for the
   # previews of its first page (three tiles) to land.
