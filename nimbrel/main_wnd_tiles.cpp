@@ -36,7 +36,9 @@ void CMainWnd::RebuildTiles() {
 
   // A name may use the gap on either side of its tile: the names are
   // kTileGap wider than the tiles and sit edge to edge, and the tiles start
-  // half a gap in, so each name stays centred under its tile.
+  // half a gap in, so each name stays centred under its tile. The tile
+  // area's left padding is half a gap narrower to match, so the tiles keep
+  // their place.
   constexpr int kTileGap = 20;
   auto newImageRow = [this] {
     auto* row = new CHorizontalLayoutUI;
