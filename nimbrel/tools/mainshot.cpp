@@ -163,6 +163,13 @@ void TakeDemo(Shooter& shots) {
   shots.WaitForPreviews();
   shots.ShootWindow("08_portrait_large_page2");
 
+  // The pointer on caption buttons.
+  for (const char16_t* name : {u"Btn_Buy", u"Btn_Close"}) {
+    uicore::testhook::Hover(shots.Find(name), true);
+    shots.ShootWindow(QString("09_hover_%1").arg(QString::fromStdU16String(name)));
+    uicore::testhook::Hover(shots.Find(name), false);
+  }
+
   uicore::testhook::Click(shots.Find(u"Btn_Portrait"));
   shots.ShootMenu("09_account_menu", 1);
   if (!w->GroupNodes().empty()) {
