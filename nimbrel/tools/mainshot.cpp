@@ -1,8 +1,11 @@
 // mainshot: the logged-in main window offscreen, as a user sees it, in PNG
 // files: the three view sizes in portrait and landscape with live previews,
-// the account, group and phone menus open, a narrow and a large window, a
-// search result and the empty states. It logs in to a cloudsim started in
-// this process (the demo account), so no service or display is needed.
+// the account, group and phone menus and the view-mode list open, caption
+// buttons under the pointer, a tall, a large and a maximised window, search
+// results and the empty states; then full pages of an account with more
+// phones than a page holds. It logs in to cloudsims started in this process
+// (the demo account), so no service or display is needed. The previews land
+// in the preview cache beside the program.
 //
 //   mainshot [--out DIR]     (default: mainshots)
 #include <QApplication>
