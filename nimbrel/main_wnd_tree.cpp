@@ -1,6 +1,12 @@
 // The group tree: one node per group with its phone count, one row per phone
 // with its check box, authorization badge, level, online state and days.
+// Phone rows are made of few widgets, as an account may have ten thousand.
+#include <QHelpEvent>
+#include <QToolTip>
+#include <array>
+
 #include "main_wnd.h"
+#include "uicore/qtext.h"
 
 using namespace DuiLib;
 
@@ -13,21 +19,50 @@ constexpr char16_t kFolderAttr[] =
     u"selectedimage=\"file='common1/treeview_a.png' source='0,0,16,16'\" "
     u"selectedhotimage=\"file='common1/treeview_a.png' source='16,0,32,16'\"";
 
-CLabelUI* RowLabel(const CString& width, const CString& text) {
-  auto* label = new CLabelUI;
-  label->SetAttribute(u"width", width);
-  label->SetAttribute(u"height", u"14");
-  label->SetAttribute(u"textcolor", u"#FF727272");
-  label->SetAttribute(u"font", u"1012");
-  label->SetAttribute(u"align", u"center");
-  label->SetAttribute(u"padding", u"0,5,0,0");
-  // Plan names are often wider than their column: show the start and the
-  // whole name on hover.
-  label->SetAttribute(u"endellipsis", u"true");
-  label->SetToolTip(text);
-  label->SetText(text);
-  return label;
-}
+// The level, online state and days of a phone row, as three centred grey
+// columns (30, 30 and 50 wide) drawn by one control; each column shows its
+// whole text on hover, as plan names are often wider than their column.
+class PhoneFactsUI : public CControlUI {
+ public:
+  explicit PhoneFactsUI(std::array<CString, 3> texts) : texts_(std::move(texts)) {
+    SetFixedWidth(kWidths[0] + kWidths[1] + kWidths[2]);
+    SetFixedHeight(14);
+    SetPadding(RECT{0, 5, 0, 0});
+    SetTextColor(0xFF727272);
+    SetFont(1012);
+    auto& style = MutableTextStyle();
+    style.halign = uicore::HAlign::Center;
+    style.ellipsis = true;
+  }
+
+ protected:
+  void PaintText(HDC hDC) override {
+    for (int i = 0; i < 3; ++i)
+      uicore::DrawText(*hDC->painter, Column(i), uicore::ToQ(texts_[i]), TextFont(), CurrentTextColor(), uicore::Element::GetTextStyle());
+  }
+
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::ToolTip) return CControlUI::event(e);
+    auto* help = static_cast<QHelpEvent*>(e);
+    for (int i = 0; i < 3; ++i) {
+      if (Column(i).contains(help->pos())) {
+        QToolTip::showText(help->globalPos(), uicore::ToQ(texts_[i]), this, Column(i));
+        return true;
+      }
+    }
+    QToolTip::hideText();
+    return true;
+  }
+
+ private:
+  static constexpr int kWidths[3] = {30, 30, 50};
+  QRect Column(int i) const {
+    int left = 0;
+    for (int k = 0; k < i; ++k) left += kWidths[k];
+    return QRect(left, 0, kWidths[i], height());
+  }
+  std::array<CString, 3> texts_;
+};
 
 }  // namespace
 
@@ -68,32 +103,31 @@ CTreeNodeUI* CMainWnd::BuildPhoneNode(const tagPhoneInfo& phone) {
   auto* node = new CTreeNodeUI;
   node->SetFixedHeight(25);
   node->SetAttribute(u"selitemtextcolor", u"#FF000000");
-  node->SetAttribute(u"padding", u"10,0,0,0");
+  node->SetPadding(RECT{10, 0, 0, 0});
 
   auto* option = new COptionUI;
   option->SetAttribute(u"style", u"Check_Default");
   option->SetFixedWidth(80);
-  option->SetAttribute(u"padding", u"0,5,5,0");
-  option->SetAttribute(u"textcolor", u"#FF4a4f54");
-  option->SetAttribute(u"font", u"1012");
+  option->SetPadding(RECT{0, 5, 5, 0});
+  option->SetTextColor(0xFF4a4f54);
+  option->SetFont(1012);
   option->SetText(phone.name);
   node->Add(option);
 
   auto* badge = new CButtonUI;
-  badge->SetAttribute(u"width", u"35");
-  badge->SetAttribute(u"height", u"14");
-  badge->SetAttribute(u"bkcolor", u"#FF0076F6");
-  badge->SetAttribute(u"textcolor", u"#FFFFFFFF");
-  badge->SetAttribute(u"font", u"1010");
+  badge->SetFixedWidth(35);
+  badge->SetFixedHeight(14);
+  badge->SetBkColor(0xFF0076F6);
+  badge->SetTextColor(0xFFFFFFFF);
+  badge->SetFont(1010);
   badge->SetAttribute(u"align", u"center");
-  badge->SetAttribute(u"padding", u"0,5,0,0");
+  badge->SetPadding(RECT{0, 5, 0, 0});
   badge->SetAttribute(u"cursor", u"hand");
   badge->SetText(mainwnd::BadgeText(phone, m_account.id));
   node->Add(badge);
 
-  node->Add(RowLabel(u"30", mainwnd::LevelText(phone, m_orders, m_combos)));
-  node->Add(RowLabel(u"30", mainwnd::OnlineText(phone)));
-  node->Add(RowLabel(u"50", mainwnd::DaysText(phone)));
+  node->Add(new PhoneFactsUI(
+      {mainwnd::LevelText(phone, m_orders, m_combos), mainwnd::OnlineText(phone), mainwnd::DaysText(phone)}));
 
   m_phoneNodes.push_back(node);
   m_phoneOptions.push_back(option);
