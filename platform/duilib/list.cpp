@@ -221,7 +221,7 @@ bool CListUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
 
 bool CListUI::AddAt(CControlUI* control, int index) {
   if (!control) return false;
-  if (auto* header = static_cast<CListHeaderUI*>(control->GetInterface(u"ListHeader"))) {
+  if (auto* header = qobject_cast<CListHeaderUI*>(control)) {
     // A header from a layout takes the place of the built-in one.
     CVerticalLayoutUI::Remove(header_);
     header_ = header;

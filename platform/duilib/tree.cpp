@@ -142,19 +142,19 @@ int CTreeNodeUI::GetCount() const { return Count() - FirstOwnItem() + kPieces; }
 
 bool CTreeNodeUI::Add(CControlUI* control) {
   if (!control) return false;
-  if (auto* node = static_cast<CTreeNodeUI*>(control->GetInterface(u"TreeNode"))) return AddChildNode(node);
+  if (auto* node = qobject_cast<CTreeNodeUI*>(control)) return AddChildNode(node);
   return CListContainerElementUI::AddAt(control, Count());
 }
 
 bool CTreeNodeUI::AddAt(CControlUI* control, int index) {
   if (!control) return false;
-  if (auto* node = static_cast<CTreeNodeUI*>(control->GetInterface(u"TreeNode"))) return AddChildNode(node);
+  if (auto* node = qobject_cast<CTreeNodeUI*>(control)) return AddChildNode(node);
   // Own controls always follow the four built-in ones.
   return CListContainerElementUI::AddAt(control, std::max(index, int{kPieces}) - kPieces + FirstOwnItem());
 }
 
 bool CTreeNodeUI::Remove(CControlUI* control, bool bDoNotDestroy) {
-  if (auto* node = control ? static_cast<CTreeNodeUI*>(control->GetInterface(u"TreeNode")) : nullptr)
+  if (auto* node = control ? qobject_cast<CTreeNodeUI*>(control) : nullptr)
     return RemoveChildNode(node);
   return CListContainerElementUI::Remove(control, bDoNotDestroy);
 }
@@ -317,7 +317,7 @@ void* CTreeViewUI::GetInterface(const CDuiString& name) {
 bool CTreeViewUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
 
 bool CTreeViewUI::AddAt(CControlUI* control, int index) {
-  auto* node = control ? static_cast<CTreeNodeUI*>(control->GetInterface(u"TreeNode")) : nullptr;
+  auto* node = control ? qobject_cast<CTreeNodeUI*>(control) : nullptr;
   if (!node) return CListUI::AddAt(control, index);
   if (!CListUI::AddAt(node, index)) return false;
   node->SetTreeView(this);
@@ -356,7 +356,7 @@ bool CTreeViewUI::InsertChild(CTreeNodeUI* parent, CTreeNodeUI* child) {
 }
 
 bool CTreeViewUI::Remove(CControlUI* control, bool bDoNotDestroy) {
-  auto* node = control ? static_cast<CTreeNodeUI*>(control->GetInterface(u"TreeNode")) : nullptr;
+  auto* node = control ? qobject_cast<CTreeNodeUI*>(control) : nullptr;
   if (!node) return CListUI::Remove(control, bDoNotDestroy);
   std::vector<CTreeNodeUI*> below;
   node->CollectDescendants(below);
@@ -378,7 +378,7 @@ void CTreeViewUI::RemoveAll() { CListUI::RemoveAll(); }
 void CTreeViewUI::UpdateVisibility() {
   for (int i = 0; i < GetCount(); ++i) {
     CControlUI* c = GetItemAt(i);
-    if (auto* node = c ? static_cast<CTreeNodeUI*>(c->GetInterface(u"TreeNode")) : nullptr)
+    if (auto* node = c ? qobject_cast<CTreeNodeUI*>(c) : nullptr)
       node->SetVisible(node->IsVisibleByParents());
   }
 }
