@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QToolTip>
 #include <array>
+#include <map>
 
 #include "main_wnd.h"
 #include "uicore/qtext.h"
@@ -66,7 +67,8 @@ class PhoneFactsUI : public CControlUI {
 
 }  // namespace
 
-CTreeNodeUI* CMainWnd::BuildGroupNode(const PhoneGroupInfo& group, bool first) {
+CTreeNodeUI* CMainWnd::BuildGroupNode(const PhoneGroupInfo& group, bool first,
+                                      const std::vector<const tagPhoneInfo*>& phones) {
   auto* node = new CTreeNodeUI;
   node->SetFixedHeight(30);
   node->SetAttribute(u"selitemtextcolor", u"#FF000000");
@@ -87,14 +89,11 @@ CTreeNodeUI* CMainWnd::BuildGroupNode(const PhoneGroupInfo& group, bool first) {
     node->Add(m_btnNewGroup);
   }
 
-  int count = 0;
-  for (const tagPhoneInfo& phone : m_shownPhones) {
-    if (phone.group_id != group.id) continue;
-    node->Add(BuildPhoneNode(phone));
-    m_treePhones.push_back(phone);
-    ++count;
+  for (const tagPhoneInfo* phone : phones) {
+    node->Add(BuildPhoneNode(*phone));
+    m_treePhones.push_back(*phone);
   }
-  option->SetText(group.name + u"(" + CString(std::to_string(count)) + u")");
+  option->SetText(group.name + u"(" + CString(std::to_string(phones.size())) + u")");
   m_groupOptions.push_back(option);
   return node;
 }
@@ -145,8 +144,17 @@ void CMainWnd::RebuildTree() {
   m_phoneOptions.clear();
   m_badges.clear();
   if (!m_tree) return;
+  // The shown phones of each group id, in their order.
+  std::map<CString, std::vector<const tagPhoneInfo*>> byGroup;
+  for (const tagPhoneInfo& phone : m_shownPhones) byGroup[phone.group_id].push_back(&phone);
+  m_treePhones.reserve(m_shownPhones.size());
+  m_phoneNodes.reserve(m_shownPhones.size());
+  m_phoneOptions.reserve(m_shownPhones.size());
+  m_badges.reserve(m_shownPhones.size());
+  const std::vector<const tagPhoneInfo*> none;
   for (size_t g = 0; g < m_groups.size(); ++g) {
-    CTreeNodeUI* node = BuildGroupNode(m_groups[g], g == 0);
+    auto phones = byGroup.find(m_groups[g].id);
+    CTreeNodeUI* node = BuildGroupNode(m_groups[g], g == 0, phones == byGroup.end() ? none : phones->second);
     m_groupNodes.push_back(node);
     m_tree->Add(node);
   }

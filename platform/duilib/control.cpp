@@ -236,7 +236,7 @@ void CControlUI::SetAttribute(const CDuiString& name, const CDuiString& value) {
     static int depth = 0;
     if (depth >= 8) return;
     CPaintManagerUI* pm = GetManager();
-    CDuiString list = pm ? pm->GetStyle(value) : CPaintManagerUI::GetSharedStyle(value);
+    const CDuiString& list = pm ? pm->GetStyle(value) : CPaintManagerUI::GetSharedStyle(value);
     ++depth;
     if (!list.IsEmpty()) ApplyAttributeList(list);
     --depth;

@@ -270,15 +270,16 @@ void CPaintManagerUI::AddStyle(const CDuiString& name, const CDuiString& value, 
   (shared ? TheShared().styles : styles_)[name] = value;
 }
 
-CDuiString CPaintManagerUI::GetStyle(const CDuiString& name) const {
+const CDuiString& CPaintManagerUI::GetStyle(const CDuiString& name) const {
   auto it = styles_.find(name);
   return it != styles_.end() ? it->second : GetSharedStyle(name);
 }
 
-CDuiString CPaintManagerUI::GetSharedStyle(const CDuiString& name) {
+const CDuiString& CPaintManagerUI::GetSharedStyle(const CDuiString& name) {
+  static const CDuiString none;
   auto& s = TheShared().styles;
   auto it = s.find(name);
-  return it == s.end() ? CDuiString() : it->second;
+  return it == s.end() ? none : it->second;
 }
 
 void CPaintManagerUI::AddDefaultAttributeList(const CDuiString& kind, const CDuiString& list, bool shared) {
