@@ -20,34 +20,30 @@ constexpr char16_t kFolderAttr[] =
     u"selectedimage=\"file='common1/treeview_a.png' source='0,0,16,16'\" "
     u"selectedhotimage=\"file='common1/treeview_a.png' source='16,0,32,16'\"";
 
-// The level, online state and days of a phone row, as three centred grey
-// columns (30, 30 and 50 wide) drawn by one control; each column shows its
-// whole text on hover, as plan names are often wider than their column.
-class PhoneFactsUI : public CControlUI {
+// A phone row. Its level, online state and days follow the badge as three
+// centred grey columns (30, 30 and 50 wide) that the row draws itself; each
+// shows its whole text on hover, as plan names are often wider than their
+// column.
+class PhoneNodeUI : public CTreeNodeUI {
  public:
-  explicit PhoneFactsUI(std::array<CString, 3> texts) : texts_(std::move(texts)) {
-    SetFixedWidth(kWidths[0] + kWidths[1] + kWidths[2]);
-    SetFixedHeight(14);
-    SetPadding(RECT{0, 5, 0, 0});
-    SetTextColor(0xFF727272);
-    SetFont(1012);
-    auto& style = MutableTextStyle();
-    style.halign = uicore::HAlign::Center;
-    style.ellipsis = true;
-  }
+  PhoneNodeUI(CButtonUI* badge, std::array<QString, 3> facts) : badge_(badge), facts_(std::move(facts)) {}
 
  protected:
   void PaintText(HDC hDC) override {
-    for (int i = 0; i < 3; ++i)
-      uicore::DrawText(*hDC->painter, Column(i), uicore::ToQ(texts_[i]), TextFont(), CurrentTextColor(), uicore::Element::GetTextStyle());
+    const uicore::SkinContext& skin = Context();
+    const QFont font = skin.fonts ? skin.fonts->Get(1012) : TextFont();
+    uicore::TextStyle style;
+    style.halign = uicore::HAlign::Center;
+    style.ellipsis = true;
+    for (int i = 0; i < 3; ++i) uicore::DrawText(*hDC->painter, Column(i), facts_[i], font, QColor(0xFF727272u), style);
   }
 
   bool event(QEvent* e) override {
-    if (e->type() != QEvent::ToolTip) return CControlUI::event(e);
+    if (e->type() != QEvent::ToolTip) return CTreeNodeUI::event(e);
     auto* help = static_cast<QHelpEvent*>(e);
     for (int i = 0; i < 3; ++i) {
       if (Column(i).contains(help->pos())) {
-        QToolTip::showText(help->globalPos(), uicore::ToQ(texts_[i]), this, Column(i));
+        QToolTip::showText(help->globalPos(), facts_[i], this, Column(i));
         return true;
       }
     }
@@ -57,12 +53,15 @@ class PhoneFactsUI : public CControlUI {
 
  private:
   static constexpr int kWidths[3] = {30, 30, 50};
+  // Where labels of that size, with 5 pixels above them, would sit after
+  // the badge.
   QRect Column(int i) const {
-    int left = 0;
-    for (int k = 0; k < i; ++k) left += kWidths[k];
-    return QRect(left, 0, kWidths[i], height());
+    int left = badge_->geometry().right() + 1 + badge_->Padding().right + ChildPadding();
+    for (int k = 0; k < i; ++k) left += kWidths[k] + ChildPadding();
+    return QRect(left, 5, kWidths[i], 14);
   }
-  std::array<CString, 3> texts_;
+  CButtonUI* badge_;
+  std::array<QString, 3> facts_;
 };
 
 }  // namespace
@@ -99,7 +98,19 @@ CTreeNodeUI* CMainWnd::BuildGroupNode(const PhoneGroupInfo& group, bool first,
 }
 
 CTreeNodeUI* CMainWnd::BuildPhoneNode(const tagPhoneInfo& phone) {
-  auto* node = new CTreeNodeUI;
+  auto* badge = new CButtonUI;
+  badge->SetFixedWidth(35);
+  badge->SetFixedHeight(14);
+  badge->SetBkColor(0xFF0076F6);
+  badge->SetTextColor(0xFFFFFFFF);
+  badge->SetFont(1010);
+  badge->SetAttribute(u"align", u"center");
+  badge->SetPadding(RECT{0, 5, 0, 0});
+  badge->SetAttribute(u"cursor", u"hand");
+  badge->SetText(mainwnd::BadgeText(phone, m_account.id));
+
+  auto* node = new PhoneNodeUI(badge, {uicore::ToQ(mainwnd::LevelText(phone, m_orders, m_combos)),
+                                       uicore::ToQ(mainwnd::OnlineText(phone)), uicore::ToQ(mainwnd::DaysText(phone))});
   node->SetFixedHeight(25);
   node->SetAttribute(u"selitemtextcolor", u"#FF000000");
   node->SetPadding(RECT{10, 0, 0, 0});
@@ -112,21 +123,7 @@ CTreeNodeUI* CMainWnd::BuildPhoneNode(const tagPhoneInfo& phone) {
   option->SetFont(1012);
   option->SetText(phone.name);
   node->Add(option);
-
-  auto* badge = new CButtonUI;
-  badge->SetFixedWidth(35);
-  badge->SetFixedHeight(14);
-  badge->SetBkColor(0xFF0076F6);
-  badge->SetTextColor(0xFFFFFFFF);
-  badge->SetFont(1010);
-  badge->SetAttribute(u"align", u"center");
-  badge->SetPadding(RECT{0, 5, 0, 0});
-  badge->SetAttribute(u"cursor", u"hand");
-  badge->SetText(mainwnd::BadgeText(phone, m_account.id));
   node->Add(badge);
-
-  node->Add(new PhoneFactsUI(
-      {mainwnd::LevelText(phone, m_orders, m_combos), mainwnd::OnlineText(phone), mainwnd::DaysText(phone)}));
 
   m_phoneNodes.push_back(node);
   m_phoneOptions.push_back(option);
