@@ -47,8 +47,7 @@ class PhoneNodeUI : public CTreeNodeUI {
         return true;
       }
     }
-    QToolTip::hideText();
-    return true;
+    return CTreeNodeUI::event(e);
   }
 
  private:
