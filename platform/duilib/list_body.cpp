@@ -70,7 +70,7 @@ void CListBodyUI::RemoveAll() {
 void CListBodyUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
   CVerticalLayoutUI::SetManager(manager, parent, init);
   for (CControlUI* row : rows_)
-    if (IndexOf(row) < 0) row->SetManager(manager, this, init);
+    if (row->parentWidget() != this) row->SetManager(manager, this, init);
 }
 
 void CListBodyUI::ShowRow(CControlUI* row) { uicore::Container::AddAt(row, Count()); }
@@ -149,9 +149,15 @@ void CListBodyUI::Arrange() {
     CControlUI* row = rows_[i];
     const QRect& r = res.rects[i];
     rowRects_[i] = r.translated(params.scroll);
-    const bool shown = IndexOf(row) >= 0;
-    if (!row->IsVisibleFlag() || r.isEmpty() || !r.intersects(client)) {
+    const bool shown = row->parentWidget() == this;
+    if (!row->IsVisibleFlag()) {
       if (shown) HideRow(row);
+      continue;
+    }
+    if (r.isEmpty() || !r.intersects(client)) {
+      // A row that scrolls away stays shown, out of sight above the body:
+      // showing is what costs, and it may well scroll back.
+      if (shown && row->geometry().bottom() >= 0) row->move(row->x(), -row->height() - 1);
       continue;
     }
     const bool resized = row->size() != r.size();

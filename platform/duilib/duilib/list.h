@@ -102,10 +102,10 @@ class CListHeaderUI : public CHorizontalLayoutUI {
   QSize EstimateSize(QSize available) const override;
 };
 
-// The scrolling part of a list that holds the rows, top to bottom. Only the
-// rows in view are shown widgets (and items of the core container); the
-// others wait hidden, so a list of many thousand rows is built, laid out and
-// scrolled at the cost of the rows on screen.
+// The scrolling part of a list that holds the rows, top to bottom. A row
+// becomes a shown widget (and an item of the core container) once it comes
+// into view; rows never seen wait hidden, so a list of many thousand rows is
+// built and laid out at the cost of the rows on screen.
 class CListBodyUI : public CVerticalLayoutUI {
   Q_OBJECT
 
@@ -133,8 +133,8 @@ class CListBodyUI : public CVerticalLayoutUI {
   void HideRow(CControlUI* row);
   std::vector<CControlUI*> rows_;
   std::vector<QRect> rowRects_;  // in content coordinates, from the last layout
-  // Parent of the rows out of view: hidden, so they cost no show, paint or
-  // layout until they scroll in.
+  // Parent of the rows not seen yet (and of hidden ones): hidden, so they
+  // cost no show, paint or layout until they scroll in.
   uicore::Element* waiting_;
 };
 

@@ -275,9 +275,10 @@ TEST_F(KitTest, LongListShowsOnlyTheRowsInViewAndKeepsTheRestReachable) {
   ASSERT_TRUE(list->SelectItem(150));
   w->GetPaintManager().UpdateLayout();
   EXPECT_TRUE(rows[150]->isVisible());
-  EXPECT_FALSE(rows[0]->isVisible());
   const QRect body = list->GetList()->rect();
   EXPECT_TRUE(body.contains(rows[150]->geometry())) << rows[150]->geometry().y();
+  EXPECT_FALSE(body.intersects(rows[0]->geometry()));
+  EXPECT_FALSE(rows[100]->isVisible());
   EXPECT_EQ(rows[149]->geometry().bottom() + 1, rows[150]->geometry().top());
 
   list->Remove(rows[100]);
