@@ -3,9 +3,9 @@
 
 #include "base/textconv.h"
 #include "curl_session.h"
+#include "curl_trace.h"
 #include "header_lines.h"
 #include "netfetch.h"
-#include "verbose_trace.h"
 
 namespace netfetch {
 namespace {
@@ -39,7 +39,7 @@ int Request(Method method, const CString& url, const CString* body, CString& res
   if (method == Method::Post) curl_easy_setopt(h, CURLOPT_POST, 1L);
   curl_easy_setopt(h, CURLOPT_URL, utf8Url.c_str());
   if (method == Method::Post) curl_easy_setopt(h, CURLOPT_POSTFIELDS, utf8Body.c_str());
-  ApplyVerboseTrace(h);
+  ApplyVerboseTrace(h, "NETFETCH_VERBOSE");
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToBuffer);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &received);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);

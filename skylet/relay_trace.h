@@ -3,17 +3,12 @@
 // values of the credential headers masked. Bodies are never traced.
 #pragma once
 
-#include <curl/curl.h>
-
-#include <string>
-#include <string_view>
+#include "curl_trace.h"
 
 namespace skylet {
 
-void ApplyRelayTrace(CURL* handle);
+inline void ApplyRelayTrace(CURL* handle) { netfetch::ApplyVerboseTrace(handle, "SKYLET_VERBOSE"); }
 
-// A header block with the values of Access-Token, Api-Auth and Authorization
-// (any case) replaced by "***"; every other byte is kept.
-std::string MaskCredentialHeaders(std::string_view block);
+using netfetch::MaskCredentialHeaders;
 
 }  // namespace skylet

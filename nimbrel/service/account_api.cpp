@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "service_fetch.h"
 #include "service_fragments.h"
 #include "service_json.h"
 #include "service_session.h"
@@ -68,16 +69,11 @@ BOOL ApiGetWxPcState(CString state) {
 }
 
 BOOL ApiGetUserInfo(AccountInfo& account) {
-  const CString answer = GetService(u"api/Login/getUserInfo");
-  if (!Contains(answer, kMsgDone)) return 0;
-  Json::Value root;
-  if (!ParseServiceJson(answer, root)) return 0;
-  AnswerReader read(root);
-  AccountInfo fetched;
-  fetched.id = read.Text("data.id");
-  fetched.phone = read.Text("data.phone");
-  fetched.nickname = read.Text("data.nickname");
-  if (!read.ok()) return 0;
-  account = fetched;
-  return 1;
+  return FetchRecord<AccountInfo>(u"api/Login/getUserInfo", kMsgDone, account, [](AnswerReader& read) {
+    AccountInfo fetched;
+    fetched.id = read.Text("data.id");
+    fetched.phone = read.Text("data.phone");
+    fetched.nickname = read.Text("data.nickname");
+    return fetched;
+  });
 }

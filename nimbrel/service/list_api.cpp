@@ -5,18 +5,12 @@
 #include <algorithm>
 #include <functional>
 
+#include "service_fetch.h"
 #include "service_fragments.h"
 #include "service_json.h"
 #include "service_transport.h"
 
 namespace {
-
-// Fetches an answer, checks its success text (when given) and parses it.
-bool FetchJson(const CString& pathAndQuery, const char16_t* successText, Json::Value& root) {
-  const CString answer = GetService(pathAndQuery);
-  if (successText && !Contains(answer, successText)) return false;
-  return ParseServiceJson(answer, root);
-}
 
 // Builds one record per element of data.list; the output is replaced only
 // when every element was read.
@@ -77,22 +71,20 @@ BOOL ApiListPhones(std::vector<tagPhoneInfo>& phones, CString groupId) {
 
 BOOL ApiInfoPhone(PhoneConnectInfo& phone, CString phoneId) {
   phone = PhoneConnectInfo();
-  Json::Value root;
-  if (!FetchJson(u"api/Index/infoPhone?id=" + QueryEscape(phoneId), nullptr, root)) return 0;
-  AnswerReader read(root);
-  PhoneConnectInfo fetched;
-  fetched.id = read.Number("data.id");
-  fetched.padcode = read.Text("data.padcode");
-  fetched.name = read.Text("data.name");
-  fetched.order_id = read.Number("data.order_id");
-  fetched.status = read.Number("data.status");
-  fetched.controlIp = read.Text("data.response.resultInfo.controlList[0].controlInfoList[0].controlIp");
-  fetched.controlPort = read.Number("data.response.resultInfo.controlList[0].controlInfoList[0].controlPort");
-  fetched.sessionId = read.Text("data.response.resultInfo.sessionId");
-  fetched.userId = read.Number("data.response.resultInfo.userId");
-  if (!read.ok()) return 0;
-  phone = fetched;
-  return 1;
+  return FetchRecord<PhoneConnectInfo>(u"api/Index/infoPhone?id=" + QueryEscape(phoneId), nullptr, phone,
+                                       [](AnswerReader& read) {
+    PhoneConnectInfo fetched;
+    fetched.id = read.Number("data.id");
+    fetched.padcode = read.Text("data.padcode");
+    fetched.name = read.Text("data.name");
+    fetched.order_id = read.Number("data.order_id");
+    fetched.status = read.Number("data.status");
+    fetched.controlIp = read.Text("data.response.resultInfo.controlList[0].controlInfoList[0].controlIp");
+    fetched.controlPort = read.Number("data.response.resultInfo.controlList[0].controlInfoList[0].controlPort");
+    fetched.sessionId = read.Text("data.response.resultInfo.sessionId");
+    fetched.userId = read.Number("data.response.resultInfo.userId");
+    return fetched;
+  });
 }
 
 BOOL ApiListMessage(std::vector<MessageInfo>& messages) {
@@ -117,21 +109,19 @@ BOOL ApiListOrder(std::vector<OrderInfo>& orders) {
 }
 
 BOOL ApiListPhoneAuth(PhoneAuthInfo& auth, CString phoneId) {
-  Json::Value root;
-  if (!FetchJson(u"api/Index/listPhoneAuth?phone_id=" + QueryEscape(phoneId), nullptr, root)) return 0;
-  AnswerReader read(root);
-  if (read.Int("code") != 1 || !read.ok()) return 0;
-  PhoneAuthInfo fetched;
-  fetched.id = read.Number("data.list[0].id");
-  fetched.auth_code = read.Text("data.list[0].auth_code");
-  fetched.phone_id = read.Number("data.list[0].phone_id");
-  fetched.auth_phone_id = read.Number("data.list[0].auth_phone_id");
-  fetched.days = read.Number("data.list[0].days");
-  fetched.create_time = read.Text("data.list[0].create_time");
-  fetched.auth_user_id = read.Text("data.list[0].auth_user_id");
-  if (!read.ok()) return 0;
-  auth = fetched;
-  return 1;
+  return FetchRecord<PhoneAuthInfo>(u"api/Index/listPhoneAuth?phone_id=" + QueryEscape(phoneId), nullptr, auth,
+                                    [](AnswerReader& read) -> std::optional<PhoneAuthInfo> {
+    if (read.Int("code") != 1 || !read.ok()) return std::nullopt;
+    PhoneAuthInfo fetched;
+    fetched.id = read.Number("data.list[0].id");
+    fetched.auth_code = read.Text("data.list[0].auth_code");
+    fetched.phone_id = read.Number("data.list[0].phone_id");
+    fetched.auth_phone_id = read.Number("data.list[0].auth_phone_id");
+    fetched.days = read.Number("data.list[0].days");
+    fetched.create_time = read.Text("data.list[0].create_time");
+    fetched.auth_user_id = read.Text("data.list[0].auth_user_id");
+    return fetched;
+  });
 }
 
 // Reads as many identities as the service counts, but never past the end of

@@ -26,6 +26,14 @@ SessionState& State() {
   return *state;
 }
 
+// Runs `use` on the session's state under its lock and gives back its result.
+template <typename Use>
+auto WithState(Use&& use) {
+  SessionState& s = State();
+  std::lock_guard lock(s.mutex);
+  return use(s);
+}
+
 bool IsAuthLine(const CString& line) {
   return line.str().starts_with(kAuthHeaderName);
 }
@@ -37,55 +45,47 @@ void RemoveAuthLine(std::vector<CString>& headers) {
 }  // namespace
 
 void ConfigureService(const DeploymentSettings& settings) {
-  SessionState& s = State();
-  std::lock_guard lock(s.mutex);
-  s.baseUrl = settings.serviceBaseUrl;
-  s.accessToken = settings.accessToken;
+  WithState([&](SessionState& s) {
+    s.baseUrl = settings.serviceBaseUrl;
+    s.accessToken = settings.accessToken;
+  });
 }
 
 CString ServiceBaseUrl() {
-  SessionState& s = State();
-  std::lock_guard lock(s.mutex);
-  return s.baseUrl;
+  return WithState([](SessionState& s) { return s.baseUrl; });
 }
 
 CString FixedAccessToken() {
-  SessionState& s = State();
-  std::lock_guard lock(s.mutex);
-  return s.accessToken;
+  return WithState([](SessionState& s) { return s.accessToken; });
 }
 
 void InitRequestHeaders() {
-  SessionState& s = State();
-  std::lock_guard lock(s.mutex);
-  s.headers = {CString(u"Content-Type:application/json;charset=utf-8"), CString(u"Access-Token:") + s.accessToken,
-               CString(u"Api-Client:PC")};
-  s.authToken.Empty();
+  WithState([](SessionState& s) {
+    s.headers = {CString(u"Content-Type:application/json;charset=utf-8"), CString(u"Access-Token:") + s.accessToken,
+                 CString(u"Api-Client:PC")};
+    s.authToken.Empty();
+  });
 }
 
 std::vector<CString> RequestHeaders() {
-  SessionState& s = State();
-  std::lock_guard lock(s.mutex);
-  return s.headers;
+  return WithState([](SessionState& s) { return s.headers; });
 }
 
 CString ApiAuthToken() {
-  SessionState& s = State();
-  std::lock_guard lock(s.mutex);
-  return s.authToken;
+  return WithState([](SessionState& s) { return s.authToken; });
 }
 
 void SetApiAuthToken(const CString& token) {
-  SessionState& s = State();
-  std::lock_guard lock(s.mutex);
-  RemoveAuthLine(s.headers);
-  s.headers.push_back(CString(kAuthHeaderName) + token);
-  s.authToken = token;
+  WithState([&](SessionState& s) {
+    RemoveAuthLine(s.headers);
+    s.headers.push_back(CString(kAuthHeaderName) + token);
+    s.authToken = token;
+  });
 }
 
 void ClearApiAuthToken() {
-  SessionState& s = State();
-  std::lock_guard lock(s.mutex);
-  RemoveAuthLine(s.headers);
-  s.authToken.Empty();
+  WithState([](SessionState& s) {
+    RemoveAuthLine(s.headers);
+    s.authToken.Empty();
+  });
 }

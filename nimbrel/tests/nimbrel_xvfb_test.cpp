@@ -1,7 +1,8 @@
 // Nimbrel as a user meets it, on a real X server against a cloudsim child:
 // the login window shows, typing the demo account and pressing "登录" logs
 // in and reaches the main window, whose tiles get previews and open the
-// phone in Skylet, and the program ends cleanly. Each test runs its own
+// phone in Skylet, a click on Skylet's picture reaches the simulated phone,
+// and the program ends cleanly. Each test runs its own
 // Xvfb, so no other test moves its mouse.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +42,7 @@ class PrivateXServer {
       posix_spawn_file_actions_init(&actions);
       posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
       posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-      const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", nullptr};
+      const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset", nullptr};
       if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
       posix_spawn_file_actions_destroy(&actions);
       if (pid_ <= 0) return;
@@ -166,12 +169,23 @@ struct Point {
   int x = 0, y = 0;
 };
 
-Point WindowOrigin(const std::string& window) {
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+Rect WindowRect(const std::string& window) {
   const std::string geometry = Shell("xdotool getwindowgeometry --shell " + window);
-  Point p;
+  Rect r;
   const size_t at = geometry.find("X=");
-  if (at == std::string::npos || sscanf(geometry.c_str() + at, "X=%d\nY=%d", &p.x, &p.y) != 2) return {};
-  return p;
+  if (at == std::string::npos ||
+      sscanf(geometry.c_str() + at, "X=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &r.x, &r.y, &r.width, &r.height) != 4)
+    return {};
+  return r;
+}
+
+Point WindowOrigin(const std::string& window) {
+  const Rect r = WindowRect(window);
+  return {r.x, r.y};
 }
 
 void ClickAt(const Point& origin, int dx, int dy) {
@@ -185,6 +199,43 @@ std::vector<std::string> WindowsTitled(const std::string& title) {
   const std::string out = Shell("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
   for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) ids.push_back(out.substr(at, end - at));
   return ids;
+}
+
+// The lines of the phones' input log for `phone` and of `kind`, oldest first.
+std::vector<Json::Value> PhoneInput(const std::string& log, const std::string& phone, const std::string& kind) {
+  std::vector<Json::Value> entries;
+  std::ifstream in(log);
+  Json::CharReaderBuilder builder;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  for (std::string line; std::getline(in, line);) {
+    Json::Value entry;
+    if (reader->parse(line.data(), line.data() + line.size(), &entry, nullptr) && entry.isObject() &&
+        entry["phone"] == phone && entry["kind"] == kind)
+      entries.push_back(entry);
+  }
+  return entries;
+}
+
+// The processes running `program`.
+int ProcessesOf(const fs::path& program) {
+  int running = 0;
+  std::error_code error;
+  for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
+    std::error_code unreadable;
+    if (fs::read_symlink(process.path() / "exe", unreadable) == program) ++running;
+  }
+  return running;
+}
+
+// Waits, generously, until `done` holds.
+template <typename Check>
+bool Eventually(Check done, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
 }
 
 // Fills the login window with the demo account and presses "登录".
@@ -296,12 +347,14 @@ TEST_F(NimbrelOnX, EndsAtOnceWhileAQrDownloadIsStillRunning) {
   EXPECT_EQ(status, 0);
 }
 
-TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewer) {
-  cloudsim::testing::ChildCloudSim sim;
-  ASSERT_TRUE(sim.ok()) << sim.error();
+TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   yctest::TempDir app;
+  const std::string inputLog = app.file("phone-input.log");
+  cloudsim::testing::ChildCloudSim sim({"--input-log", inputLog});
+  ASSERT_TRUE(sim.ok()) << sim.error();
   InstallInto(app.path());
-  ASSERT_TRUE(fs::exists(app.path() / "Skylet" / "Skylet")) << "Skylet is not built";
+  const fs::path skylet = app.path() / "Skylet" / "Skylet";
+  ASSERT_TRUE(fs::exists(skylet)) << "Skylet is not built";
   const pid_t pid = Start(app.path() / "Nimbrel", {"YC_SYSROOT=" + app.file("root"),
                                                    "YC_SERVICE_URL=" + sim.base_url()});
   ASSERT_GT(pid, 0);
@@ -314,18 +367,24 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewer) {
   ASSERT_FALSE(mainWindow.empty()) << yctest::ReadFile(app.file("output.log"));
 
   // Tiles show the checked phones: check the first group.
-  ClickAt(WindowOrigin(mainWindow), kFirstGroupCheckX, kFirstGroupCheckY);
+  const Point main = WindowOrigin(mainWindow);
+  ClickAt(main, kFirstGroupCheckX, kFirstGroupCheckY);
   // The refresh timer asks the relay for screenshots and lands the pictures
-  // in the preview cache.
+  // in the preview cache, again and again as the phone's screen changes.
   const fs::path previews = app.path() / "cache" / "phone_preview";
-  bool previewLanded = false;
-  for (int i = 0; i < 200 && !previewLanded; ++i) {
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(previews, error))
-      previewLanded = previewLanded || entry.path().extension() == ".png";
-    if (!previewLanded) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  fs::path preview;
+  EXPECT_TRUE(Eventually(
+      [&] {
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(previews, error))
+          if (entry.path().extension() == ".png") preview = entry.path();
+        return !preview.empty();
+      },
+      40));
+  if (!preview.empty()) {
+    const std::string first = yctest::ReadFile(preview);
+    EXPECT_TRUE(Eventually([&] { return yctest::ReadFile(preview) != first; }, 40)) << preview << " never changed";
   }
-  EXPECT_TRUE(previewLanded);
   bool screenshotAsked = false;
   for (const Json::Value& request : sim.admin().Log())
     screenshotAsked = screenshotAsked || request["body"].asString().find("command/pad/screenshot") != std::string::npos ||
@@ -336,24 +395,70 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewer) {
     Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_main.png");
   }
 
-  // The first tile's picture: one viewer opens, a second click opens none.
-  const Point main = WindowOrigin(mainWindow);
+  // The first tile's picture opens one viewer.
   ClickAt(main, kFirstTileX, kFirstTileY);
   std::string viewer;
-  for (int i = 0; i < 200 && viewer.empty(); ++i) {
-    viewer = Shell("xdotool search --onlyvisible --name '^云手机: ' 2>/dev/null | head -n1");
-    if (viewer.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  Eventually(
+      [&] {
+        viewer = Shell("xdotool search --onlyvisible --name '^云手机: ' 2>/dev/null | head -n1");
+        return !viewer.empty();
+      },
+      40);
+  if (viewer.empty()) kill(pid, SIGKILL);
   ASSERT_FALSE(viewer.empty()) << yctest::ReadFile(app.file("output.log"));
-  const std::string title = Shell("xdotool getwindowname " + viewer.substr(0, viewer.find('\n')));
+  viewer = viewer.substr(0, viewer.find('\n'));
+  const std::string title = Shell("xdotool getwindowname " + viewer);
   ASSERT_EQ(title.rfind("云手机: ", 0), 0u) << title;
   const std::string viewerTitle = title.substr(0, title.find('\n'));
+  const std::string code = viewerTitle.substr(std::string("云手机: ").size());
+
+  // The viewer opens over the tiles: moved aside, it leaves the tile free
+  // for a second click, which opens no second viewer (counted below, once
+  // the viewer has had its turn with the phone).
+  Shell("xdotool windowmove " + viewer + " 0 0");
+  EXPECT_TRUE(Eventually([&] { return WindowOrigin(viewer).x == 0 && WindowOrigin(viewer).y == 0; }, 20));
   ClickAt(main, kFirstTileX, kFirstTileY);
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+
+  // Skylet plays the phone of the tile; a click in the middle of its picture
+  // reaches that phone as a touch in the middle of its screen. The first
+  // frames, which give the picture its size, may still be on their way, so
+  // the click is repeated until the phone has one.
+  const bool playing = Eventually(
+      [&] {
+        for (const Json::Value& entry : PhoneInput(inputLog, code, "login"))
+          if (entry["ok"].asBool()) return true;
+        return false;
+      },
+      60);
+  if (!playing) kill(pid, SIGKILL);
+  ASSERT_TRUE(playing) << "no login of " << code << " in the phones' input log:\n" << yctest::ReadFile(inputLog);
+  const auto touchedInTheMiddle = [&] {
+    for (const Json::Value& touch : PhoneInput(inputLog, code, "touch")) {
+      const double width = touch["width"].asDouble(), height = touch["height"].asDouble();
+      if (touch["action"] != 0 || width <= 0 || height <= 0) continue;
+      const double x = touch["x"].asDouble() / width, y = touch["y"].asDouble() / height;
+      if (x > 0.3 && x < 0.7 && y > 0.3 && y < 0.7) return true;
+    }
+    return false;
+  };
+  // The picture fills the window but for the title bar and the column of
+  // buttons on its right.
+  const Rect window = WindowRect(viewer);
+  bool touched = false;
+  for (int attempt = 0; attempt < 8 && !touched; ++attempt) {
+    ClickAt({window.x, window.y}, (window.width - 50) / 2, window.height / 2);
+    touched = Eventually(touchedInTheMiddle, 5);
+  }
+  EXPECT_TRUE(touched) << "no touch in the middle of " << code << ":\n" << yctest::ReadFile(inputLog);
+  if (const char* screens = std::getenv("YC_SCREENS_DIR"))
+    Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_viewer.png");
+
+  EXPECT_EQ(ProcessesOf(skylet), 1);
   EXPECT_EQ(WindowsTitled(viewerTitle).size(), 1u);
 
-  // Dropping the viewer's X connection ends it.
-  Shell("xdotool windowkill " + viewer.substr(0, viewer.find('\n')));
+  // Dropping the viewer's X connection ends it; closing the main window ends Nimbrel.
+  Shell("xdotool windowkill " + viewer);
+  EXPECT_TRUE(Eventually([&] { return ProcessesOf(skylet) == 0; }, 20));
   ClickAt(main, 1127, 22);
   const int status = WaitForExit(pid, 15);
   if (status < 0) kill(pid, SIGKILL);

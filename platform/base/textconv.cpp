@@ -5,6 +5,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// A Unicode scalar value: in range and not a surrogate.
+bool IsScalarValue(char32_t cp) { return cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF); }
+
 // Decodes one code point at s[i]; returns false for a malformed sequence
 // (overlong forms, surrogates and values above U+10FFFF included).
 bool DecodeUtf8(std::string_view s, size_t& i, char32_t& cp) {
@@ -24,7 +27,7 @@ bool DecodeUtf8(std::string_view s, size_t& i, char32_t& cp) {
     cp = (cp << 6) | (b & 0x3F);
   }
   i = j;
-  return cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+  return cp >= min && IsScalarValue(cp);
 }
 
 void AppendUtf16(std::u16string& out, char32_t cp) {
@@ -120,7 +123,7 @@ bool WideToUtf16(std::wstring_view in, std::u16string& out) {
   out.clear();
   for (wchar_t w : in) {
     const auto cp = static_cast<char32_t>(w);
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { out.clear(); return false; }
+    if (!IsScalarValue(cp)) { out.clear(); return false; }
     AppendUtf16(out, cp);
   }
   return true;
@@ -146,6 +149,26 @@ std::string ToUtf8(std::u16string_view in) {
     if (i == in.size()) break;
     char32_t cp;
     AppendUtf8(out, DecodeUtf16(in, i, cp) ? cp : kReplacement);
+  }
+  return out;
+}
+
+std::u16string FromWide(std::wstring_view in) {
+  std::u16string out;
+  out.reserve(in.size());
+  for (wchar_t w : in) {
+    const auto cp = static_cast<char32_t>(w);
+    AppendUtf16(out, IsScalarValue(cp) ? cp : kReplacement);
+  }
+  return out;
+}
+
+std::wstring ToWide(std::u16string_view in) {
+  std::wstring out;
+  out.reserve(in.size());
+  for (size_t i = 0; i < in.size();) {
+    char32_t cp;
+    out.push_back(static_cast<wchar_t>(DecodeUtf16(in, i, cp) ? cp : kReplacement));
   }
   return out;
 }

@@ -5,6 +5,7 @@
 
 #include "base/paths.h"
 #include "base/textconv.h"
+#include "curl_ready.h"
 #include "object_put.h"
 #include "ossbridge.h"
 #include "put_registry.h"
@@ -26,7 +27,7 @@ OB_API int OB_OSS_Init(CString accessKeyId, CString accessKeySecret, CString end
   try {
     std::string id, secret, host, bucket;
     if (!Utf8(accessKeyId, id) || !Utf8(accessKeySecret, secret) || !Utf8(endpoint, host) ||
-        !Utf8(bucketName, bucket) || !ossbridge::HttpReady())
+        !Utf8(bucketName, bucket) || !netfetch::EnsureCurlReady())
       return 0;
     ossbridge::PutRegistry::Instance().SetReady();
     return 1;

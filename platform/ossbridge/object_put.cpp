@@ -3,18 +3,16 @@
 // so memory stays bounded whatever the file's size.
 #include "object_put.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <mutex>
 
+#include "curl_ready.h"
 #include "request_signing.h"
 
 namespace ossbridge {
@@ -123,28 +121,12 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t upload
 
 size_t DiscardAnswer(char*, size_t size, size_t count, void*) { return size * count; }
 
-struct SlistFree {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
 }  // namespace
-
-bool HttpReady() {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] {
-    // A peer closing its socket mid-put must not end the process.
-    struct sigaction current {};
-    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-      signal(SIGPIPE, SIG_IGN);
-    ready = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
-  });
-  return ready;
-}
 
 bool PutFile(const PutRequest& request, PutTicket& ticket) {
   const std::string baseUrl = BaseUrl(request.endpoint);
-  if (baseUrl.empty() || request.bucket.empty() || request.objectKey.empty() || !HttpReady())
+  if (baseUrl.empty() || request.bucket.empty() || request.objectKey.empty() ||
+      !netfetch::EnsureCurlReady())
     return false;
 
   OpenFile file(request.filePath);
@@ -164,7 +146,7 @@ bool PutFile(const PutRequest& request, PutTicket& ticket) {
   const std::string signature = Signature(request.keySecret, StringToSign(parts));
   if (signature.empty()) return false;
 
-  std::unique_ptr<curl_slist, SlistFree> headers;
+  netfetch::HeaderList headers;
   for (const std::string& line :
        {"Content-Type: " + parts.contentType, "Content-MD5: " + parts.contentMd5,
         "Date: " + parts.date, std::string("x-oss-object-acl: public-read"),
@@ -177,7 +159,7 @@ bool PutFile(const PutRequest& request, PutTicket& ticket) {
     headers.reset(grown);
   }
 
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+  const netfetch::EasyHandle curl = netfetch::NewEasyHandle();
   if (!curl) return false;
   Transfer transfer{file.fd(), size, 0, &ticket};
   const std::string url = baseUrl + UrlPath(parts.resource);

@@ -16,9 +16,6 @@ struct PutRequest {
   std::string filePath;  // native path
 };
 
-// Starts libcurl once per process; true when it is usable.
-bool HttpReady();
-
 // True when the storage service accepted the whole file. Progress goes to
 // the ticket; the put gives up as soon as the ticket is aborted.
 bool PutFile(const PutRequest& request, PutTicket& ticket);

@@ -67,6 +67,15 @@ class HostWidget : public QWidget {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
   }
+
+  // The window lets go of its host: no more messages reach it, and the
+  // widget goes once Qt has finished the events it is in.
+  void Release() {
+    owner_ = nullptr;
+    hide();
+    deleteLater();
+  }
+
   Window* owner_;
   QPoint dragStart_;
   QPoint windowStart_;
@@ -169,25 +178,31 @@ struct Window::ModalState {
   int result = kIdCancel;
   bool done = false;
   QEventLoop* loop = nullptr;
+
+  void End() {
+    done = true;
+    if (loop) loop->quit();
+  }
 };
+
+namespace {
+
+void DeleteTimers(std::map<UINT, QTimer*>& timers) {
+  for (auto& [id, t] : timers) delete t;
+  timers.clear();
+}
+
+}  // namespace
 
 Window::Window() = default;
 
 Window::~Window() {
   if (hwnd_ && !destroyed_) {
     Unregister();
-    for (auto& [id, t] : timers_) delete t;
-    timers_.clear();
-    if (host_) {
-      host_->owner_ = nullptr;
-      host_->hide();
-      host_->deleteLater();
-    }
+    DeleteTimers(timers_);
+    if (host_) host_->Release();
   }
-  if (modal_) {
-    modal_->done = true;
-    if (modal_->loop) modal_->loop->quit();
-  }
+  if (modal_) modal_->End();
 }
 
 HWND Window::CreateHost(HWND parent, const QString& title, HostKind kind) {
@@ -344,20 +359,12 @@ void Window::Destroy() {
   }
   destroyed_ = true;
   Unregister();
-  for (auto& [id, t] : timers_) delete t;
-  timers_.clear();
-  if (host_) {
-    host_->owner_ = nullptr;
-    host_->hide();
-    host_->deleteLater();
-  }
+  DeleteTimers(timers_);
+  if (host_) host_->Release();
   host_ = nullptr;
   root_ = nullptr;
   std::shared_ptr<ModalState> state = std::move(modal_);
-  if (state) {
-    state->done = true;
-    if (state->loop) state->loop->quit();
-  }
+  if (state) state->End();
   OnFinalMessage();
 }
 

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <random>
+#include <sstream>
 
 namespace cloudsim {
 
@@ -58,6 +59,12 @@ httplib::Server::Handler Guarded(ServiceContext& ctx, bool public_route, Account
   };
 }
 
+httplib::Server::Handler SessionRoute(ServiceContext& ctx, SessionHandler handler) {
+  return Guarded(ctx, false, [&ctx, handler](const httplib::Request& req, httplib::Response& res, int64_t account) {
+    handler(ctx, req, res, account);
+  });
+}
+
 std::optional<Json::Value> BodyObject(const httplib::Request& req, httplib::Response& res) {
   Json::Value body;
   if (!ParseJson(req.body, body) || !body.isObject()) {
@@ -81,6 +88,17 @@ bool ParseInteger(const std::string& text, int64_t& out) {
   if (*begin == '+') ++begin;
   auto [ptr, ec] = std::from_chars(begin, end, out);
   return ec == std::errc() && ptr == end;
+}
+
+bool ParseIdList(const std::string& text, std::vector<int64_t>& ids) {
+  std::stringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    int64_t id = 0;
+    if (!ParseInteger(item, id)) return false;
+    ids.push_back(id);
+  }
+  return true;
 }
 
 bool IntegerMember(const Json::Value& body, const char* key, int64_t& out) {

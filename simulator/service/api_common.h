@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cloudsim {
 
@@ -40,6 +41,11 @@ using AccountRoute = std::function<void(const httplib::Request&, httplib::Respon
 // session in "Api-Auth" unless `public_route`.
 httplib::Server::Handler Guarded(ServiceContext& ctx, bool public_route, AccountRoute route);
 
+// A route that works on the service's state for the account of a live session.
+using SessionHandler = void (*)(ServiceContext& ctx, const httplib::Request& req, httplib::Response& res,
+                                int64_t account);
+httplib::Server::Handler SessionRoute(ServiceContext& ctx, SessionHandler handler);
+
 // The body as a JSON object; answers "参数错误" and returns nothing when it is not one.
 std::optional<Json::Value> BodyObject(const httplib::Request& req, httplib::Response& res);
 
@@ -48,6 +54,9 @@ bool TextMember(const Json::Value& body, const char* key, std::string& out);
 bool IntegerMember(const Json::Value& body, const char* key, int64_t& out);
 // A decimal integer text (optional sign), nothing else.
 bool ParseInteger(const std::string& text, int64_t& out);
+// "12,15,16": the ids of a comma-separated list (none for an empty text);
+// false when an item is not an integer.
+bool ParseIdList(const std::string& text, std::vector<int64_t>& ids);
 
 // A fresh random token of `length` characters from [0-9a-z].
 std::string RandomToken(size_t length);

@@ -1,22 +1,28 @@
 #include "api_common.h"
 #include "api_routes.h"
 
-#include <sstream>
+#include <optional>
 
 namespace cloudsim {
 
 namespace {
 
-// "12,15,16": the ids of a comma-separated list; false on anything else.
-bool ParseIdList(const std::string& text, std::vector<int64_t>& ids) {
-  std::stringstream in(text);
-  std::string item;
-  while (std::getline(in, item, ',')) {
-    int64_t id = 0;
-    if (!ParseInteger(item, id)) return false;
-    ids.push_back(id);
+// {"id":…,"name":…}: what to rename and its new name, which may not be empty.
+struct Renaming {
+  int64_t id = 0;
+  std::string name;
+};
+
+std::optional<Renaming> ReadRenaming(const httplib::Request& req, httplib::Response& res) {
+  auto body = BodyObject(req, res);
+  if (!body) return std::nullopt;
+  Renaming renaming;
+  if (!IntegerMember(*body, "id", renaming.id) || !TextMember(*body, "name", renaming.name) ||
+      renaming.name.empty()) {
+    Reply(res, kCodeFailed, kMsgBadParams);
+    return std::nullopt;
   }
-  return !ids.empty();
+  return renaming;
 }
 
 void AddGroup(ServiceContext& ctx, const httplib::Request& req, httplib::Response& res, int64_t account) {
@@ -52,31 +58,23 @@ void DeleteGroup(ServiceContext& ctx, const httplib::Request& req, httplib::Resp
 }
 
 void RenameGroup(ServiceContext& ctx, const httplib::Request& req, httplib::Response& res, int64_t account) {
-  auto body = BodyObject(req, res);
-  if (!body) return;
-  int64_t id = 0;
-  std::string name;
-  if (!IntegerMember(*body, "id", id) || !TextMember(*body, "name", name) || name.empty())
-    return Reply(res, kCodeFailed, kMsgBadParams);
+  const std::optional<Renaming> renaming = ReadRenaming(req, res);
+  if (!renaming) return;
   ctx.store.With([&](StoreData& d) {
-    PhoneGroup* g = d.FindGroup(account, id);
+    PhoneGroup* g = d.FindGroup(account, renaming->id);
     if (!g) return Reply(res, kCodeFailed, "分组不存在");
-    g->name = name;
+    g->name = renaming->name;
     Reply(res, kCodeOk, kMsgSuccess);
   });
 }
 
 void RenamePhone(ServiceContext& ctx, const httplib::Request& req, httplib::Response& res, int64_t account) {
-  auto body = BodyObject(req, res);
-  if (!body) return;
-  int64_t id = 0;
-  std::string name;
-  if (!IntegerMember(*body, "id", id) || !TextMember(*body, "name", name) || name.empty())
-    return Reply(res, kCodeFailed, kMsgBadParams);
+  const std::optional<Renaming> renaming = ReadRenaming(req, res);
+  if (!renaming) return;
   ctx.store.With([&](StoreData& d) {
-    Phone* p = d.FindPhone(id);
+    Phone* p = d.FindPhone(renaming->id);
     if (!p || p->owner != account) return Reply(res, kCodeFailed, "云手机不存在");
-    p->name = name;
+    p->name = renaming->name;
     Reply(res, kCodeOk, kMsgSuccess);
   });
 }
@@ -87,7 +85,8 @@ void MovePhones(ServiceContext& ctx, const httplib::Request& req, httplib::Respo
   std::string ids_text;
   std::vector<int64_t> ids;
   int64_t group = 0;
-  if (!TextMember(*body, "ids", ids_text) || !ParseIdList(ids_text, ids) || !IntegerMember(*body, "group_id", group))
+  if (!TextMember(*body, "ids", ids_text) || !ParseIdList(ids_text, ids) || ids.empty() ||
+      !IntegerMember(*body, "group_id", group))
     return Reply(res, kCodeFailed, kMsgBadParams);
   ctx.store.With([&](StoreData& d) {
     if (!d.FindGroup(account, group)) return Reply(res, kCodeFailed, "分组不存在");
@@ -109,14 +108,11 @@ void MovePhones(ServiceContext& ctx, const httplib::Request& req, httplib::Respo
 }  // namespace
 
 void MountGroupRoutes(httplib::Server& server, ServiceContext& ctx) {
-  auto route = [&](void (*fn)(ServiceContext&, const httplib::Request&, httplib::Response&, int64_t)) {
-    return Guarded(ctx, false, [&ctx, fn](const auto& req, auto& res, int64_t account) { fn(ctx, req, res, account); });
-  };
-  server.Post("/api/Index/addPhoneGroup", route(AddGroup));
-  server.Get("/api/Index/delPhoneGroup", route(DeleteGroup));
-  server.Post("/api/Index/updatePhoneGroup", route(RenameGroup));
-  server.Post("/api/Index/renamePhone", route(RenamePhone));
-  server.Post("/api/Index/mvPhonesToGroup", route(MovePhones));
+  server.Post("/api/Index/addPhoneGroup", SessionRoute(ctx, AddGroup));
+  server.Get("/api/Index/delPhoneGroup", SessionRoute(ctx, DeleteGroup));
+  server.Post("/api/Index/updatePhoneGroup", SessionRoute(ctx, RenameGroup));
+  server.Post("/api/Index/renamePhone", SessionRoute(ctx, RenamePhone));
+  server.Post("/api/Index/mvPhonesToGroup", SessionRoute(ctx, MovePhones));
 }
 
 }  // namespace cloudsim

@@ -2,6 +2,8 @@
 #include "api_routes.h"
 #include "json_writer.h"
 
+#include <functional>
+
 namespace cloudsim {
 
 namespace {
@@ -48,11 +50,17 @@ void WritePhone(JsonWriter& w, const Phone& p, int64_t group_id, const PhoneShar
   w.EndObject();
 }
 
-Json::Value ListOf(Json::Value items) {
-  Json::Value data;
-  data["total"] = items.size();
-  data["list"] = std::move(items);
-  return data;
+// Answers {"total":…,"list":[…]} with what `collect` appends under the store's lock.
+void ReplyList(ServiceContext& ctx, httplib::Response& res,
+               const std::function<void(StoreData& d, Json::Value& list)>& collect) {
+  ctx.store.With([&](StoreData& d) {
+    Json::Value list(Json::arrayValue);
+    collect(d, list);
+    Json::Value data;
+    data["total"] = list.size();
+    data["list"] = std::move(list);
+    Reply(res, kCodeOk, kMsgDone, data);
+  });
 }
 
 // Phone lists run to thousands of elements: written as text directly.
@@ -143,8 +151,7 @@ Json::Value OrderJson(const Order& o) {
 
 void MountListRoutes(httplib::Server& server, ServiceContext& ctx) {
   server.Get("/api/Index/listPhoneGroup", Guarded(ctx, false, [&](const auto&, auto& res, int64_t account) {
-    ctx.store.With([&](StoreData& d) {
-      Json::Value list(Json::arrayValue);
+    ReplyList(ctx, res, [&](StoreData& d, Json::Value& list) {
       for (const auto& g : d.groups) {
         if (g.owner != account) continue;
         Json::Value v;
@@ -152,21 +159,14 @@ void MountListRoutes(httplib::Server& server, ServiceContext& ctx) {
         v["name"] = g.name;
         list.append(v);
       }
-      Reply(res, kCodeOk, kMsgDone, ListOf(std::move(list)));
     });
   }));
-  server.Get("/api/Index/listPhones", Guarded(ctx, false, [&](const auto& req, auto& res, int64_t account) {
-    ListPhones(ctx, req, res, account);
-  }));
-  server.Get("/api/Index/infoPhone", Guarded(ctx, false, [&](const auto& req, auto& res, int64_t account) {
-    InfoPhone(ctx, req, res, account);
-  }));
+  server.Get("/api/Index/listPhones", SessionRoute(ctx, ListPhones));
+  server.Get("/api/Index/infoPhone", SessionRoute(ctx, InfoPhone));
   server.Get("/api/Index/listMessage", Guarded(ctx, false, [&](const auto&, auto& res, int64_t account) {
-    ctx.store.With([&](StoreData& d) {
-      Json::Value list(Json::arrayValue);
+    ReplyList(ctx, res, [&](StoreData& d, Json::Value& list) {
       for (const auto& m : d.messages)
         if (m.owner == account) list.append(MessageJson(m));
-      Reply(res, kCodeOk, kMsgDone, ListOf(std::move(list)));
     });
   }));
   server.Get("/api/Index/infoMessage", Guarded(ctx, false, [&](const auto& req, auto& res, int64_t account) {
@@ -182,8 +182,7 @@ void MountListRoutes(httplib::Server& server, ServiceContext& ctx) {
     });
   }));
   server.Get("/api/Index/listCombo", Guarded(ctx, false, [&](const auto&, auto& res, int64_t) {
-    ctx.store.With([&](StoreData& d) {
-      Json::Value list(Json::arrayValue);
+    ReplyList(ctx, res, [&](StoreData& d, Json::Value& list) {
       for (const auto& c : d.combos) {
         Json::Value v;
         v["id"] = Json::Int64(c.id);
@@ -193,15 +192,12 @@ void MountListRoutes(httplib::Server& server, ServiceContext& ctx) {
         v["status"] = c.status;
         list.append(v);
       }
-      Reply(res, kCodeOk, kMsgDone, ListOf(std::move(list)));
     });
   }));
   server.Get("/api/Index/listOrder", Guarded(ctx, false, [&](const auto&, auto& res, int64_t account) {
-    ctx.store.With([&](StoreData& d) {
-      Json::Value list(Json::arrayValue);
+    ReplyList(ctx, res, [&](StoreData& d, Json::Value& list) {
       for (auto it = d.orders.rbegin(); it != d.orders.rend(); ++it)  // newest first
         if (it->owner == account) list.append(OrderJson(*it));
-      Reply(res, kCodeOk, kMsgDone, ListOf(std::move(list)));
     });
   }));
   server.Get("/api/Index/listPhoneAuth", Guarded(ctx, false, [&](const auto& req, auto& res, int64_t account) {

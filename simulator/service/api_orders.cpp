@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 
 namespace cloudsim {
 
@@ -23,17 +22,6 @@ bool MoneyMember(const Json::Value& body, std::string& out) {
   return true;
 }
 
-bool ParsePhoneIds(const std::string& text, std::vector<int64_t>& ids) {
-  std::stringstream in(text);
-  std::string item;
-  while (std::getline(in, item, ',')) {
-    int64_t id = 0;
-    if (!ParseInteger(item, id)) return false;
-    ids.push_back(id);
-  }
-  return true;
-}
-
 void AddOrder(ServiceContext& ctx, const httplib::Request& req, httplib::Response& res, int64_t account) {
   auto body = BodyObject(req, res);
   if (!body) return;
@@ -42,7 +30,7 @@ void AddOrder(ServiceContext& ctx, const httplib::Request& req, httplib::Respons
   std::string phone_ids;
   if (!IntegerMember(*body, "type_id", type) || (type != 1 && type != 2) || !IntegerMember(*body, "combo_id", o.combo_id) ||
       !IntegerMember(*body, "num", num) || num < 1 || num > kMaxPerOrder || !MoneyMember(*body, o.pay_money) ||
-      !TextMember(*body, "phone_ids", phone_ids) || !ParsePhoneIds(phone_ids, o.phone_ids) ||
+      !TextMember(*body, "phone_ids", phone_ids) || !ParseIdList(phone_ids, o.phone_ids) ||
       !IntegerMember(*body, "pay_type_id", pay_type) || (pay_type != 1 && pay_type != 2))
     return Reply(res, kCodeFailed, kMsgBadParams);
   o.type_id = int(type);

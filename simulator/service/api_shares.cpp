@@ -116,14 +116,11 @@ void CancelDirect(ServiceContext& ctx, const httplib::Request& req, httplib::Res
 }  // namespace
 
 void MountShareRoutes(httplib::Server& server, ServiceContext& ctx) {
-  auto route = [&](void (*fn)(ServiceContext&, const httplib::Request&, httplib::Response&, int64_t)) {
-    return Guarded(ctx, false, [&ctx, fn](const auto& req, auto& res, int64_t account) { fn(ctx, req, res, account); });
-  };
-  server.Post("/api/Index/applyPhoneAuth", route(ShareDirectly));
-  server.Post("/api/Index/addPhoneAuthCode", route(ShareByCode));
-  server.Post("/api/Index/applyPhoneAuthCode", route(RedeemCode));
-  server.Post("/api/Index/cancelPhoneAuthCode", route(CancelCode));
-  server.Post("/api/Index/cancelPhoneAuth", route(CancelDirect));
+  server.Post("/api/Index/applyPhoneAuth", SessionRoute(ctx, ShareDirectly));
+  server.Post("/api/Index/addPhoneAuthCode", SessionRoute(ctx, ShareByCode));
+  server.Post("/api/Index/applyPhoneAuthCode", SessionRoute(ctx, RedeemCode));
+  server.Post("/api/Index/cancelPhoneAuthCode", SessionRoute(ctx, CancelCode));
+  server.Post("/api/Index/cancelPhoneAuth", SessionRoute(ctx, CancelDirect));
 }
 
 }  // namespace cloudsim

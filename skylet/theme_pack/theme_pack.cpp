@@ -124,94 +124,89 @@ void Menu(QPainter& p, QColor c) {
   p.drawRoundedRect(QRectF(6.5, 6.5, 11, 11), 1.5, 1.5);
 }
 
-// A white side button (42 x 30) with a blue glyph; hot: light blue.
-QImage SideButton(const Glyph& glyph, bool hot) {
-  QImage img(42, 30, QImage::Format_ARGB32_Premultiplied);
+// An image of width x height on a transparent ground, drawn antialiased.
+QImage Drawn(int width, int height, const std::function<void(QPainter&)>& draw) {
+  QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(hot ? kBlue : kLine, 1));
-  p.setBrush(hot ? kHover : QColor(Qt::white));
-  p.drawRoundedRect(QRectF(0.5, 0.5, 41, 29), 4, 4);
-  p.translate(9, 3);
-  glyph(p, hot ? kBlueDark : kGray);
+  draw(p);
   return img;
+}
+
+// A white side button (42 x 30) with a blue glyph; hot: light blue.
+QImage SideButton(const Glyph& glyph, bool hot) {
+  return Drawn(42, 30, [&](QPainter& p) {
+    p.setPen(QPen(hot ? kBlue : kLine, 1));
+    p.setBrush(hot ? kHover : QColor(Qt::white));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 41, 29), 4, 4);
+    p.translate(9, 3);
+    glyph(p, hot ? kBlueDark : kGray);
+  });
 }
 
 // A round key button (30 x 30): blue disc, white glyph; hot: darker.
 QImage KeyButton(const Glyph& glyph, bool hot) {
-  QImage img(30, 30, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(hot ? kBlueDark : kBlue);
-  p.drawEllipse(QRectF(1, 1, 28, 28));
-  p.translate(3, 3);
-  glyph(p, Qt::white);
-  return img;
+  return Drawn(30, 30, [&](QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(hot ? kBlueDark : kBlue);
+    p.drawEllipse(QRectF(1, 1, 28, 28));
+    p.translate(3, 3);
+    glyph(p, Qt::white);
+  });
 }
 
 QImage ControlState() {
-  QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(kBlue);
-  p.drawRoundedRect(QRectF(3, 1, 10, 14), 2, 2);
-  p.setBrush(Qt::white);
-  p.drawEllipse(QPointF(8, 12.5), 1.2, 1.2);
-  return img;
+  return Drawn(16, 16, [](QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    p.drawRoundedRect(QRectF(3, 1, 10, 14), 2, 2);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(8, 12.5), 1.2, 1.2);
+  });
 }
 
 QImage Wifi(QColor c, int bars) {
-  QImage img(20, 16, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setBrush(Qt::NoBrush);
-  for (int i = 0; i < 3; ++i) {
-    p.setPen(Stroke(i < bars ? c : kLine, 1.8));
-    double r = 4 + i * 4;
-    p.drawArc(QRectF(10 - r, 14 - r, 2 * r, 2 * r), 45 * 16, 90 * 16);
-  }
-  p.setPen(Qt::NoPen);
-  p.setBrush(c);
-  p.drawEllipse(QPointF(10, 13.5), 1.6, 1.6);
-  return img;
+  return Drawn(20, 16, [&](QPainter& p) {
+    p.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 3; ++i) {
+      p.setPen(Stroke(i < bars ? c : kLine, 1.8));
+      double r = 4 + i * 4;
+      p.drawArc(QRectF(10 - r, 14 - r, 2 * r, 2 * r), 45 * 16, 90 * 16);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(QPointF(10, 13.5), 1.6, 1.6);
+  });
 }
 
 enum class Caption { Min, Max, Restore, Close };
 enum class State { Normal, Hot, Pushed };
 
 QImage CaptionButton(Caption kind, State state) {
-  QImage img(30, 30, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (state != State::Normal) {
-    QColor bk = kind == Caption::Close ? QColor(0xE8, 0x4C, 0x4C) : QColor(0xE4, 0xE7, 0xEB);
-    if (state == State::Pushed) bk = bk.darker(112);
-    p.fillRect(img.rect(), bk);
-  }
-  QColor ink = kind == Caption::Close && state != State::Normal ? QColor(Qt::white) : kGray;
-  p.setPen(Stroke(ink, 1.4));
-  p.setBrush(Qt::NoBrush);
-  switch (kind) {
-    case Caption::Min: p.drawLine(QPointF(10, 15.5), QPointF(20, 15.5)); break;
-    case Caption::Max: p.drawRect(QRectF(10.5, 10.5, 9, 9)); break;
-    case Caption::Restore:
-      p.drawRect(QRectF(10.5, 12.5, 7, 7));
-      p.drawLine(QPointF(12.5, 10.5), QPointF(19.5, 10.5));
-      p.drawLine(QPointF(19.5, 10.5), QPointF(19.5, 17.5));
-      break;
-    case Caption::Close:
-      p.drawLine(QPointF(10.5, 10.5), QPointF(19.5, 19.5));
-      p.drawLine(QPointF(19.5, 10.5), QPointF(10.5, 19.5));
-      break;
-  }
-  return img;
+  return Drawn(30, 30, [&](QPainter& p) {
+    if (state != State::Normal) {
+      QColor bk = kind == Caption::Close ? QColor(0xE8, 0x4C, 0x4C) : QColor(0xE4, 0xE7, 0xEB);
+      if (state == State::Pushed) bk = bk.darker(112);
+      p.fillRect(QRect(0, 0, 30, 30), bk);
+    }
+    QColor ink = kind == Caption::Close && state != State::Normal ? QColor(Qt::white) : kGray;
+    p.setPen(Stroke(ink, 1.4));
+    p.setBrush(Qt::NoBrush);
+    switch (kind) {
+      case Caption::Min: p.drawLine(QPointF(10, 15.5), QPointF(20, 15.5)); break;
+      case Caption::Max: p.drawRect(QRectF(10.5, 10.5, 9, 9)); break;
+      case Caption::Restore:
+        p.drawRect(QRectF(10.5, 12.5, 7, 7));
+        p.drawLine(QPointF(12.5, 10.5), QPointF(19.5, 10.5));
+        p.drawLine(QPointF(19.5, 10.5), QPointF(19.5, 17.5));
+        break;
+      case Caption::Close:
+        p.drawLine(QPointF(10.5, 10.5), QPointF(19.5, 19.5));
+        p.drawLine(QPointF(19.5, 10.5), QPointF(10.5, 19.5));
+        break;
+    }
+  });
 }
 
 bool AddFile(zipFile zip, const std::string& name, const std::string& bytes) {
@@ -225,12 +220,12 @@ bool AddFile(zipFile zip, const std::string& name, const std::string& bytes) {
   return zipCloseFileInZip(zip) == ZIP_OK && ok;
 }
 
-std::string Png(const QImage& img) {
+bool AddPng(zipFile zip, const std::string& name, const QImage& img) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   img.save(&buffer, "PNG");
-  return bytes.toStdString();
+  return AddFile(zip, name, bytes.toStdString());
 }
 
 }  // namespace
@@ -263,26 +258,25 @@ int main(int argc, char** argv) {
     Glyph glyph;
   } side[] = {{"2-音量+", VolumeUp},   {"2-音量-", VolumeDown},    {"2-横竖屏", Rotate}, {"2-剪贴板", Clipboard},
               {"2-截图", Camera},      {"2-截图目录", Folder},     {"2-重启", Restart}};
-  for (const auto& s : side) {
-    ok &= AddFile(zip, skylet + s.name + ".png", Png(SideButton(s.glyph, false)));
-    ok &= AddFile(zip, skylet + s.name + "2.png", Png(SideButton(s.glyph, true)));
-  }
+  // Each button as it stands and, under "…2", as it looks hot.
+  auto addButton = [&](const Side& s, QImage (*button)(const Glyph&, bool)) {
+    ok &= AddPng(zip, skylet + s.name + ".png", button(s.glyph, false));
+    ok &= AddPng(zip, skylet + s.name + "2.png", button(s.glyph, true));
+  };
+  for (const auto& s : side) addButton(s, SideButton);
   Side keys[] = {{"3-返回", Back}, {"3-首页", Home}, {"3-切换", Menu}};
-  for (const auto& k : keys) {
-    ok &= AddFile(zip, skylet + k.name + ".png", Png(KeyButton(k.glyph, false)));
-    ok &= AddFile(zip, skylet + k.name + "2.png", Png(KeyButton(k.glyph, true)));
-  }
-  ok &= AddFile(zip, skylet + "1-控制.png", Png(ControlState()));
-  ok &= AddFile(zip, skylet + "1-wifi快.png", Png(Wifi(kGreen, 3)));
-  ok &= AddFile(zip, skylet + "1-wifi慢.png", Png(Wifi(kRed, 1)));
+  for (const auto& k : keys) addButton(k, KeyButton);
+  ok &= AddPng(zip, skylet + "1-控制.png", ControlState());
+  ok &= AddPng(zip, skylet + "1-wifi快.png", Wifi(kGreen, 3));
+  ok &= AddPng(zip, skylet + "1-wifi慢.png", Wifi(kRed, 1));
 
   const std::string caption = "resources/themes/default/public/caption/";
   const std::pair<Caption, const char*> kinds[] = {
       {Caption::Min, "min"}, {Caption::Max, "max"}, {Caption::Restore, "restore"}, {Caption::Close, "close"}};
   for (const auto& [kind, name] : kinds) {
-    ok &= AddFile(zip, caption + name + ".png", Png(CaptionButton(kind, State::Normal)));
-    ok &= AddFile(zip, caption + name + "_hot.png", Png(CaptionButton(kind, State::Hot)));
-    ok &= AddFile(zip, caption + name + "_pushed.png", Png(CaptionButton(kind, State::Pushed)));
+    ok &= AddPng(zip, caption + name + ".png", CaptionButton(kind, State::Normal));
+    ok &= AddPng(zip, caption + name + "_hot.png", CaptionButton(kind, State::Hot));
+    ok &= AddPng(zip, caption + name + "_pushed.png", CaptionButton(kind, State::Pushed));
   }
 
   ok &= zipClose(zip, nullptr) == ZIP_OK;

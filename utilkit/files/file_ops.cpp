@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "base/paths.h"
@@ -50,18 +51,23 @@ int RenameNoReplace(const CString& oldPath, const CString& newPath) {
   return rename(from.c_str(), to.c_str()) == 0 ? 1 : 0;
 }
 
-}  // namespace
-
-int UK_IsFileExist(CString path) {
+// The size of the regular file at `path`, measured on the opened file (a
+// FIFO does not block the open); nothing for anything else.
+std::optional<uint64_t> RegularFileSize(const CString& path) {
   std::string native;
-  if (!uk::NativePath(path, native)) return 0;
+  if (!uk::NativePath(path, native)) return std::nullopt;
   const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return 0;
+  if (fd < 0) return std::nullopt;
   struct stat st{};
   const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   close(fd);
-  return regular ? 1 : 0;
+  if (!regular) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
 }
+
+}  // namespace
+
+int UK_IsFileExist(CString path) { return RegularFileSize(path) ? 1 : 0; }
 
 void UK_CreateDir(CString folder) {
   std::string native;
@@ -88,13 +94,4 @@ int UK_DeleteFile(CString path) {
   return 0;
 }
 
-uint64_t UK_GetFileLength(CString path) {
-  std::string native;
-  if (!uk::NativePath(path, native)) return 0;
-  const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return 0;
-  struct stat st{};
-  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  close(fd);
-  return regular ? static_cast<uint64_t>(st.st_size) : 0;
-}
+uint64_t UK_GetFileLength(CString path) { return RegularFileSize(path).value_or(0); }

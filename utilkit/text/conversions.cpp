@@ -7,43 +7,8 @@
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-std::u16string WideToU16(std::wstring_view wide) {
-  std::u16string out;
-  out.reserve(wide.size());
-  for (wchar_t w : yc::UntilNul(wide)) {
-    char32_t cp = static_cast<char32_t>(w);
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
-    if (cp < 0x10000) {
-      out.push_back(static_cast<char16_t>(cp));
-    } else {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    }
-  }
-  return out;
-}
-
-std::wstring U16ToWide(std::u16string_view text) {
-  std::wstring out;
-  text = yc::UntilNul(text);
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      out.push_back(static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (text[i + 1] - 0xDC00)));
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      out.push_back(static_cast<wchar_t>(kReplacement));
-    } else {
-      out.push_back(static_cast<wchar_t>(u));
-    }
-  }
-  return out;
-}
-
+std::u16string WideToU16(std::wstring_view wide) { return yc::FromWide(yc::UntilNul(wide)); }
+std::wstring U16ToWide(std::u16string_view text) { return yc::ToWide(yc::UntilNul(text)); }
 std::u16string BytesToU16(std::string_view bytes) { return yc::FromUtf8(yc::UntilNul(bytes)); }
 std::string U16ToBytes(std::u16string_view text) { return yc::ToUtf8(yc::UntilNul(text)); }
 

@@ -1,8 +1,5 @@
 // Logins, the session's header lines and the account requests.
 #include <gtest/gtest.h>
-#include <json/reader.h>
-
-#include <memory>
 
 #include "canned_service.h"
 #include "service/account_api.h"
@@ -11,20 +8,13 @@
 namespace {
 
 using servicetest::CannedService;
+using servicetest::JsonOf;
 
 const char* kLoginOk = R"({"code":1,"msg":"登录成功","data":{"apiAuth":"TOKEN-1","id":7}})";
 
 std::vector<CString> FixedLines() {
   return {CString("Content-Type:application/json;charset=utf-8"),
           CString("Access-Token:TestAccessTokenTestAccessTokenAB"), CString("Api-Client:PC")};
-}
-
-Json::Value JsonOf(const std::string& text) {
-  Json::Value root;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, nullptr)) << text;
-  return root;
 }
 
 class AccountTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "canned_service.h"
 
+#include <gtest/gtest.h>
 #include <json/reader.h>
 #include <json/value.h>
 
@@ -18,6 +19,12 @@ bool ParseJson(const std::string& text, Json::Value& root) {
 }
 
 }  // namespace
+
+Json::Value JsonOf(const std::string& text) {
+  Json::Value root;
+  EXPECT_TRUE(ParseJson(text, root)) << text;
+  return root;
+}
 
 void PointServiceAt(const std::string& baseUrl) {
   DeploymentSettings settings;

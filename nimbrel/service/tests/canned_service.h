@@ -5,6 +5,7 @@
 #pragma once
 
 #include <httplib.h>
+#include <json/value.h>
 
 #include <map>
 #include <mutex>
@@ -54,5 +55,8 @@ class CannedService {
 
 // The layer's settings with the service address replaced.
 void PointServiceAt(const std::string& baseUrl);
+
+// The text parsed as JSON; a test failure and null when it is not JSON.
+Json::Value JsonOf(const std::string& text);
 
 }  // namespace servicetest

@@ -1,8 +1,5 @@
 // Orders, withdrawn authorizations and the upgrade check.
 #include <gtest/gtest.h>
-#include <json/reader.h>
-
-#include <memory>
 
 #include "canned_service.h"
 #include "service/order_api.h"
@@ -68,11 +65,7 @@ TEST_F(OrderTest, ValuesAreEscapedInTheBody) {
   service.Answer("/api/Index/addOrder", R"({"code":1,"msg":"操作成功","data":{"qrUrl":"q","order_no":"o"}})");
   ApiAddOrder(qrUrl, orderNo, CString("1\",\"num\":\"99"), CString("2"), CString("1"), CString("5"), CString("a\\b"),
               CString("1"));
-  Json::Value body;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  const std::string text = service.Requests().back().body;
-  ASSERT_TRUE(reader->parse(text.data(), text.data() + text.size(), &body, nullptr));
+  const Json::Value body = servicetest::JsonOf(service.Requests().back().body);
   EXPECT_EQ(body["type_id"].asString(), "1\",\"num\":\"99");
   EXPECT_EQ(body["num"].asString(), "1");
   EXPECT_EQ(body["phone_ids"].asString(), "a\\b");

@@ -1,8 +1,5 @@
 // Relay acts: bodies, the vendor's answers and the "-info" follow-ups.
 #include <gtest/gtest.h>
-#include <json/reader.h>
-
-#include <memory>
 
 #include "canned_service.h"
 #include "service/relay_api.h"
@@ -10,15 +7,8 @@
 namespace {
 
 using servicetest::CannedService;
+using servicetest::JsonOf;
 using servicetest::ReceivedRequest;
-
-Json::Value JsonOf(const std::string& text) {
-  Json::Value root;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, nullptr)) << text;
-  return root;
-}
 
 std::string Vendor(const std::string& data) {
   return R"({"code":1,"msg":"操作成功","data":)" + data + "}";

@@ -53,7 +53,7 @@ TEST(DeploymentSettings, FileValuesThenEnvironmentOverride) {
   EXPECT_EQ(s.accessToken, CString("FromFile"));
   EXPECT_EQ(s.ossBucketName, CString("photos"));
   EXPECT_EQ(s.ossAccessKeySecret, CString("s3cr3t"));
-  EXPECT_EQ(s.ossEndpoint, CString("127.0.0.1:18600"));  // not in the file: default
+  EXPECT_EQ(s.ossEndpoint, CString("127.0.0.1:18602"));  // not in the file: default
 
   ScopedEnv url("YC_SERVICE_URL", "http://127.0.0.1:1234/");
   ScopedEnv bucket("YC_OSS_BUCKET", "桶");

@@ -4,13 +4,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-bool FakeViewerWindow::HaveDisplay() {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
-  XCloseDisplay(display);
-  return true;
-}
-
 FakeViewerWindow::FakeViewerWindow(const std::string& className, const std::string& title) {
   Display* display = XOpenDisplay(nullptr);
   display_ = display;

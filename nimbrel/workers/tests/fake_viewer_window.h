@@ -6,9 +6,9 @@
 
 class FakeViewerWindow {
  public:
-  static bool HaveDisplay();
   FakeViewerWindow(const std::string& className, const std::string& title);
   ~FakeViewerWindow();
+  bool shown() const { return display_ != nullptr; }
   FakeViewerWindow(const FakeViewerWindow&) = delete;
   FakeViewerWindow& operator=(const FakeViewerWindow&) = delete;
 

@@ -75,17 +75,15 @@ TEST_F(ViewerLaunchTest, EmptyListOrMissingProgramStartsNothing) {
   EXPECT_EQ(LaunchViewerProgram({Connect("A", "h", "1", "s", "2")}, temp.file("no-such-viewer")), 0);
 }
 
-TEST_F(ViewerLaunchTest, DISABLED_NoSecondViewerForAPhoneWhoseWindowIsOpen) {
-  if (!FakeViewerWindow::HaveDisplay()) GTEST_SKIP() << "no X display";
+TEST_F(ViewerLaunchTest, NoSecondViewerForAPhoneWhoseWindowIsOpen) {
+  // An X server resets when its last client leaves, taking every window with
+  // it; this one stays connected so the lookups' own connections can't.
+  FakeViewerWindow anchor("Anchor", "anchor");
+  if (!anchor.shown()) GTEST_SKIP() << "no X display";
   {
     FakeViewerWindow viewer("MainForm", "云手机: AC21010010007");
     FakeViewerWindow prefix("MainForm", "云手机: AC2101001000");
     FakeViewerWindow other("OtherForm", "云手机: AC21010010008");
-    // Other test programs share the X server; give it a moment to list the
-    // new windows when it is busy.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!ViewerWindowExists(CString("AC21010010007")) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(ViewerWindowExists(CString("AC21010010007")));
     EXPECT_TRUE(ViewerWindowExists(CString("AC2101001000")));
     EXPECT_FALSE(ViewerWindowExists(CString("AC210100100071")));

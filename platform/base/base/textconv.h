@@ -18,6 +18,8 @@ bool WideToUtf16(std::wstring_view in, std::u16string& out);
 // Lenient conversions for display: malformed units become U+FFFD.
 std::u16string FromUtf8(std::string_view in);
 std::string ToUtf8(std::u16string_view in);
+std::u16string FromWide(std::wstring_view in);
+std::wstring ToWide(std::u16string_view in);
 
 // Names (settings sections and keys, registry keys and values) match
 // without regard to case as Windows matches them; the folding covers ASCII

@@ -34,6 +34,10 @@ TEST(TextConv, StrictFormsRefuseMalformedInput) {
 TEST(TextConv, LenientFormsReplaceMalformedUnits) {
   EXPECT_EQ(yc::FromUtf8("a\xFF" "b"), (std::u16string{u'a', 0xFFFD, u'b'}));
   EXPECT_EQ(yc::ToUtf8(std::u16string{u'a', 0xD800}), "a\xEF\xBF\xBD");
+  EXPECT_EQ(yc::FromWide(std::wstring{L'a', wchar_t(0xD800), wchar_t(0x110000), L'\U0001F600'}),
+            (std::u16string{u'a', 0xFFFD, 0xFFFD, 0xD83D, 0xDE00}));
+  EXPECT_EQ(yc::ToWide(std::u16string{u'a', 0xDC00, 0xD83D, 0xDE00, 0xD800}),
+            (std::wstring{L'a', wchar_t(0xFFFD), L'\U0001F600', wchar_t(0xFFFD)}));
 }
 
 TEST(TextConv, UntilNulCutsAtFirstNul) {

@@ -25,6 +25,28 @@ bool Connects(int port) {
   return ok;
 }
 
+// The phone's screenshot as the clients get it: asked for through the relay,
+// then fetched from the address the follow-up names. Empty when a step fails.
+cv::Mat ScreenshotOf(const LocalCloudSim& sim, const ApiClient& api, const std::string& padCode) {
+  const std::string task = api.Post("api/Vcore/vCore",
+                                    R"({"act":"command/pad/screenshot","auth_ver":3, "params":"{\"padCodes\":[\")" +
+                                        padCode + R"(\"]}"})")
+                               .json["data"]["data"][0]["taskId"]
+                               .asString();
+  const std::string url = api.Post("api/Vcore/vCore", R"({"act":"command/pad/screenshot-info","auth_ver":3, "params":"{\"taskIds\":[\")" +
+                                                          task + R"(\"]}"})")
+                              .json["data"]["data"][0]["url"]
+                              .asString();
+  const size_t pathStart = sim.base_url().size() - 1;
+  EXPECT_GT(url.size(), pathStart) << url;
+  if (url.size() <= pathStart) return cv::Mat();
+  httplib::Client c("127.0.0.1", sim.api_port());
+  auto res = c.Get(url.substr(pathStart).c_str());
+  EXPECT_TRUE(res);
+  if (!res) return cv::Mat();
+  return cv::imdecode(std::vector<uchar>(res->body.begin(), res->body.end()), cv::IMREAD_COLOR);
+}
+
 ServiceSettings WithStreams() {
   ServiceSettings s = TestSettings();
   s.phones = true;
@@ -41,19 +63,7 @@ TEST(Streams, InfoPhonePointsAtTheStreamingPhoneAndShotsShowItsScreen) {
   EXPECT_GT(port, 0);
   EXPECT_TRUE(Connects(port));
 
-  const std::string task = api.Post("api/Vcore/vCore",
-                                    R"({"act":"command/pad/screenshot","auth_ver":3, "params":"{\"padCodes\":[\"AC21010010001\"]}"})")
-                               .json["data"]["data"][0]["taskId"]
-                               .asString();
-  const std::string url = api.Post("api/Vcore/vCore", R"({"act":"command/pad/screenshot-info","auth_ver":3, "params":"{\"taskIds\":[\")" +
-                                                          task + R"(\"]}"})")
-                              .json["data"]["data"][0]["url"]
-                              .asString();
-  httplib::Client c("127.0.0.1", sim.api_port());
-  auto res = c.Get(url.substr(sim.base_url().size() - 1).c_str());
-  ASSERT_TRUE(res);
-  cv::Mat shot = cv::imdecode(std::vector<uchar>(res->body.begin(), res->body.end()), cv::IMREAD_COLOR);
-  EXPECT_EQ(shot.size(), cv::Size(720, 1280));  // the phone's screen, not the placeholder
+  EXPECT_EQ(ScreenshotOf(sim, api, "AC21010010001").size(), cv::Size(720, 1280));  // the phone's screen, not the placeholder
 }
 
 TEST(Streams, AdminTurnsThePhoneAndReadsItsInput) {
@@ -65,19 +75,7 @@ TEST(Streams, AdminTurnsThePhoneAndReadsItsInput) {
   EXPECT_EQ(rotated->status, 200);
   ApiClient api = sim.client();
   ASSERT_TRUE(api.Login());
-  const std::string task = api.Post("api/Vcore/vCore",
-                                    R"({"act":"command/pad/screenshot","auth_ver":3, "params":"{\"padCodes\":[\"AC21010010002\"]}"})")
-                               .json["data"]["data"][0]["taskId"]
-                               .asString();
-  const std::string url = api.Post("api/Vcore/vCore", R"({"act":"command/pad/screenshot-info","auth_ver":3, "params":"{\"taskIds\":[\")" +
-                                                          task + R"(\"]}"})")
-                              .json["data"]["data"][0]["url"]
-                              .asString();
-  httplib::Client c("127.0.0.1", sim.api_port());
-  auto res = c.Get(url.substr(sim.base_url().size() - 1).c_str());
-  ASSERT_TRUE(res);
-  cv::Mat shot = cv::imdecode(std::vector<uchar>(res->body.begin(), res->body.end()), cv::IMREAD_COLOR);
-  EXPECT_EQ(shot.size(), cv::Size(1280, 720));
+  EXPECT_EQ(ScreenshotOf(sim, api, "AC21010010002").size(), cv::Size(1280, 720));
 
   auto input = admin.Get("/admin/phones/input?padCode=AC21010010002");
   ASSERT_TRUE(input);

@@ -1,4 +1,4 @@
-#include "verbose_trace.h"
+#include "curl_trace.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -76,8 +76,8 @@ std::string MaskCredentialHeaders(std::string_view block) {
   return out;
 }
 
-void ApplyVerboseTrace(CURL* handle) {
-  const char* flag = getenv("NETFETCH_VERBOSE");
+void ApplyVerboseTrace(CURL* handle, const char* switchVariable) {
+  const char* flag = getenv(switchVariable);
   if (!flag || !*flag) return;
   curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, TraceCallback);
   curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
