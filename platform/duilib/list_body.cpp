@@ -36,7 +36,17 @@ bool CListBodyUI::Add(CControlUI* control) { return AddAt(control, GetCount()); 
 
 bool CListBodyUI::AddAt(CControlUI* control, int index) {
   if (!control || control == this || GetItemIndex(control) >= 0) return false;
-  if (auto* old = qobject_cast<uicore::Container*>(control->parentWidget())) old->Detach(control);
+  // A row of another list (shown or waiting) leaves that list first.
+  QWidget* parent = control->parentWidget();
+  auto* body = qobject_cast<CListBodyUI*>(parent);
+  if (!body && parent) body = qobject_cast<CListBodyUI*>(parent->parentWidget());
+  if (body && body->GetItemIndex(control) >= 0) {
+    if (auto* list = qobject_cast<CListUI*>(body->parentWidget()))
+      list->Remove(control, true);
+    else
+      body->Remove(control, true);
+  } else if (auto* old = qobject_cast<uicore::Container*>(parent))
+    old->Detach(control);
   index = std::clamp(index, 0, GetCount());
   rows_.insert(rows_.begin() + index, control);
   control->setParent(waiting_);

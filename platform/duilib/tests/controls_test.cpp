@@ -281,8 +281,13 @@ TEST_F(KitTest, LongListShowsOnlyTheRowsInViewAndKeepsTheRestReachable) {
   EXPECT_FALSE(rows[100]->isVisible());
   EXPECT_EQ(rows[149]->geometry().bottom() + 1, rows[150]->geometry().top());
 
-  list->Remove(rows[100]);
+  // A row given to another list leaves this one.
+  auto* tree = static_cast<CTreeViewUI*>(w->Find(u"TV_List"));
+  tree->Add(rows[199]);
   EXPECT_EQ(list->GetCount(), 199);
+  EXPECT_EQ(tree->GetItemAt(0), rows[199]);
+  list->Remove(rows[100]);
+  EXPECT_EQ(list->GetCount(), 198);
   EXPECT_EQ(rows[101]->GetIndex(), 100);
   EXPECT_EQ(list->GetCurSel(), 149);
   list->RemoveAll();
