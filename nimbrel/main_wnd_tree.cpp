@@ -2,6 +2,7 @@
 // with its check box, authorization badge, level, online state and days.
 // Phone rows are made of few widgets, as an account may have ten thousand.
 #include <QHelpEvent>
+#include <QShowEvent>
 #include <QToolTip>
 #include <array>
 #include <map>
@@ -23,12 +24,24 @@ constexpr char16_t kFolderAttr[] =
 // A phone row. Its level, online state and days follow the badge as three
 // centred grey columns (30, 30 and 50 wide) that the row draws itself; each
 // shows its whole text on hover, as plan names are often wider than their
-// column.
+// column. Its check box takes the skin's look when the row first comes into
+// view: of ten thousand rows most never do.
 class PhoneNodeUI : public CTreeNodeUI {
  public:
-  PhoneNodeUI(CButtonUI* badge, std::array<QString, 3> facts) : badge_(badge), facts_(std::move(facts)) {}
+  PhoneNodeUI(COptionUI* option, CButtonUI* badge, std::array<QString, 3> facts)
+      : option_(option), badge_(badge), facts_(std::move(facts)) {}
 
  protected:
+  void showEvent(QShowEvent* e) override {
+    if (!dressed_) {
+      dressed_ = true;
+      option_->SetAttribute(u"style", u"Check_Default");
+      option_->SetTextColor(0xFF4a4f54);
+      option_->SetFont(1012);
+    }
+    CTreeNodeUI::showEvent(e);
+  }
+
   void PaintText(HDC hDC) override {
     const uicore::SkinContext& skin = Context();
     const QFont font = skin.fonts ? skin.fonts->Get(1012) : TextFont();
@@ -59,8 +72,10 @@ class PhoneNodeUI : public CTreeNodeUI {
     for (int k = 0; k < i; ++k) left += kWidths[k] + ChildPadding();
     return QRect(left, 5, kWidths[i], 14);
   }
+  COptionUI* option_;
   CButtonUI* badge_;
   std::array<QString, 3> facts_;
+  bool dressed_ = false;
 };
 
 }  // namespace
@@ -108,19 +123,17 @@ CTreeNodeUI* CMainWnd::BuildPhoneNode(const tagPhoneInfo& phone) {
   badge->SetAttribute(u"cursor", u"hand");
   badge->SetText(mainwnd::BadgeText(phone, m_account.id));
 
-  auto* node = new PhoneNodeUI(badge, {uicore::ToQ(mainwnd::LevelText(phone, m_orders, m_combos)),
-                                       uicore::ToQ(mainwnd::OnlineText(phone)), uicore::ToQ(mainwnd::DaysText(phone))});
+  auto* option = new COptionUI;
+  option->SetFixedWidth(80);
+  option->SetPadding(RECT{0, 5, 5, 0});
+  option->SetText(phone.name);
+
+  auto* node = new PhoneNodeUI(option, badge,
+                               {uicore::ToQ(mainwnd::LevelText(phone, m_orders, m_combos)),
+                                uicore::ToQ(mainwnd::OnlineText(phone)), uicore::ToQ(mainwnd::DaysText(phone))});
   node->SetFixedHeight(25);
   node->SetAttribute(u"selitemtextcolor", u"#FF000000");
   node->SetPadding(RECT{10, 0, 0, 0});
-
-  auto* option = new COptionUI;
-  option->SetAttribute(u"style", u"Check_Default");
-  option->SetFixedWidth(80);
-  option->SetPadding(RECT{0, 5, 5, 0});
-  option->SetTextColor(0xFF4a4f54);
-  option->SetFont(1012);
-  option->SetText(phone.name);
   node->Add(option);
   node->Add(badge);
 
