@@ -59,7 +59,14 @@ bool CListBodyUI::Remove(CControlUI* control, bool bDoNotDestroy) {
   const int index = GetItemIndex(control);
   if (index < 0) return false;
   rows_.erase(rows_.begin() + index);
-  if (uicore::Container::Detach(control)) control->hide();
+  if (control->parentWidget() == waiting_) {
+    // Kept rows wait beside the shown ones, out of the holder that goes
+    // whole with RemoveAll.
+    if (bDoNotDestroy) control->setParent(this);
+  } else {
+    uicore::Container::Detach(control);
+  }
+  control->hide();
   if (!bDoNotDestroy) control->deleteLater();
   NeedLayout();
   return true;
@@ -69,9 +76,15 @@ void CListBodyUI::RemoveAll() {
   std::vector<CControlUI*> old;
   old.swap(rows_);
   for (CControlUI* row : old) {
-    if (uicore::Container::Detach(row)) row->hide();
+    if (row->parentWidget() != this) continue;
+    uicore::Container::Detach(row);
+    row->hide();
     row->deleteLater();
   }
+  // The rows never shown go with the widget that holds them, in one go.
+  waiting_->deleteLater();
+  waiting_ = new uicore::Element(this);
+  waiting_->hide();
   rowRects_.clear();
   uicore::Container::SetScrollPos(QPoint());
   NeedLayout();

@@ -1,9 +1,11 @@
 // Controls: options and their notifications, edits, combos, trees, lists,
 // tabs and progress bars.
 #include <QApplication>
+#include <QPointer>
 #include <QWheelEvent>
 
 #include "kit_fixture.h"
+#include "uicore/dispatch.h"
 
 namespace kittest {
 
@@ -290,11 +292,19 @@ TEST_F(KitTest, LongListShowsOnlyTheRowsInViewAndKeepsTheRestReachable) {
   EXPECT_EQ(list->GetCount(), 198);
   EXPECT_EQ(rows[101]->GetIndex(), 100);
   EXPECT_EQ(list->GetCurSel(), 149);
+  // A row taken out to keep outlives the rows removed with the list.
+  QPointer<CListContainerElementUI> kept(rows[120]), gone(rows[121]), shown(rows[150]);
+  list->Remove(rows[120], true);
   list->RemoveAll();
-  w->GetPaintManager().UpdateLayout();
+  uicore::ProcessEvents(20);
   EXPECT_EQ(list->GetCount(), 0);
   EXPECT_EQ(list->GetList()->GetScrollPos().cy, 0);
   EXPECT_EQ(w->Find(u"Lbl_Deep"), nullptr);
+  EXPECT_FALSE(gone);
+  EXPECT_FALSE(shown);
+  ASSERT_TRUE(kept);
+  list->Add(kept);
+  EXPECT_EQ(list->GetCount(), 1);
   w->Close(IDCANCEL);
 }
 
