@@ -45,8 +45,9 @@ bool CListBodyUI::AddAt(CControlUI* control, int index) {
       list->Remove(control, true);
     else
       body->Remove(control, true);
-  } else if (auto* old = qobject_cast<uicore::Container*>(parent))
+  } else if (auto* old = qobject_cast<uicore::Container*>(parent)) {
     old->Detach(control);
+  }
   index = std::clamp(index, 0, GetCount());
   rows_.insert(rows_.begin() + index, control);
   control->setParent(waiting_);
