@@ -64,7 +64,8 @@ class CMainWnd : public DuiLib::WindowImplBase {
   void FindControls();
   void ApplyTileSize();
   void SetPreviewImage(DuiLib::CButtonUI* tile, const CString& previewPath);
-  DuiLib::CTreeNodeUI* BuildGroupNode(const PhoneGroupInfo& group, bool first);
+  DuiLib::CTreeNodeUI* BuildGroupNode(const PhoneGroupInfo& group, bool first,
+                                      const std::vector<const tagPhoneInfo*>& phones);
   DuiLib::CTreeNodeUI* BuildPhoneNode(const tagPhoneInfo& phone);
   void OnSearchOrSort();
   void OnPreviewResult(const CString& path);

@@ -1,6 +1,14 @@
 // The group tree: one node per group with its phone count, one row per phone
 // with its check box, authorization badge, level, online state and days.
+// Phone rows are made of few widgets, as an account may have ten thousand.
+#include <QHelpEvent>
+#include <QShowEvent>
+#include <QToolTip>
+#include <array>
+#include <map>
+
 #include "main_wnd.h"
+#include "uicore/qtext.h"
 
 using namespace DuiLib;
 
@@ -13,25 +21,67 @@ constexpr char16_t kFolderAttr[] =
     u"selectedimage=\"file='common1/treeview_a.png' source='0,0,16,16'\" "
     u"selectedhotimage=\"file='common1/treeview_a.png' source='16,0,32,16'\"";
 
-CLabelUI* RowLabel(const CString& width, const CString& text) {
-  auto* label = new CLabelUI;
-  label->SetAttribute(u"width", width);
-  label->SetAttribute(u"height", u"14");
-  label->SetAttribute(u"textcolor", u"#FF727272");
-  label->SetAttribute(u"font", u"1012");
-  label->SetAttribute(u"align", u"center");
-  label->SetAttribute(u"padding", u"0,5,0,0");
-  // Plan names are often wider than their column: show the start and the
-  // whole name on hover.
-  label->SetAttribute(u"endellipsis", u"true");
-  label->SetToolTip(text);
-  label->SetText(text);
-  return label;
-}
+// A phone row. Its level, online state and days follow the badge as three
+// centred grey columns (30, 30 and 50 wide) that the row draws itself; each
+// shows its whole text on hover, as plan names are often wider than their
+// column. Its check box takes the skin's look when the row first comes into
+// view: of ten thousand rows most never do.
+class PhoneNodeUI : public CTreeNodeUI {
+ public:
+  PhoneNodeUI(COptionUI* option, CButtonUI* badge, std::array<QString, 3> facts)
+      : option_(option), badge_(badge), facts_(std::move(facts)) {}
+
+ protected:
+  void showEvent(QShowEvent* e) override {
+    if (!dressed_) {
+      dressed_ = true;
+      option_->SetAttribute(u"style", u"Check_Default");
+      option_->SetTextColor(0xFF4a4f54);
+      option_->SetFont(1012);
+    }
+    CTreeNodeUI::showEvent(e);
+  }
+
+  void PaintText(HDC hDC) override {
+    const uicore::SkinContext& skin = Context();
+    const QFont font = skin.fonts ? skin.fonts->Get(1012) : TextFont();
+    uicore::TextStyle style;
+    style.halign = uicore::HAlign::Center;
+    style.ellipsis = true;
+    for (int i = 0; i < 3; ++i) uicore::DrawText(*hDC->painter, Column(i), facts_[i], font, QColor(0xFF727272u), style);
+  }
+
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::ToolTip) return CTreeNodeUI::event(e);
+    auto* help = static_cast<QHelpEvent*>(e);
+    for (int i = 0; i < 3; ++i) {
+      if (Column(i).contains(help->pos())) {
+        QToolTip::showText(help->globalPos(), facts_[i], this, Column(i));
+        return true;
+      }
+    }
+    return CTreeNodeUI::event(e);
+  }
+
+ private:
+  static constexpr int kWidths[3] = {30, 30, 50};
+  // Where labels of that size, with 5 pixels above them, would sit after
+  // the badge.
+  QRect Column(int i) const {
+    int left = badge_->geometry().right() + 1 + badge_->Padding().right + ChildPadding();
+    for (int k = 0; k < i; ++k) left += kWidths[k] + ChildPadding();
+    return QRect(left, 5, kWidths[i], 14);
+  }
+  COptionUI* option_;
+  CButtonUI* badge_;
+  std::array<QString, 3> facts_;
+  bool dressed_ = false;
+};
 
 }  // namespace
 
-CTreeNodeUI* CMainWnd::BuildGroupNode(const PhoneGroupInfo& group, bool first) {
+CTreeNodeUI* CMainWnd::BuildGroupNode(const PhoneGroupInfo& group, bool first,
+                                      const std::vector<const tagPhoneInfo*>& phones) {
   auto* node = new CTreeNodeUI;
   node->SetFixedHeight(30);
   node->SetAttribute(u"selitemtextcolor", u"#FF000000");
@@ -52,48 +102,40 @@ CTreeNodeUI* CMainWnd::BuildGroupNode(const PhoneGroupInfo& group, bool first) {
     node->Add(m_btnNewGroup);
   }
 
-  int count = 0;
-  for (const tagPhoneInfo& phone : m_shownPhones) {
-    if (phone.group_id != group.id) continue;
-    node->Add(BuildPhoneNode(phone));
-    m_treePhones.push_back(phone);
-    ++count;
+  for (const tagPhoneInfo* phone : phones) {
+    node->Add(BuildPhoneNode(*phone));
+    m_treePhones.push_back(*phone);
   }
-  option->SetText(group.name + u"(" + CString(std::to_string(count)) + u")");
+  option->SetText(group.name + u"(" + CString(std::to_string(phones.size())) + u")");
   m_groupOptions.push_back(option);
   return node;
 }
 
 CTreeNodeUI* CMainWnd::BuildPhoneNode(const tagPhoneInfo& phone) {
-  auto* node = new CTreeNodeUI;
-  node->SetFixedHeight(25);
-  node->SetAttribute(u"selitemtextcolor", u"#FF000000");
-  node->SetAttribute(u"padding", u"10,0,0,0");
-
-  auto* option = new COptionUI;
-  option->SetAttribute(u"style", u"Check_Default");
-  option->SetFixedWidth(80);
-  option->SetAttribute(u"padding", u"0,5,5,0");
-  option->SetAttribute(u"textcolor", u"#FF4a4f54");
-  option->SetAttribute(u"font", u"1012");
-  option->SetText(phone.name);
-  node->Add(option);
-
   auto* badge = new CButtonUI;
-  badge->SetAttribute(u"width", u"35");
-  badge->SetAttribute(u"height", u"14");
-  badge->SetAttribute(u"bkcolor", u"#FF0076F6");
-  badge->SetAttribute(u"textcolor", u"#FFFFFFFF");
-  badge->SetAttribute(u"font", u"1010");
+  badge->SetFixedWidth(35);
+  badge->SetFixedHeight(14);
+  badge->SetBkColor(0xFF0076F6);
+  badge->SetTextColor(0xFFFFFFFF);
+  badge->SetFont(1010);
   badge->SetAttribute(u"align", u"center");
-  badge->SetAttribute(u"padding", u"0,5,0,0");
+  badge->SetPadding(RECT{0, 5, 0, 0});
   badge->SetAttribute(u"cursor", u"hand");
   badge->SetText(mainwnd::BadgeText(phone, m_account.id));
-  node->Add(badge);
 
-  node->Add(RowLabel(u"30", mainwnd::LevelText(phone, m_orders, m_combos)));
-  node->Add(RowLabel(u"30", mainwnd::OnlineText(phone)));
-  node->Add(RowLabel(u"50", mainwnd::DaysText(phone)));
+  auto* option = new COptionUI;
+  option->SetFixedWidth(80);
+  option->SetPadding(RECT{0, 5, 5, 0});
+  option->SetText(phone.name);
+
+  auto* node = new PhoneNodeUI(option, badge,
+                               {uicore::ToQ(mainwnd::LevelText(phone, m_orders, m_combos)),
+                                uicore::ToQ(mainwnd::OnlineText(phone)), uicore::ToQ(mainwnd::DaysText(phone))});
+  node->SetFixedHeight(25);
+  node->SetAttribute(u"selitemtextcolor", u"#FF000000");
+  node->SetPadding(RECT{10, 0, 0, 0});
+  node->Add(option);
+  node->Add(badge);
 
   m_phoneNodes.push_back(node);
   m_phoneOptions.push_back(option);
@@ -111,8 +153,17 @@ void CMainWnd::RebuildTree() {
   m_phoneOptions.clear();
   m_badges.clear();
   if (!m_tree) return;
+  // The shown phones of each group id, in their order.
+  std::map<CString, std::vector<const tagPhoneInfo*>> byGroup;
+  for (const tagPhoneInfo& phone : m_shownPhones) byGroup[phone.group_id].push_back(&phone);
+  m_treePhones.reserve(m_shownPhones.size());
+  m_phoneNodes.reserve(m_shownPhones.size());
+  m_phoneOptions.reserve(m_shownPhones.size());
+  m_badges.reserve(m_shownPhones.size());
+  const std::vector<const tagPhoneInfo*> none;
   for (size_t g = 0; g < m_groups.size(); ++g) {
-    CTreeNodeUI* node = BuildGroupNode(m_groups[g], g == 0);
+    auto phones = byGroup.find(m_groups[g].id);
+    CTreeNodeUI* node = BuildGroupNode(m_groups[g], g == 0, phones == byGroup.end() ? none : phones->second);
     m_groupNodes.push_back(node);
     m_tree->Add(node);
   }

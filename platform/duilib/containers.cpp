@@ -71,7 +71,8 @@ void CContainerUI::SetAttribute(const CDuiString& name, const CDuiString& value)
   const QString n = ToQ(name).toLower();
   const QString v = ToQ(value);
   if (n == "inset") {
-    uicore::Container::SetInset(uicore::ParseEdges(v));
+    const uicore::Edges e = uicore::ParseEdges(v);
+    SetInset(RECT{e.left, e.top, e.right, e.bottom});
   } else if (n == "childpadding") {
     uicore::Container::SetChildPadding(v.toInt());
   } else if (n == "childalign") {

@@ -1,6 +1,8 @@
 #include "duilib/control.h"
 
 #include <QDateTime>
+#include <map>
+#include <memory>
 
 #include "duilib/paint_manager.h"
 #include "duilib/render_engine.h"
@@ -234,7 +236,7 @@ void CControlUI::SetAttribute(const CDuiString& name, const CDuiString& value) {
     static int depth = 0;
     if (depth >= 8) return;
     CPaintManagerUI* pm = GetManager();
-    CDuiString list = pm ? pm->GetStyle(value) : CPaintManagerUI::GetSharedStyle(value);
+    const CDuiString& list = pm ? pm->GetStyle(value) : CPaintManagerUI::GetSharedStyle(value);
     ++depth;
     if (!list.IsEmpty()) ApplyAttributeList(list);
     --depth;
@@ -242,7 +244,20 @@ void CControlUI::SetAttribute(const CDuiString& name, const CDuiString& value) {
 }
 
 void CControlUI::ApplyAttributeList(const CDuiString& list) {
-  for (const auto& [k, v] : uicore::ParseAttrList(ToQ(list))) SetAttribute(FromQ(k), FromQ(v));
+  // Styles give many controls the same list: each list is read once (UI
+  // thread only; the few lists a skin has are kept). A style inside the list
+  // may read others meanwhile, so the pairs in use are held here.
+  using Parsed = std::vector<std::pair<CDuiString, CDuiString>>;
+  static std::map<CDuiString, std::shared_ptr<const Parsed>> cache;
+  auto it = cache.find(list);
+  if (it == cache.end()) {
+    if (cache.size() >= 512) cache.clear();
+    auto pairs = std::make_shared<Parsed>();
+    for (const auto& [k, v] : uicore::ParseAttrList(ToQ(list))) pairs->emplace_back(FromQ(k), FromQ(v));
+    it = cache.emplace(list, std::move(pairs)).first;
+  }
+  const std::shared_ptr<const Parsed> pairs = it->second;
+  for (const auto& [name, value] : *pairs) SetAttribute(name, value);
 }
 
 TNotifyUI CControlUI::MakeNotify(LPCTSTR type, WPARAM wp, LPARAM lp) const {

@@ -221,7 +221,7 @@ bool CListUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
 
 bool CListUI::AddAt(CControlUI* control, int index) {
   if (!control) return false;
-  if (auto* header = static_cast<CListHeaderUI*>(control->GetInterface(u"ListHeader"))) {
+  if (auto* header = qobject_cast<CListHeaderUI*>(control)) {
     // A header from a layout takes the place of the built-in one.
     CVerticalLayoutUI::Remove(header_);
     header_ = header;
@@ -258,7 +258,7 @@ void CListUI::RemoveAll() {
 }
 
 void CListUI::Reindex(int from) {
-  const auto& items = body_->Items();
+  const auto& items = body_->Rows();
   for (size_t i = static_cast<size_t>(std::max(0, from)); i < items.size(); ++i)
     if (auto* item = qobject_cast<CListElementUI*>(items[i])) item->SetIndex(static_cast<int>(i));
 }
@@ -284,9 +284,7 @@ bool CListUI::SelectItem(int iIndex, bool bTakeFocus, bool bTriggerEvent) {
   return true;
 }
 
-void CListUI::EnsureVisible(int index) {
-  if (CControlUI* c = GetItemAt(index)) body_->uicore::Container::EnsureVisible(c);
-}
+void CListUI::EnsureVisible(int index) { body_->EnsureVisible(index); }
 
 std::vector<std::pair<int, int>> CListUI::GetColumns() const {
   std::vector<std::pair<int, int>> cols;

@@ -7,6 +7,7 @@
 
 #include "duilib/control.h"
 #include "duilib/label.h"
+#include "duilib/list.h"
 #include "duilib/menu.h"
 #include "duilib/resource_manager.h"
 #include "uicore/color.h"
@@ -148,9 +149,30 @@ CControlUI* CPaintManagerUI::FindControl(const CDuiString& name) const {
   return FindSubControlByName(root_, name);
 }
 
+// The core's search (containers through their items), also through the
+// list rows that are out of view and so no items of their list's body.
+static uicore::Element* FindNamed(QWidget* root, const QString& name) {
+  auto* element = qobject_cast<uicore::Element*>(root);
+  if (element && element->objectName() == name) return element;
+  if (auto* body = qobject_cast<CListBodyUI*>(root)) {
+    for (CControlUI* row : body->Rows())
+      if (uicore::Element* found = FindNamed(row, name)) return found;
+    return nullptr;
+  }
+  if (auto* container = qobject_cast<uicore::Container*>(root)) {
+    for (uicore::Element* item : container->Items())
+      if (uicore::Element* found = FindNamed(item, name)) return found;
+    return nullptr;
+  }
+  for (QObject* child : root->children())
+    if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow())
+      if (uicore::Element* found = FindNamed(w, name)) return found;
+  return nullptr;
+}
+
 CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* parent, const CDuiString& name) const {
   if (!parent || name.IsEmpty()) return nullptr;
-  return qobject_cast<CControlUI*>(uicore::FindElement(parent, uicore::ToQ(name)));
+  return qobject_cast<CControlUI*>(FindNamed(parent, uicore::ToQ(name)));
 }
 
 void CPaintManagerUI::SendNotify(CControlUI* control, LPCTSTR type, WPARAM wParam, LPARAM lParam, bool async) {
@@ -248,15 +270,16 @@ void CPaintManagerUI::AddStyle(const CDuiString& name, const CDuiString& value, 
   (shared ? TheShared().styles : styles_)[name] = value;
 }
 
-CDuiString CPaintManagerUI::GetStyle(const CDuiString& name) const {
+const CDuiString& CPaintManagerUI::GetStyle(const CDuiString& name) const {
   auto it = styles_.find(name);
   return it != styles_.end() ? it->second : GetSharedStyle(name);
 }
 
-CDuiString CPaintManagerUI::GetSharedStyle(const CDuiString& name) {
+const CDuiString& CPaintManagerUI::GetSharedStyle(const CDuiString& name) {
+  static const CDuiString none;
   auto& s = TheShared().styles;
   auto it = s.find(name);
-  return it == s.end() ? CDuiString() : it->second;
+  return it == s.end() ? none : it->second;
 }
 
 void CPaintManagerUI::AddDefaultAttributeList(const CDuiString& kind, const CDuiString& list, bool shared) {

@@ -27,28 +27,8 @@ class TreeFolderButton : public COptionUI {
 
 }  // namespace
 
-CTreeNodeUI::CTreeNodeUI(CTreeNodeUI* parentNode)
-    : parentNode_(parentNode),
-      dotted_(new CLabelUI),
-      folder_(new TreeFolderButton(this)),
-      check_(new CCheckBoxUI),
-      itemButton_(new COptionUI) {
+CTreeNodeUI::CTreeNodeUI(CTreeNodeUI* parentNode) : parentNode_(parentNode) {
   SetAcceptsRightClick(true);
-  dotted_->SetFixedWidth(0);
-  dotted_->SetVisible(false);
-  dotted_->SetMouseEnabled(false);
-  folder_->SetFixedWidth(16);
-  folder_->SetFixedHeight(16);
-  check_->SetFixedWidth(16);
-  check_->SetFixedHeight(16);
-  check_->SetVisible(false);
-  itemButton_->SetAutoWidth(true);
-  itemButton_->SetVisible(false);
-  itemButton_->SetMouseEnabled(false);
-  CListContainerElementUI::AddAt(dotted_, 0);
-  CListContainerElementUI::AddAt(folder_, 1);
-  CListContainerElementUI::AddAt(check_, 2);
-  CListContainerElementUI::AddAt(itemButton_, 3);
   if (parentNode_) parentNode_->AddChildNode(this);
 }
 
@@ -59,21 +39,122 @@ void* CTreeNodeUI::GetInterface(const CDuiString& name) {
   return CListContainerElementUI::GetInterface(name);
 }
 
+CControlUI* CTreeNodeUI::Existing(Piece piece) const {
+  switch (piece) {
+    case kDotted: return dotted_;
+    case kFolder: return folder_;
+    case kCheck: return check_;
+    default: return itemButton_;
+  }
+}
+
+int CTreeNodeUI::ExistingPieces() const {
+  int n = 0;
+  for (int p = 0; p < kPieces; ++p) n += Existing(static_cast<Piece>(p)) ? 1 : 0;
+  return n;
+}
+
+CControlUI* CTreeNodeUI::Built(Piece piece) const {
+  if (CControlUI* c = Existing(piece)) return c;
+  auto* self = const_cast<CTreeNodeUI*>(this);
+  CControlUI* made = nullptr;
+  switch (piece) {
+    case kDotted:
+      dotted_ = new CLabelUI;
+      dotted_->SetFixedWidth(indent_);
+      dotted_->SetVisible(indent_ > 0);
+      dotted_->SetMouseEnabled(false);
+      made = dotted_;
+      break;
+    case kFolder:
+      folder_ = new TreeFolderButton(self);
+      folder_->SetFixedWidth(16);
+      folder_->SetFixedHeight(16);
+      folder_->SetVisible(folderShown_);
+      made = folder_;
+      break;
+    case kCheck:
+      check_ = new CCheckBoxUI;
+      check_->SetFixedWidth(16);
+      check_->SetFixedHeight(16);
+      check_->SetVisible(checkShown_);
+      made = check_;
+      break;
+    default:
+      itemButton_ = new COptionUI;
+      itemButton_->SetAutoWidth(true);
+      itemButton_->SetVisible(false);
+      itemButton_->SetMouseEnabled(false);
+      made = itemButton_;
+      break;
+  }
+  int at = 0;
+  for (int p = 0; p < piece; ++p) at += Existing(static_cast<Piece>(p)) ? 1 : 0;
+  self->CListContainerElementUI::AddAt(made, at);
+  if (piece == kItem) {
+    for (const auto& [name, value] : std::vector(itemLook_)) self->SetItemLook(name, value);
+    self->itemLook_.clear();
+  }
+  self->UpdateLeadRoom();
+  return made;
+}
+
+COptionUI* CTreeNodeUI::GetFolderButton() const { return static_cast<COptionUI*>(Built(kFolder)); }
+COptionUI* CTreeNodeUI::GetCheckBox() const { return static_cast<COptionUI*>(Built(kCheck)); }
+COptionUI* CTreeNodeUI::GetItemButton() const { return static_cast<COptionUI*>(Built(kItem)); }
+CLabelUI* CTreeNodeUI::GetDottedLine() const { return static_cast<CLabelUI*>(Built(kDotted)); }
+
+void CTreeNodeUI::UpdateLeadRoom() {
+  // The indent and a shown folder button that are no widgets yet, each with
+  // the row's child padding after it as the widget would have.
+  int room = 0;
+  if (!dotted_ && indent_ > 0) room += indent_ + ChildPadding();
+  if (!folder_ && folderShown_) room += 16 + ChildPadding();
+  uicore::Container::SetInset({inset_.left + room, inset_.top, inset_.right, inset_.bottom});
+}
+
+RECT CTreeNodeUI::GetInset() const { return inset_; }
+
+void CTreeNodeUI::SetInset(RECT rc) {
+  inset_ = rc;
+  UpdateLeadRoom();
+}
+
+CControlUI* CTreeNodeUI::GetItemAt(int index) const {
+  if (index < 0) return nullptr;
+  if (index < kPieces) return Built(static_cast<Piece>(index));
+  return CListContainerElementUI::GetItemAt(index - kPieces + FirstOwnItem());
+}
+
+int CTreeNodeUI::GetItemIndex(CControlUI* control) const {
+  for (int p = 0; p < kPieces; ++p)
+    if (control && control == Existing(static_cast<Piece>(p))) return p;
+  const int at = IndexOf(control);
+  return at < 0 ? -1 : at - FirstOwnItem() + kPieces;
+}
+
+bool CTreeNodeUI::SetItemIndex(CControlUI* control, int index) {
+  if (GetItemIndex(control) < kPieces || index < kPieces) return false;
+  return uicore::Container::SetItemIndex(control, index - kPieces + FirstOwnItem());
+}
+
+int CTreeNodeUI::GetCount() const { return Count() - FirstOwnItem() + kPieces; }
+
 bool CTreeNodeUI::Add(CControlUI* control) {
   if (!control) return false;
-  if (auto* node = static_cast<CTreeNodeUI*>(control->GetInterface(u"TreeNode"))) return AddChildNode(node);
-  return CListContainerElementUI::AddAt(control, GetCount());
+  if (auto* node = qobject_cast<CTreeNodeUI*>(control)) return AddChildNode(node);
+  return CListContainerElementUI::AddAt(control, Count());
 }
 
 bool CTreeNodeUI::AddAt(CControlUI* control, int index) {
   if (!control) return false;
-  if (auto* node = static_cast<CTreeNodeUI*>(control->GetInterface(u"TreeNode"))) return AddChildNode(node);
+  if (auto* node = qobject_cast<CTreeNodeUI*>(control)) return AddChildNode(node);
   // Own controls always follow the four built-in ones.
-  return CListContainerElementUI::AddAt(control, std::max(index, 4));
+  return CListContainerElementUI::AddAt(control, std::max(index, int{kPieces}) - kPieces + FirstOwnItem());
 }
 
 bool CTreeNodeUI::Remove(CControlUI* control, bool bDoNotDestroy) {
-  if (auto* node = control ? static_cast<CTreeNodeUI*>(control->GetInterface(u"TreeNode")) : nullptr)
+  if (auto* node = control ? qobject_cast<CTreeNodeUI*>(control) : nullptr)
     return RemoveChildNode(node);
   return CListContainerElementUI::Remove(control, bDoNotDestroy);
 }
@@ -81,6 +162,8 @@ bool CTreeNodeUI::Remove(CControlUI* control, bool bDoNotDestroy) {
 bool CTreeNodeUI::AddChildNode(CTreeNodeUI* node) {
   if (!node || node == this) return false;
   if (std::find(children_.begin(), children_.end(), node) != children_.end()) return false;
+  // A node with children needs its folder button to open and close.
+  Built(kFolder);
   node->parentNode_ = this;
   children_.push_back(node);
   node->UpdateIndent();
@@ -122,14 +205,21 @@ void CTreeNodeUI::CollectDescendants(std::vector<CTreeNodeUI*>& out) const {
 }
 
 void CTreeNodeUI::UpdateIndent() {
-  const int indent = GetTreeLevel() * kIndentStep;
-  dotted_->SetFixedWidth(indent);
-  dotted_->SetVisible(indent > 0);
+  indent_ = GetTreeLevel() * kIndentStep;
+  if (dotted_) {
+    dotted_->SetFixedWidth(indent_);
+    dotted_->SetVisible(indent_ > 0);
+  }
+  UpdateLeadRoom();
   for (CTreeNodeUI* child : children_) child->UpdateIndent();
 }
 
-bool CTreeNodeUI::IsExpanded() const { return !folder_->IsSelected(); }
-void CTreeNodeUI::SetExpanded(bool expanded) { folder_->Selected(!expanded, false); }
+bool CTreeNodeUI::IsExpanded() const { return !folder_ || !folder_->IsSelected(); }
+
+void CTreeNodeUI::SetExpanded(bool expanded) {
+  if (expanded && !folder_) return;
+  GetFolderButton()->Selected(!expanded, false);
+}
 
 bool CTreeNodeUI::IsVisibleByParents() const {
   for (CTreeNodeUI* p = parentNode_; p; p = p->parentNode_)
@@ -137,17 +227,41 @@ bool CTreeNodeUI::IsVisibleByParents() const {
   return true;
 }
 
-void CTreeNodeUI::SetVisibleFolderBtn(bool visible) { folder_->SetVisible(visible); }
-void CTreeNodeUI::SetVisibleCheckBtn(bool visible) { check_->SetVisible(visible); }
-CDuiString CTreeNodeUI::GetItemText() const { return itemButton_->GetText(); }
+void CTreeNodeUI::SetVisibleFolderBtn(bool visible) {
+  folderShown_ = visible;
+  if (folder_) folder_->SetVisible(visible);
+  UpdateLeadRoom();
+}
+
+void CTreeNodeUI::SetVisibleCheckBtn(bool visible) {
+  checkShown_ = visible;
+  if (visible || check_) GetCheckBox()->SetVisible(visible);
+}
+
+CDuiString CTreeNodeUI::GetItemText() const { return itemButton_ ? itemButton_->GetText() : CDuiString(); }
 
 void CTreeNodeUI::SetItemText(const CDuiString& text) {
-  itemButton_->SetText(text);
+  if (text.IsEmpty() && !itemButton_) return;
+  GetItemButton()->SetText(text);
   itemButton_->SetVisible(!text.IsEmpty());
 }
 
-bool CTreeNodeUI::IsCheckBoxSelected() const { return check_->IsSelected(); }
-void CTreeNodeUI::SetCheckBoxSelected(bool selected) { check_->Selected(selected); }
+bool CTreeNodeUI::IsCheckBoxSelected() const { return check_ && check_->IsSelected(); }
+
+void CTreeNodeUI::SetCheckBoxSelected(bool selected) {
+  if (selected || check_) GetCheckBox()->Selected(selected);
+}
+
+void CTreeNodeUI::SetItemLook(const CDuiString& name, const CDuiString& value) {
+  if (!itemButton_) {
+    itemLook_.emplace_back(name, value);
+    return;
+  }
+  const QColor color = uicore::ParseColor(ToQ(value));
+  if (name == u"itemtextcolor") itemButton_->SetTextColor(ColorToDword(color));
+  else if (name == u"itemhottextcolor") itemButton_->SetHotTextColor(ColorToDword(color));
+  else itemButton_->SetColor(uicore::ColorSlot::SelectedText, color);
+}
 
 void CTreeNodeUI::SetAttribute(const CDuiString& name, const CDuiString& value) {
   const QString n = ToQ(name).toLower();
@@ -156,21 +270,15 @@ void CTreeNodeUI::SetAttribute(const CDuiString& name, const CDuiString& value) 
   } else if (n == "horizattr") {
     ApplyAttributeList(value);
   } else if (n == "dotlineattr") {
-    dotted_->ApplyAttributeList(value);
+    GetDottedLine()->ApplyAttributeList(value);
   } else if (n == "folderattr") {
-    folder_->ApplyAttributeList(value);
+    GetFolderButton()->ApplyAttributeList(value);
   } else if (n == "checkboxattr") {
-    check_->ApplyAttributeList(value);
+    GetCheckBox()->ApplyAttributeList(value);
   } else if (n == "itemattr") {
-    itemButton_->ApplyAttributeList(value);
-  } else if (n == "itemtextcolor") {
-    itemButton_->SetTextColor(ColorToDword(uicore::ParseColor(ToQ(value))));
-  } else if (n == "itemhottextcolor") {
-    itemButton_->SetHotTextColor(ColorToDword(uicore::ParseColor(ToQ(value))));
-  } else if (n == "selitemtextcolor") {
-    itemButton_->SetSelectedTextColor(ColorToDword(uicore::ParseColor(ToQ(value))));
-  } else if (n == "selitemhottextcolor") {
-    itemButton_->SetColor(uicore::ColorSlot::SelectedText, uicore::ParseColor(ToQ(value)));
+    GetItemButton()->ApplyAttributeList(value);
+  } else if (n == "itemtextcolor" || n == "itemhottextcolor" || n == "selitemtextcolor" || n == "selitemhottextcolor") {
+    SetItemLook(uicore::FromQ(n), value);
   } else {
     CListContainerElementUI::SetAttribute(name, value);
   }
@@ -180,7 +288,7 @@ void CTreeNodeUI::Arrange() {
   CListContainerElementUI::Arrange();
   // The small buttons sit in the middle of the row.
   for (COptionUI* b : {folder_, check_}) {
-    if (b->isHidden()) continue;
+    if (!b || b->isHidden()) continue;
     QRect g = b->geometry();
     if (b->Padding().top == 0 && g.height() < height()) b->move(g.left(), (height() - g.height()) / 2);
   }
@@ -209,7 +317,7 @@ void* CTreeViewUI::GetInterface(const CDuiString& name) {
 bool CTreeViewUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
 
 bool CTreeViewUI::AddAt(CControlUI* control, int index) {
-  auto* node = control ? static_cast<CTreeNodeUI*>(control->GetInterface(u"TreeNode")) : nullptr;
+  auto* node = control ? qobject_cast<CTreeNodeUI*>(control) : nullptr;
   if (!node) return CListUI::AddAt(control, index);
   if (!CListUI::AddAt(node, index)) return false;
   node->SetTreeView(this);
@@ -248,7 +356,7 @@ bool CTreeViewUI::InsertChild(CTreeNodeUI* parent, CTreeNodeUI* child) {
 }
 
 bool CTreeViewUI::Remove(CControlUI* control, bool bDoNotDestroy) {
-  auto* node = control ? static_cast<CTreeNodeUI*>(control->GetInterface(u"TreeNode")) : nullptr;
+  auto* node = control ? qobject_cast<CTreeNodeUI*>(control) : nullptr;
   if (!node) return CListUI::Remove(control, bDoNotDestroy);
   std::vector<CTreeNodeUI*> below;
   node->CollectDescendants(below);
@@ -270,7 +378,7 @@ void CTreeViewUI::RemoveAll() { CListUI::RemoveAll(); }
 void CTreeViewUI::UpdateVisibility() {
   for (int i = 0; i < GetCount(); ++i) {
     CControlUI* c = GetItemAt(i);
-    if (auto* node = c ? static_cast<CTreeNodeUI*>(c->GetInterface(u"TreeNode")) : nullptr)
+    if (auto* node = c ? qobject_cast<CTreeNodeUI*>(c) : nullptr)
       node->SetVisible(node->IsVisibleByParents());
   }
 }

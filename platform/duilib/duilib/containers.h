@@ -25,8 +25,8 @@ class CContainerUI : public CControlUI {
   virtual bool RemoveAt(int index, bool bDoNotDestroy = false);
   virtual void RemoveAll();
 
-  RECT GetInset() const;
-  void SetInset(RECT rc);
+  virtual RECT GetInset() const;
+  virtual void SetInset(RECT rc);
   int GetChildPadding() const { return ChildPadding(); }
   void SetChildPadding(int padding) { uicore::Container::SetChildPadding(padding); }
   void EnableScrollBar(bool enableVertical = true, bool enableHorizontal = false);

@@ -102,12 +102,40 @@ class CListHeaderUI : public CHorizontalLayoutUI {
   QSize EstimateSize(QSize available) const override;
 };
 
-// The scrolling part of a list that holds the rows.
+// The scrolling part of a list that holds the rows, top to bottom. A row
+// becomes a shown widget (and an item of the core container) once it comes
+// into view; rows never seen wait hidden, so a list of many thousand rows is
+// built and laid out at the cost of the rows on screen.
 class CListBodyUI : public CVerticalLayoutUI {
   Q_OBJECT
 
  public:
+  CListBodyUI();
   LPCTSTR GetClass() const override { return u"ListBodyUI"; }
+
+  CControlUI* GetItemAt(int index) const override;
+  int GetItemIndex(CControlUI* control) const override;
+  bool SetItemIndex(CControlUI* control, int index) override;
+  int GetCount() const override;
+  bool Add(CControlUI* control) override;
+  bool AddAt(CControlUI* control, int index) override;
+  bool Remove(CControlUI* control, bool bDoNotDestroy = false) override;
+  void RemoveAll() override;
+  const std::vector<CControlUI*>& Rows() const { return rows_; }
+
+  void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
+  void Arrange() override;
+  // Scrolls so that the row is wholly in view.
+  void EnsureVisible(int index);
+
+ private:
+  void ShowRow(CControlUI* row);
+  void HideRow(CControlUI* row);
+  std::vector<CControlUI*> rows_;
+  std::vector<QRect> rowRects_;  // in content coordinates, from the last layout
+  // Parent of the rows not seen yet (and of hidden ones): hidden, so they
+  // cost no show, paint or layout until they scroll in.
+  uicore::Element* waiting_;
 };
 
 class CListUI : public CVerticalLayoutUI, public IListOwnerUI {

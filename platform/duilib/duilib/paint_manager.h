@@ -78,8 +78,9 @@ class CPaintManagerUI {
 
   // Styles ("style=") and per-kind default attribute lists.
   void AddStyle(const CDuiString& name, const CDuiString& value, bool shared = false);
-  CDuiString GetStyle(const CDuiString& name) const;
-  static CDuiString GetSharedStyle(const CDuiString& name);
+  // Empty when there is no such style.
+  const CDuiString& GetStyle(const CDuiString& name) const;
+  static const CDuiString& GetSharedStyle(const CDuiString& name);
   static CDuiString GetSharedDefaultAttributeList(const CDuiString& kind);
   void AddDefaultAttributeList(const CDuiString& kind, const CDuiString& list, bool shared = false);
   CDuiString GetDefaultAttributeList(const CDuiString& kind) const;

@@ -2,6 +2,10 @@
 // an indent, a folder button (expands and collapses its child nodes), a
 // check button, an item button with the node's text, then any controls
 // added to it; child nodes follow their parent in the list, indented.
+// The four built-in pieces are items 0 to 3 of the node, but become widgets
+// only once they are asked for or have something to show, so a tree of
+// many thousand plain rows carries no empty buttons; until then the indent
+// and a shown folder button are room kept at the row's left.
 // A right click anywhere on a row sends "treeitemrclick" from the node.
 #pragma once
 
@@ -20,10 +24,17 @@ class CTreeNodeUI : public CListContainerElementUI {
   LPCTSTR GetClass() const override { return u"TreeNodeUI"; }
   void* GetInterface(const CDuiString& name) override;
 
-  // A node becomes a child node; any other control joins the row.
+  // A node becomes a child node; any other control joins the row, after
+  // the four built-in pieces.
   bool Add(CControlUI* control) override;
   bool AddAt(CControlUI* control, int index) override;
   bool Remove(CControlUI* control, bool bDoNotDestroy = false) override;
+  CControlUI* GetItemAt(int index) const override;
+  int GetItemIndex(CControlUI* control) const override;
+  bool SetItemIndex(CControlUI* control, int index) override;
+  int GetCount() const override;
+  RECT GetInset() const override;
+  void SetInset(RECT rc) override;
   bool AddChildNode(CTreeNodeUI* node);
   bool RemoveChildNode(CTreeNodeUI* node);
   int GetCountChild() const { return static_cast<int>(children_.size()); }
@@ -40,10 +51,10 @@ class CTreeNodeUI : public CListContainerElementUI {
   void SetExpanded(bool expanded);
   bool IsVisibleByParents() const;
 
-  COptionUI* GetFolderButton() const { return folder_; }
-  COptionUI* GetCheckBox() const { return check_; }
-  COptionUI* GetItemButton() const { return itemButton_; }
-  CLabelUI* GetDottedLine() const { return dotted_; }
+  COptionUI* GetFolderButton() const;
+  COptionUI* GetCheckBox() const;
+  COptionUI* GetItemButton() const;
+  CLabelUI* GetDottedLine() const;
   void SetVisibleFolderBtn(bool visible);
   void SetVisibleCheckBtn(bool visible);
   CDuiString GetItemText() const;
@@ -61,14 +72,29 @@ class CTreeNodeUI : public CListContainerElementUI {
 
  private:
   friend class CTreeViewUI;
+  enum Piece { kDotted, kFolder, kCheck, kItem, kPieces };
+  // The built-in piece, made on first need (hence callable when const).
+  CControlUI* Built(Piece piece) const;
+  CControlUI* Existing(Piece piece) const;
+  int ExistingPieces() const;
+  // Item index in the core container of the first control added to the row.
+  int FirstOwnItem() const { return ExistingPieces(); }
+  // Look of the item button kept until it exists.
+  void SetItemLook(const CDuiString& name, const CDuiString& value);
+  void UpdateLeadRoom();
+
   CTreeViewUI* tree_ = nullptr;
   CTreeNodeUI* parentNode_ = nullptr;
   std::vector<CTreeNodeUI*> children_;
-  CLabelUI* dotted_;
-  COptionUI* folder_;
-  COptionUI* check_;
-  COptionUI* itemButton_;
-  DWORD selItemTextColor_ = 0;
+  mutable CLabelUI* dotted_ = nullptr;
+  mutable COptionUI* folder_ = nullptr;
+  mutable COptionUI* check_ = nullptr;
+  mutable COptionUI* itemButton_ = nullptr;
+  std::vector<std::pair<CDuiString, CDuiString>> itemLook_;
+  int indent_ = 0;
+  bool folderShown_ = true;
+  bool checkShown_ = false;
+  RECT inset_{};
 };
 
 class CTreeViewUI : public CListUI {

@@ -1,6 +1,7 @@
 // Controls: options and their notifications, edits, combos, trees, lists,
 // tabs and progress bars.
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWheelEvent>
 
@@ -266,6 +267,107 @@ TEST_F(KitTest, ListRowsSitInHeaderColumnsAndSelectOnce) {
   list->Remove(rows[0]);
   EXPECT_EQ(list->GetCurSel(), 0);
   EXPECT_EQ(rows[1]->GetIndex(), 0);
+  w->Close(IDCANCEL);
+}
+
+TEST_F(KitTest, LongListShowsOnlyTheRowsInViewAndKeepsTheRestReachable) {
+  KitWindow* w = Open(u"XML_KIT_WND");
+  auto* list = static_cast<CListUI*>(w->Find(u"List_Phone"));
+  ASSERT_TRUE(list);
+  std::vector<CListContainerElementUI*> rows;
+  for (int i = 0; i < 200; ++i) {
+    auto* row = new CListContainerElementUI;
+    row->SetFixedHeight(30);
+    auto* label = new CLabelUI;
+    if (i == 150) label->SetName(u"Lbl_Deep");
+    row->Add(label);
+    list->Add(row);
+    rows.push_back(row);
+  }
+  w->GetPaintManager().UpdateLayout();
+  ASSERT_EQ(list->GetCount(), 200);
+  EXPECT_EQ(list->GetItemAt(150), rows[150]);
+  EXPECT_EQ(list->GetItemIndex(rows[150]), 150);
+  EXPECT_TRUE(rows[0]->isVisible());
+  EXPECT_FALSE(rows[150]->isVisible());
+  EXPECT_TRUE(rows[150]->IsVisible());
+  EXPECT_EQ(w->Find(u"Lbl_Deep"), rows[150]->GetItemAt(0));
+
+  // Choosing a row out of view scrolls it in, shown where it belongs.
+  ASSERT_TRUE(list->SelectItem(150));
+  w->GetPaintManager().UpdateLayout();
+  EXPECT_TRUE(rows[150]->isVisible());
+  const QRect body = list->GetList()->rect();
+  EXPECT_TRUE(body.contains(rows[150]->geometry())) << rows[150]->geometry().y();
+  EXPECT_FALSE(body.intersects(rows[0]->geometry()));
+  EXPECT_FALSE(rows[100]->isVisible());
+  EXPECT_EQ(rows[149]->geometry().bottom() + 1, rows[150]->geometry().top());
+
+  // A row given to another list leaves this one.
+  auto* tree = static_cast<CTreeViewUI*>(w->Find(u"TV_List"));
+  tree->Add(rows[199]);
+  EXPECT_EQ(list->GetCount(), 199);
+  EXPECT_EQ(tree->GetItemAt(0), rows[199]);
+  list->Remove(rows[100]);
+  EXPECT_EQ(list->GetCount(), 198);
+  EXPECT_EQ(rows[101]->GetIndex(), 100);
+  EXPECT_EQ(list->GetCurSel(), 149);
+  // A row taken out to keep outlives the rows removed with the list.
+  QPointer<CListContainerElementUI> kept(rows[120]), gone(rows[121]), shown(rows[150]);
+  list->Remove(rows[120], true);
+  list->RemoveAll();
+  uicore::ProcessEvents(20);
+  EXPECT_EQ(list->GetCount(), 0);
+  EXPECT_EQ(list->GetList()->GetScrollPos().cy, 0);
+  EXPECT_EQ(w->Find(u"Lbl_Deep"), nullptr);
+  EXPECT_FALSE(gone);
+  EXPECT_FALSE(shown);
+  ASSERT_TRUE(kept);
+  list->Add(kept);
+  EXPECT_EQ(list->GetCount(), 1);
+  w->Close(IDCANCEL);
+}
+
+TEST_F(KitTest, TreeNodePiecesAreItemsZeroToThreeWhetherMadeOrNot) {
+  KitWindow* w = Open(u"XML_KIT_WND");
+  auto* tree = static_cast<CTreeViewUI*>(w->Find(u"TV_List"));
+  ASSERT_TRUE(tree);
+  auto* group = new CTreeNodeUI;
+  group->SetFixedHeight(30);
+  std::vector<CTreeNodeUI*> phones;
+  std::vector<CLabelUI*> labels;
+  for (int p = 0; p < 2; ++p) {
+    auto* phone = new CTreeNodeUI;
+    phone->SetFixedHeight(25);
+    auto* label = new CLabelUI;
+    label->SetFixedWidth(30);
+    phone->Add(label);
+    group->Add(phone);
+    phones.push_back(phone);
+    labels.push_back(label);
+  }
+  tree->Add(group);
+  // A plain leaf makes no buttons of its own; the second one is asked for its folder.
+  EXPECT_TRUE(phones[0]->findChildren<COptionUI*>(Qt::FindDirectChildrenOnly).empty());
+  COptionUI* folder = phones[1]->GetFolderButton();
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(phones[1]->GetItemAt(1), folder);
+  for (int p = 0; p < 2; ++p) {
+    EXPECT_EQ(phones[p]->GetCount(), 5);
+    EXPECT_EQ(phones[p]->GetItemAt(4), labels[p]);
+    EXPECT_EQ(phones[p]->GetItemIndex(labels[p]), 4);
+  }
+  w->GetPaintManager().UpdateLayout();
+  // The room of an indent and a folder button that are no widgets is kept.
+  EXPECT_EQ(labels[0]->geometry().left(), labels[1]->geometry().left());
+  EXPECT_EQ(labels[0]->geometry().left(), 2 * 16);
+
+  phones[0]->SetItemText(u"云手机");
+  EXPECT_EQ(phones[0]->GetItemText(), CDuiString(u"云手机"));
+  EXPECT_EQ(phones[0]->GetItemAt(4), labels[0]);
+  EXPECT_TRUE(phones[0]->IsExpanded());
+  group->SetExpanded(false);
+  EXPECT_FALSE(phones[0]->IsVisible());
   w->Close(IDCANCEL);
 }
 
