@@ -1,8 +1,10 @@
 // The main window at an account of 10,000 phones in 100 groups, against an
 // in-process cloudsim: login to a usable window, tree rebuild, sort, search
-// and page change. Prints milliseconds; asserts nothing.
+// and page change, then the threads alive while the page's previews refresh.
+// Prints milliseconds and counts; asserts nothing.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 
 #include "cloudsim_harness.h"
@@ -10,6 +12,7 @@
 #include "service/service_api.h"
 #include "uicore/dispatch.h"
 #include "uicore/testhook.h"
+#include "workers/preview_refresh.h"
 
 namespace {
 
@@ -17,6 +20,12 @@ double Millis(const std::function<void()>& fn) {
   const auto start = std::chrono::steady_clock::now();
   fn();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+size_t ThreadsAlive() {
+  std::error_code error;
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task", error),
+                                           std::filesystem::directory_iterator()));
 }
 
 }  // namespace
@@ -45,7 +54,11 @@ int main(int argc, char** argv) {
   CMainWnd* w = nullptr;
   const double open = Millis([&] {
     ApiLoginByPassword(u"demo", u"demo123");
-    w = new CMainWnd(MainWndCalls{});
+    MainWndCalls calls;
+    calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones) {
+      StartPreviewRefresh(window, message, std::move(phones));
+    };
+    w = new CMainWnd(calls);
     w->Create(nullptr, u"MainWnd", 0x80C00000, 0x80);
     w->ShowWindow(true, true);
     uicore::ProcessEvents(0);
@@ -70,6 +83,17 @@ int main(int argc, char** argv) {
   std::printf("page change with %zu checked: %.1f ms\n", w->CheckedPhones().size(), Millis([&] {
                 uicore::testhook::Click(uicore::testhook::FindControl(w, "Btn_PageNext"));
               }));
+
+  // The window's own timer refreshes the page every 1.5 s; four rounds.
+  const size_t before = ThreadsAlive();
+  size_t most = before;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+  while (std::chrono::steady_clock::now() < end) {
+    uicore::ProcessEvents(10);
+    most = std::max(most, ThreadsAlive());
+  }
+  std::printf("threads: %zu before preview refresh, at most %zu during 4 rounds over %zu tiles\n", before, most,
+              w->PagePhones().size());
   w->Close(2);
   uicore::ProcessEvents(20);
   return 0;
