@@ -3,6 +3,7 @@
 #include "main_wnd.h"
 
 #include <QCursor>
+#include <unordered_set>
 
 #include "service/account_api.h"
 #include "service/list_api.h"
@@ -94,14 +95,17 @@ void CMainWnd::Reload() {
   }
   FilterAndSort();
   RebuildTree();
-  for (const tagPhoneInfo& phone : kept) {
-    for (size_t i = 0; i < m_treePhones.size(); ++i) {
-      if (m_treePhones[i].id == phone.id) {
-        m_phoneOptions[i]->Selected(true, true);
-        break;
-      }
-    }
+  std::unordered_set<std::u16string> keptIds;
+  for (const tagPhoneInfo& phone : kept) keptIds.insert(phone.id.str());
+  bool rechecked = false;
+  m_checkingMany = true;
+  for (size_t i = 0; i < m_treePhones.size(); ++i) {
+    if (!keptIds.count(m_treePhones[i].id.str())) continue;
+    m_phoneOptions[i]->Selected(true, true);
+    rechecked = true;
   }
+  m_checkingMany = false;
+  if (rechecked) Repage();
   RebuildTiles();
 }
 
@@ -125,11 +129,22 @@ void CMainWnd::Notify(TNotifyUI& msg) {
       OnSearchOrSort();
       return;
     }
+    // Only phone check marks change while many change at once.
+    if (m_checkingMany) return;
     for (size_t g = 0; g < m_groupOptions.size(); ++g) {
       if (sender != m_groupOptions[g]) continue;
       const bool selected = m_groupOptions[g]->IsSelected();
+      bool changed = false;
+      m_checkingMany = true;
       for (size_t i = 0; i < m_treePhones.size(); ++i) {
-        if (m_treePhones[i].group_id == m_groups[g].id) m_phoneOptions[i]->Selected(selected, true);
+        if (m_treePhones[i].group_id != m_groups[g].id || m_phoneOptions[i]->IsSelected() == selected) continue;
+        m_phoneOptions[i]->Selected(selected, true);
+        changed = true;
+      }
+      m_checkingMany = false;
+      if (changed) {
+        Repage();
+        RebuildTiles();
       }
       return;
     }

@@ -132,6 +132,8 @@ class CMainWnd : public DuiLib::WindowImplBase {
   std::vector<tagPhoneInfo> m_treePhones;
   std::vector<DuiLib::CTreeNodeUI*> m_phoneNodes;
   std::vector<DuiLib::COptionUI*> m_phoneOptions;
+  // Set while many check marks change at once: the tiles follow once at the end.
+  bool m_checkingMany = false;
   std::vector<DuiLib::CButtonUI*> m_badges;
   int m_menuPhone = -1;
   std::vector<DuiLib::CButtonUI*> m_tileButtons;

@@ -77,9 +77,15 @@ int main(int argc, char** argv) {
                 uicore::testhook::Click(uicore::testhook::FindControl(w, "Btn_Search"));
               }));
 
+  DuiLib::COptionUI* firstGroup = w->GroupOptions().front();
+  std::printf("group check (%s): %.1f ms\n", firstGroup->GetText().ToUtf8().c_str(),
+              Millis([&] { firstGroup->Selected(true, true); }));
   for (auto* option : w->PhoneOptions()) option->Selected(true, false);
   w->Repage();
   w->RebuildTiles();
+  std::printf("refresh with %zu checked: %.1f ms\n", w->CheckedPhones().size(), Millis([&] {
+                uicore::testhook::Click(uicore::testhook::FindControl(w, "Btn_Refresh"));
+              }));
   std::printf("page change with %zu checked: %.1f ms\n", w->CheckedPhones().size(), Millis([&] {
                 uicore::testhook::Click(uicore::testhook::FindControl(w, "Btn_PageNext"));
               }));

@@ -131,6 +131,14 @@ TEST_F(MainWndTest, GroupCheckShowsTilesAndChecksSurviveReload) {
   w->Reload();
   ASSERT_EQ(w->CheckedPhones().size(), checked);
   EXPECT_EQ(w->CheckedPhones()[0].id, firstId);
+  EXPECT_EQ(w->PagePhones().size(), std::min<size_t>(checked, 3));
+  // The rebuilt group box starts clear: ticking it changes nothing, clearing it
+  // clears its phones.
+  w->GroupOptions()[0]->Selected(true, true);
+  EXPECT_EQ(w->CheckedPhones().size(), checked);
+  w->GroupOptions()[0]->Selected(false, true);
+  EXPECT_TRUE(w->CheckedPhones().empty());
+  EXPECT_TRUE(w->TileButtons().empty());
 }
 
 TEST_F(MainWndTest, ViewSizesOrientationsAndPaging) {
