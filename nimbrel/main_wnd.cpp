@@ -57,6 +57,7 @@ void CMainWnd::FindControls() {
 }
 
 void CMainWnd::InitWindow() {
+  SetIcon(128);
   SetWindowText(GetHWND(), u"曜川云手机");
   FindControls();
   ApiGetUserInfo(m_account);
@@ -206,7 +207,8 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, B
 
 int RunMainWndWith(const MainWndCalls& calls) {
   auto* window = new CMainWnd(calls);
-  // A window that could not be built deletes itself in ShowModal.
-  if (window->Create(nullptr, u"MainWnd", 0x80C00000, 0x80)) window->CenterWindow();
+  // A framed top-level window, shown by ShowModal once centred. A window
+  // that could not be built deletes itself in ShowModal.
+  if (window->Create(nullptr, u"MainWnd", WS_OVERLAPPEDWINDOW, 0)) window->CenterWindow();
   return static_cast<int>(window->ShowModal());
 }

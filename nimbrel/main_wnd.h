@@ -53,6 +53,7 @@ class CMainWnd : public DuiLib::WindowImplBase {
   mainwnd::TileSize TileSize() const { return {m_tileWidth, m_tileHeight}; }
   int CurrentPage() const { return m_currentPage; }
   DuiLib::CMenuWnd* CurrentMenu() const { return m_menu; }
+  DuiLib::CButtonUI* NewGroupButton() const { return m_btnNewGroup; }
   const AccountInfo& Account() const { return m_account; }
 
   // Runs one menu command as if its item had been chosen.

@@ -1,6 +1,8 @@
 #include "main_wnd_model.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cerrno>
@@ -90,11 +92,17 @@ int ParsePageNumber(const CString& text) {
 
 namespace {
 
+// The service writes "5.5" whatever the user's locale, which strtod would
+// follow once the window kit has set it: read with from_chars instead.
 double HoursKey(const CString& text) {
   const std::string utf8 = text.ToUtf8();
-  char* end = nullptr;
-  const double value = std::strtod(utf8.c_str(), &end);
-  if (end == utf8.c_str() || !std::isfinite(value)) return 0;
+  const char* p = utf8.c_str();
+  const char* end = p + utf8.size();
+  while (p != end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+  if (p != end && *p == '+') ++p;
+  double value = 0;
+  const auto [stop, error] = std::from_chars(p, end, value);
+  if (error != std::errc() || !std::isfinite(value)) return 0;
   return value;
 }
 

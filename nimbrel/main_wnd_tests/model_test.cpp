@@ -2,6 +2,7 @@
 // sort, preview names and routing, the in-step list and menu dispatch.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 
 #include "main_wnd_model.h"
@@ -109,6 +110,17 @@ TEST(MainWndModel, SearchAndSortTable) {
   EXPECT_EQ(Names(FilterAndSort(all, u"1", SortKey::Name, false)), (V{"B1", "B1", "a1"}));
   EXPECT_EQ(Names(FilterAndSort(all, u"b", SortKey::Name, false)), V{});
   EXPECT_TRUE(FilterAndSort(all, u"zz", SortKey::Name, true).empty());
+}
+
+// The window kit sets the user's locale; hours still read "5.5" as the
+// service writes it.
+TEST(MainWndModel, HoursSortIgnoresTheUserLocale) {
+  const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+    GTEST_SKIP() << "no locale with a decimal comma installed";
+  const auto sorted = FilterAndSort({Phone("1", "a", "5.7"), Phone("2", "b", "5.5")}, u"", SortKey::RemainHours, false);
+  std::setlocale(LC_NUMERIC, previous.c_str());
+  EXPECT_EQ(Names(sorted), (std::vector<std::string>{"b", "a"}));
 }
 
 TEST(MainWndModel, PreviewNamesAndRouting) {

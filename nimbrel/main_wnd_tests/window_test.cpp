@@ -47,6 +47,48 @@ class MainWndTest : public ::testing::Test {
       launched = phones;
       return 1;
     };
+    calls.showMessageWnd = [this](HWND, int mode, CString, CString text) {
+      prompts.push_back(text.ToUtf8());
+      return mode == 4 ? answer : 1;
+    };
+    calls.showBuyWnd = [this](HWND, std::vector<tagPhoneInfo> phones) { bought.push_back(Ids(phones)); };
+    calls.showAuthorizationWnd = [this](HWND, tagPhoneInfo phone) { authorized.push_back(phone.id.ToUtf8()); };
+  }
+  static std::vector<std::string> Ids(const std::vector<tagPhoneInfo>& phones) {
+    std::vector<std::string> ids;
+    for (const auto& p : phones) ids.push_back(p.id.ToUtf8());
+    return ids;
+  }
+  static int TreeIndexOf(CMainWnd* w, const char* id) {
+    for (size_t i = 0; i < w->TreePhones().size(); ++i)
+      if (w->TreePhones()[i].id.ToUtf8() == id) return static_cast<int>(i);
+    return -1;
+  }
+  // The API requests to `path` since the log was last cleared.
+  std::vector<Json::Value> Requests(const std::string& path) {
+    std::vector<Json::Value> found;
+    for (const auto& r : sim.admin().Log())
+      if (r["path"].asString().find(path) != std::string::npos) found.push_back(r);
+    return found;
+  }
+  int RelayEvents(const std::string& event) {
+    int n = 0;
+    const Json::Value events = sim.admin().State()["relay_events"];
+    for (const auto& e : events) n += e.asString() == event;
+    return n;
+  }
+  void ArmDrop(const std::string& path) {
+    Json::Value fault;
+    fault["kind"] = "drop";
+    fault["path"] = path;
+    fault["count"] = 1;
+    ASSERT_TRUE(sim.admin().ArmFault(fault));
+  }
+  void Resize(CMainWnd* w, int width, int height) {
+    RECT rc{};
+    DuiLib::GetWindowRect(w->GetHWND(), &rc);
+    DuiLib::SetWindowPos(w->GetHWND(), rc.left, rc.top, width, height, false);
+    uicore::ProcessEvents(20);
   }
   void TearDown() override {
     for (uicore::Window* w : uicore::Window::All()) w->Close(2);
@@ -101,6 +143,8 @@ class MainWndTest : public ::testing::Test {
   MainWndCalls calls;
   std::vector<std::string> prompts;
   std::vector<PhoneConnectInfo> launched;
+  std::vector<std::vector<std::string>> bought;
+  std::vector<std::string> authorized;
   CString typed;
   int answer = 1;
 };
@@ -254,8 +298,12 @@ TEST_F(MainWndTest, MenuCommandsAgainstTheService) {
 
   w->RunMenuCommand(u"PhoneRenew");
   EXPECT_EQ(prompts.back(), "请勾选需要续费的云手机");
-  w->RunMenuCommand(u"PhoneUpdate");
+  // Chosen items come as the menu's record, which the window releases.
+  auto* chosen = new DuiLib::MenuCmd{};
+  std::u16string(u"phoneupdate").copy(chosen->szName, 11);
+  w->SendMessage(UM_MENU_COMMAND, reinterpret_cast<WPARAM>(chosen), 0);
   EXPECT_EQ(prompts.back(), "该功能不可能用");
+  w->SendMessage(UM_MENU_COMMAND, 0, 0);
 
   // A new group, then deleting it from its menu.
   typed = u"新分组";
@@ -267,6 +315,188 @@ TEST_F(MainWndTest, MenuCommandsAgainstTheService) {
 
   w->RunMenuCommand(u"Logout");
   uicore::ProcessEvents(20);
+}
+
+// A window grown to fewer pages than the current one moves back to the last
+// page at that size change.
+TEST_F(MainWndTest, PageFollowsTheWindowSize) {
+  CMainWnd* w = Open();
+  for (auto* option : w->GroupOptions()) option->Selected(true, true);
+  static_cast<DuiLib::CRichEditUI*>(Find(w, u"REdt_Page"))->SetText(u"4");
+  uicore::testhook::Click(Find(w, u"Btn_Pagejump"));
+  ASSERT_EQ(Label(w, u"Lbl_Page"), "4/4");
+  Resize(w, 1150, 170 + 2 * (380 + 30));  // 6 a page: 2 pages
+  EXPECT_EQ(Label(w, u"Lbl_Page"), "2/2");
+  EXPECT_EQ(w->PagePhones().size(), 6u);
+  EXPECT_EQ(w->PagePhones()[0].id, w->CheckedPhones()[6].id);
+}
+
+// A preview lands on the tile of the page phone whose file it is, rotated in
+// landscape; one of a phone not on the page changes nothing.
+TEST_F(MainWndTest, PreviewResultLandsOnItsTile) {
+  CMainWnd* w = Open();
+  w->GroupOptions()[0]->Selected(true, true);
+  ASSERT_GE(w->TileButtons().size(), 2u);
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "main_wnd_previews";
+  std::filesystem::create_directories(dir);
+  auto preview = [&](const tagPhoneInfo& phone) {
+    const std::string path = (dir / (phone.padcode.ToUtf8() + ".png")).string();
+    QImage image(36, 64, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    EXPECT_TRUE(image.save(QString::fromStdString(path)));
+    return CString(path);
+  };
+  auto deliver = [&](const CString& path) {
+    w->SendMessage(kPreviewResultMessage, reinterpret_cast<WPARAM>(&path), 0);
+  };
+  const CString before0 = w->TileButtons()[0]->GetBkImage();
+  const CString second = preview(w->PagePhones()[1]);
+  deliver(second);
+  EXPECT_EQ(w->TileButtons()[1]->GetBkImage(), second);
+  EXPECT_EQ(w->TileButtons()[0]->GetBkImage(), before0);
+
+  tagPhoneInfo elsewhere;
+  elsewhere.padcode = u"AC21010010011";
+  deliver(preview(elsewhere));
+  EXPECT_EQ(w->TileButtons()[0]->GetBkImage(), before0);
+  EXPECT_EQ(w->TileButtons()[1]->GetBkImage(), second);
+
+  static_cast<DuiLib::COptionUI*>(Find(w, u"Chk_ScreenMode"))->Selected(true, true);
+  ASSERT_FALSE(w->TileButtons().empty());
+  const CString first = preview(w->PagePhones()[0]);
+  deliver(first);
+  const CString rotated = mainwnd::LandscapePath(first);
+  EXPECT_EQ(w->TileButtons()[0]->GetBkImage(), rotated);
+  EXPECT_EQ(QImage(QString::fromStdU16String(rotated.str())).size(), QSize(64, 36));
+}
+
+// A new group's name goes out as typed, quote included; the tree alone is
+// rebuilt (the group shows 0 phones, every check mark is cleared) and the
+// tiles stay. A failed request changes nothing.
+TEST_F(MainWndTest, NewGroupRebuildsOnlyTheTree) {
+  CMainWnd* w = Open();
+  w->GroupOptions()[0]->Selected(true, true);
+  const size_t tiles = w->TileButtons().size();
+  const size_t groups = w->GroupOptions().size();
+  ASSERT_NE(w->NewGroupButton(), nullptr);
+
+  typed = u"甲\"乙";
+  ArmDrop("api/Index/addPhoneGroup");
+  uicore::testhook::Click(w->NewGroupButton());
+  EXPECT_EQ(prompts.back(), "创建分组失败!");
+  EXPECT_EQ(w->GroupOptions().size(), groups);
+
+  sim.admin().ClearLog();
+  uicore::testhook::Click(w->NewGroupButton());
+  const std::vector<Json::Value> sent = Requests("api/Index/addPhoneGroup");
+  ASSERT_EQ(sent.size(), 1u);
+  Json::Value body;
+  ASSERT_TRUE(Json::Reader().parse(sent[0]["body"].asString(), body));
+  EXPECT_EQ(body["name"].asString(), "甲\"乙");
+  ASSERT_EQ(w->GroupOptions().size(), groups + 1);
+  EXPECT_EQ(w->GroupOptions().back()->GetText().ToUtf8(), "甲\"乙(0)");
+  EXPECT_TRUE(w->CheckedPhones().empty());
+  EXPECT_EQ(w->TileButtons().size(), tiles);
+}
+
+// A badge of one's own phone opens its authorization; on a phone shared with
+// this account it asks, gives the phone back and reloads.
+TEST_F(MainWndTest, BadgeClicks) {
+  CMainWnd* w = Open();
+  const int own = TreeIndexOf(w, "1001");
+  ASSERT_GE(own, 0);
+  uicore::testhook::Click(w->Badges()[static_cast<size_t>(own)]);
+  EXPECT_EQ(authorized, std::vector<std::string>{"1001"});
+
+  answer = 2;
+  sim.admin().ClearLog();
+  uicore::testhook::Click(w->Badges()[static_cast<size_t>(TreeIndexOf(w, "2001"))]);
+  EXPECT_EQ(prompts.back(), "确定取消授权？");
+  EXPECT_TRUE(Requests("api/Index/cancelPhoneAuth").empty());
+
+  answer = 1;
+  uicore::testhook::Click(w->Badges()[static_cast<size_t>(TreeIndexOf(w, "2001"))]);
+  EXPECT_EQ(prompts.back(), "取消授权成功");
+  EXPECT_EQ(TreeIndexOf(w, "2001"), -1);
+  EXPECT_EQ(w->TreePhones().size(), 11u);
+}
+
+// Restart asks first and reboots the checked phones, none when none is
+// checked. Renew offers every shown phone not shared with this account,
+// checked or not, and opens the buy window with none too.
+TEST_F(MainWndTest, RestartAndRenewButtons) {
+  CMainWnd* w = Open();
+  uicore::testhook::Click(Find(w, u"Btn_Restart"));
+  EXPECT_EQ(prompts.back(), "重启云手机能够完全关闭后台进程，恢复云手机运行的速度。重启期间云手机将无法控制。");
+  EXPECT_TRUE(sim.admin().State()["relay_events"].empty());
+
+  w->PhoneOptions()[0]->Selected(true, true);
+  w->PhoneOptions()[2]->Selected(true, true);
+  uicore::testhook::Click(Find(w, u"Btn_Restart"));
+  EXPECT_EQ(RelayEvents("reboot " + w->TreePhones()[0].padcode.ToUtf8()), 1);
+  EXPECT_EQ(RelayEvents("reboot " + w->TreePhones()[2].padcode.ToUtf8()), 1);
+  EXPECT_EQ(sim.admin().State()["relay_events"].size(), 2u);
+
+  uicore::testhook::Click(Find(w, u"Btn_Renew"));
+  ASSERT_EQ(bought.size(), 1u);
+  std::vector<std::string> expect;
+  for (const auto& p : w->ShownPhones())
+    if (p.id.ToUtf8() != "2001") expect.push_back(p.id.ToUtf8());
+  EXPECT_EQ(bought[0], expect);
+  EXPECT_EQ(w->CheckedPhones().size(), 2u);  // reloaded, marks kept
+
+  static_cast<DuiLib::CRichEditUI*>(Find(w, u"REdt_Search"))->SetText(u"好友");
+  uicore::testhook::Click(Find(w, u"Btn_Search"));
+  uicore::testhook::Click(Find(w, u"Btn_Renew"));
+  ASSERT_EQ(bought.size(), 2u);
+  EXPECT_TRUE(bought[1].empty());
+}
+
+// The phone commands of a right-clicked phone act on it alone, whatever is
+// checked; renewing the checked phones stops at one shared with this account.
+TEST_F(MainWndTest, PhoneMenuActsOnTheClickedPhone) {
+  CMainWnd* w = Open();
+  w->GroupOptions()[0]->Selected(true, true);
+  ASSERT_GE(TreeIndexOf(w, "2001"), 0);
+  ASSERT_TRUE(w->PhoneOptions()[static_cast<size_t>(TreeIndexOf(w, "2001"))]->IsSelected());
+  const int clicked = TreeIndexOf(w, "1009");
+  uicore::testhook::RightClick(w->PhoneNodes()[static_cast<size_t>(clicked)]);
+  ASSERT_NE(w->CurrentMenu(), nullptr);
+  const std::string code = w->TreePhones()[static_cast<size_t>(clicked)].padcode.ToUtf8();
+  w->RunMenuCommand(u"PhoneFactoryReset");
+  w->RunMenuCommand(u"PhoneRestart");
+  EXPECT_EQ(RelayEvents("reset " + code), 1);
+  EXPECT_EQ(RelayEvents("reboot " + code), 1);
+  EXPECT_EQ(sim.admin().State()["relay_events"].size(), 2u);
+
+  w->RunMenuCommand(u"PhoneRenew");
+  EXPECT_EQ(prompts.back(), "他人授权给自己的云手机，没有权限进行续费操作");
+  EXPECT_TRUE(bought.empty());
+  w->GroupOptions()[0]->Selected(false, true);
+  w->PhoneOptions()[static_cast<size_t>(clicked)]->Selected(true, true);
+  w->RunMenuCommand(u"PhoneRenew");
+  EXPECT_EQ(bought, std::vector<std::vector<std::string>>{{"1009"}});
+}
+
+// The group menu: a failed delete keeps the tree and says so; a rename goes
+// out as typed; a delete that succeeds reloads without the group.
+TEST_F(MainWndTest, GroupMenuCommands) {
+  CMainWnd* w = Open();
+  const size_t groups = w->GroupOptions().size();
+  uicore::testhook::RightClick(w->GroupNodes()[2]);
+  ASSERT_NE(w->CurrentMenu(), nullptr);
+  EXPECT_EQ(w->CurrentMenu()->GetMenuUI()->GetCount(), 2);
+
+  typed = u"测\"试";
+  w->RunMenuCommand(u"changephonegroup");
+  EXPECT_EQ(w->GroupOptions()[2]->GetText().ToUtf8().rfind("测\"试(", 0), 0u);
+
+  ArmDrop("api/Index/delPhoneGroup");
+  w->RunMenuCommand(u"DeletePhoneGroup");
+  EXPECT_EQ(prompts.back(), "删除该分组失败");
+  EXPECT_EQ(w->GroupOptions().size(), groups);
+  w->RunMenuCommand(u"DeletePhoneGroup");
+  EXPECT_EQ(w->GroupOptions().size(), groups - 1);
 }
 
 }  // namespace

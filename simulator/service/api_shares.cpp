@@ -110,7 +110,10 @@ void CancelDirect(ServiceContext& ctx, const httplib::Request& req, httplib::Res
   if (!body) return;
   int64_t handle = 0;
   if (!IntegerMember(*body, "auth_phone_id", handle) || handle <= 0) return Reply(res, kCodeFailed, kMsgBadParams);
-  Withdraw(ctx, res, account, [&](const PhoneShare& s) { return s.auth_phone_id == handle; });
+  // Its receiver may also name the phone by the id its phone list shows.
+  Withdraw(ctx, res, account, [&](const PhoneShare& s) {
+    return s.auth_phone_id == handle || (s.receiver == account && s.phone_id == handle);
+  });
 }
 
 }  // namespace

@@ -107,6 +107,17 @@ TEST_F(ActionsApi, DirectShareAppearsAndIsCancelledByHandle) {
   EXPECT_EQ(List("api/Index/listPhoneAuth?phone_id=1007").size(), 0u);
 }
 
+// The receiver gives a phone back naming it by the id its phone list shows;
+// the owner's phone id names no share of the owner's.
+TEST_F(ActionsApi, ReceiverGivesBackAPhoneByItsListedId) {
+  Json::Value cancel;
+  cancel["auth_phone_id"] = "1002";
+  EXPECT_NE(Msg("api/Index/cancelPhoneAuth", cancel), "成功");
+  cancel["auth_phone_id"] = "2001";
+  EXPECT_EQ(Msg("api/Index/cancelPhoneAuth", cancel), "成功");
+  EXPECT_TRUE(ById(Phones(1), 2001).isNull());
+}
+
 TEST_F(ActionsApi, ShareRefusals) {
   struct Case {
     const char* path;
