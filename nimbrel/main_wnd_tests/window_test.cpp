@@ -246,8 +246,11 @@ TEST_F(MainWndTest, TallestPageEndsAboveThePagingBar) {
 TEST_F(MainWndTest, SearchRebuildsTreeWithoutChecks) {
   CMainWnd* w = Open();
   w->GroupOptions()[0]->Selected(true, true);
+  const std::string page = Label(w, u"Lbl_Page");
+  ASSERT_EQ(page, "1/2");
   static_cast<DuiLib::CRichEditUI*>(Find(w, u"REdt_Search"))->SetText(u"no such phone");
   uicore::testhook::Click(Find(w, u"Btn_Search"));
+  EXPECT_EQ(Label(w, u"Lbl_Page"), page);
   EXPECT_TRUE(w->TreePhones().empty());
   EXPECT_EQ(w->GroupOptions().size(), 3u);
   EXPECT_NE(w->GroupOptions()[0]->GetText().Find(u"(0)"), -1);
@@ -263,10 +266,20 @@ TEST_F(MainWndTest, TileClickOpensPhoneWithInStepList) {
   EXPECT_EQ(launched[0].id, w->PagePhones()[1].id);
   static_cast<DuiLib::COptionUI*>(Find(w, u"Chk_Sync"))->Selected(true, true);
   uicore::testhook::Click(w->TileButtons()[1]);
-  ASSERT_EQ(launched.size(), w->CheckedPhones().size());
-  EXPECT_EQ(launched[0].id, w->PagePhones()[1].id);
-  EXPECT_EQ(launched[1].id, w->CheckedPhones()[0].id);
+  std::vector<std::string> expect{w->PagePhones()[1].id.ToUtf8()};
+  for (const auto& p : w->CheckedPhones())
+    if (p.id != w->PagePhones()[1].id) expect.push_back(p.id.ToUtf8());
+  std::vector<std::string> got;
+  for (const auto& p : launched) got.push_back(p.id.ToUtf8());
+  EXPECT_EQ(got, expect);
   EXPECT_FALSE(launched[0].controlPort.IsEmpty());
+
+  // The opened phone's details failing starts no viewer.
+  launched.clear();
+  ArmDrop("api/Index/infoPhone");
+  uicore::testhook::Click(w->TileButtons()[0]);
+  EXPECT_TRUE(launched.empty());
+  EXPECT_EQ(prompts.back(), "获取云手机信息失败");
 }
 
 TEST_F(MainWndTest, MenuCommandsAgainstTheService) {
