@@ -485,6 +485,23 @@ TEST_F(MainWndTest, PhoneMenuActsOnTheClickedPhone) {
   w->RunMenuCommand(u"PhoneRenew");
   EXPECT_EQ(prompts.back(), "他人授权给自己的云手机，没有权限进行续费操作");
   EXPECT_TRUE(bought.empty());
+
+  // Moving it: nothing without a chosen group, then into group 1.
+  int picked = 2;
+  calls.showSelectPhoneGroupWnd = [&picked](HWND, PhoneGroupInfo& group) {
+    group.id = u"1";
+    return picked;
+  };
+  CMainWnd* other = Open();
+  other->ShowPhoneMenu(TreeIndexOf(other, "1009"), POINT{100, 100});
+  sim.admin().ClearLog();
+  other->RunMenuCommand(u"PhoneChangeGroup");
+  EXPECT_TRUE(Requests("api/Index/mvPhonesToGroup").empty());
+  picked = 1;
+  other->RunMenuCommand(u"PhoneChangeGroup");
+  EXPECT_EQ(prompts.back(), "移动分组成功");
+  EXPECT_EQ(other->TreePhones()[static_cast<size_t>(TreeIndexOf(other, "1009"))].group_id.ToUtf8(), "1");
+  other->Close(2);
   w->GroupOptions()[0]->Selected(false, true);
   w->PhoneOptions()[static_cast<size_t>(clicked)]->Selected(true, true);
   w->RunMenuCommand(u"PhoneRenew");
