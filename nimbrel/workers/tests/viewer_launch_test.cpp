@@ -88,6 +88,9 @@ TEST_F(ViewerLaunchTest, NoSecondViewerForAPhoneWhoseWindowIsOpen) {
     EXPECT_TRUE(ViewerWindowExists(CString("AC2101001000")));
     EXPECT_FALSE(ViewerWindowExists(CString("AC210100100071")));
     EXPECT_FALSE(ViewerWindowExists(CString("AC21010010008")));
+    // Reparenting window managers put a frame, some also a wrapper, around it.
+    FakeViewerWindow framed("MainForm", "云手机: AC21010010009", 2);
+    EXPECT_TRUE(ViewerWindowExists(CString("AC21010010009")));
     EXPECT_EQ(LaunchViewerProgram({Connect("AC21010010007", "h", "1", "s", "2")}, YC_VIEWER_PROBE), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(std::filesystem::exists(out));
