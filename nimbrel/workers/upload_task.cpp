@@ -117,10 +117,13 @@ CString UploadObjectName(const CString& guid, const CString& filePath) {
 }
 
 int UploadPercent(int64_t transferred, int64_t total) {
-  if (total <= 0) return INT_MIN;
-  if (transferred <= 0) return 0;
-  if (transferred >= total) return 100;
-  return static_cast<int>(static_cast<double>(transferred) / static_cast<double>(total) * 100.0);
+  // A quotient without an int value (unknown total, or out of range) is sent
+  // as the lowest int, which the upload window shows as 0 %.
+  if (total == 0) return INT_MIN;
+  const double percent = static_cast<double>(transferred) / static_cast<double>(total) * 100.0;
+  if (!(percent > static_cast<double>(INT_MIN) - 1.0 && percent < static_cast<double>(INT_MAX) + 1.0))
+    return INT_MIN;
+  return static_cast<int>(percent);
 }
 
 void OssPutThread(CString filePath, CString objectName, std::shared_ptr<OssPutState> state) {

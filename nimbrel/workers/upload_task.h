@@ -38,7 +38,7 @@ struct OssPutState {
 // for nothing).
 CString UploadObjectName(const CString& guid, const CString& filePath);
 
-// Storage progress in percent; INT_MIN while the total is unknown (0).
+// transferred / total x 100, truncated; INT_MIN while the total is unknown (0).
 int UploadPercent(int64_t transferred, int64_t total);
 
 // Puts `filePath` under the prefix + `objectName`, then marks `state` done

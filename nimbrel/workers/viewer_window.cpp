@@ -1,6 +1,6 @@
 // Finds a viewer's window on the X server by its class and title, the way
 // FindWindow would: every top-level window, and the client windows a window
-// manager's frames hold.
+// manager's frames hold, directly or inside a decoration wrapper.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,7 +15,8 @@ namespace {
 
 constexpr char kViewerClass[] = "MainForm";
 constexpr char kViewerTitlePrefix[] = "云手机: ";
-constexpr int kFrameDepth = 2;
+// Root child (frame), wrapper, client, and one level to spare.
+constexpr int kFrameDepth = 4;
 
 // A window may vanish between listing and reading it; Xlib's default
 // handler would end the process for that.

@@ -1,12 +1,13 @@
 // A top-level X window with a given WM_CLASS and _NET_WM_NAME, such as a
-// running viewer shows; on its own connection, gone when destroyed.
+// running viewer shows, optionally inside `frames` nested plain windows as a
+// window manager wraps it; on its own connection, gone when destroyed.
 #pragma once
 
 #include <string>
 
 class FakeViewerWindow {
  public:
-  FakeViewerWindow(const std::string& className, const std::string& title);
+  FakeViewerWindow(const std::string& className, const std::string& title, int frames = 0);
   ~FakeViewerWindow();
   bool shown() const { return display_ != nullptr; }
   FakeViewerWindow(const FakeViewerWindow&) = delete;
@@ -14,5 +15,5 @@ class FakeViewerWindow {
 
  private:
   void* display_ = nullptr;
-  unsigned long window_ = 0;
+  unsigned long outer_ = 0;
 };

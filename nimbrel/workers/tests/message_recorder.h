@@ -1,5 +1,6 @@
 // Stands in for a window: records the text of every worker message, in the
-// order they arrive, and lets a test wait for a number of them.
+// order they arrive, lets a test wait for a number of them and can keep
+// the senders waiting.
 #pragma once
 
 #include <chrono>
@@ -16,11 +17,24 @@ class MessageRecorder {
   TaskWindow Window() {
     return TaskWindow{reinterpret_cast<HWND>(this), [this](HWND, UINT message, WPARAM w, LPARAM) -> LRESULT {
                         const CString* text = reinterpret_cast<const CString*>(w);
-                        std::lock_guard<std::mutex> lock(mutex_);
+                        std::unique_lock<std::mutex> lock(mutex_);
                         messages_.push_back(message == UM_TASK_RESULT ? text->ToUtf8() : "<wrong message>");
                         changed_.notify_all();
+                        changed_.wait(lock, [this] { return !holding_; });
                         return 0;
                       }};
+  }
+
+  // While held, a worker's send is recorded and then blocks, as it does while
+  // a window's thread is busy.
+  void Hold() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holding_ = true;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holding_ = false;
+    changed_.notify_all();
   }
 
   // The texts once `count` arrived, or what arrived within 20 s.
@@ -39,4 +53,5 @@ class MessageRecorder {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::string> messages_;
+  bool holding_ = false;
 };

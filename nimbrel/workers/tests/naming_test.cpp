@@ -29,15 +29,17 @@ TEST(UploadObjectName, ExtensionComesFromTheFileNameOnly) {
   for (const auto& c : cases) EXPECT_EQ(UploadObjectName(CString("G"), CString(c.path)), CString(c.name)) << c.path;
 }
 
-TEST(UploadPercent, UnknownTotalIsTheLowestIntegerAndTheRestIsClamped) {
-  EXPECT_EQ(UploadPercent(0, 0), INT_MIN);
-  EXPECT_EQ(UploadPercent(5, 0), INT_MIN);
-  EXPECT_EQ(UploadPercent(5, -1), INT_MIN);
-  EXPECT_EQ(UploadPercent(0, 10), 0);
-  EXPECT_EQ(UploadPercent(1, 3), 33);
-  EXPECT_EQ(UploadPercent(999, 1000), 99);
-  EXPECT_EQ(UploadPercent(1000, 1000), 100);
-  EXPECT_EQ(UploadPercent(INT64_MAX, 10), 100);
+TEST(UploadPercent, TruncatedQuotientAndTheLowestIntegerWhenItHasNoIntValue) {
+  const struct {
+    int64_t transferred, total;
+    int percent;
+  } cases[] = {
+      {0, 0, INT_MIN},   {5, 0, INT_MIN},     {0, 10, 0},    {1, 3, 33},    {999, 1000, 99},
+      {1000, 1000, 100}, {21, 20, 105},       {5, -1, -500}, {INT64_MAX, 10, INT_MIN},
+      {INT64_MIN, 10, INT_MIN},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(UploadPercent(c.transferred, c.total), c.percent) << c.transferred << "/" << c.total;
 }
 
 TEST(PreviewFiles, PhoneCodesBecomeFileNamesOnlyWhenSafe) {

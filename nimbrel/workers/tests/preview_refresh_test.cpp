@@ -1,8 +1,10 @@
 // Preview refreshes against cloudsim: one file per phone by its exact code,
-// the preview lock skipping a refresh, unsafe codes refused.
+// the preview lock skipping a refresh, a phone's download in flight
+// skipping that phone, unsafe codes refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -51,6 +53,25 @@ TEST_F(PreviewRefreshTest, RefreshIsSkippedWhileAnotherHoldsThePreviewLock) {
   RefreshPreviews(recorder.Window(), UM_TASK_RESULT, {Phone("AC21010010001", "a")}, cache());
   EXPECT_EQ(recorder.WaitFor(1).size(), 1u);
   EXPECT_EQ(Screenshots(), 1u);
+}
+
+TEST_F(PreviewRefreshTest, PhoneWhoseDownloadHasNotEndedIsSkippedUntilItEnds) {
+  MessageRecorder recorder;
+  recorder.Hold();
+  const std::vector<tagPhoneInfo> page = {Phone("AC21010010001", "a")};
+  RefreshPreviews(recorder.Window(), UM_TASK_RESULT, page, cache());
+  ASSERT_EQ(recorder.WaitFor(1).size(), 1u);  // its worker is still in the send
+
+  RefreshPreviews(recorder.Window(), UM_TASK_RESULT, page, cache());
+  EXPECT_EQ(Screenshots(), 1u);
+  recorder.Release();
+  // Once the first worker has returned, the phone is refreshed again.
+  for (int i = 0; i < 100 && Screenshots() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    RefreshPreviews(recorder.Window(), UM_TASK_RESULT, page, cache());
+  }
+  EXPECT_EQ(Screenshots(), 2u);
+  EXPECT_EQ(recorder.WaitFor(2).size(), 2u);
 }
 
 TEST_F(PreviewRefreshTest, CodeThatIsNoSafeFileNameIsNeitherRequestedNorWritten) {

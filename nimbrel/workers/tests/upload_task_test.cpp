@@ -1,5 +1,6 @@
 // Upload jobs against cloudsim and the simulated object storage: the message
-// sequence, refusals, failed puts and jobs queued behind the upload lock.
+// sequence, refusals, failed puts, jobs queued behind the upload lock and
+// a job whose window has closed.
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -120,6 +121,14 @@ TEST_F(UploadTaskTest, SecondJobWaitsForTheWholeFirstJob) {
     if (messages[i]["task_id"] != messages[i - 1]["task_id"]) ++switches;
   EXPECT_EQ(switches, 1u);
   EXPECT_EQ(messages.back()["result"], "1");
+}
+
+TEST_F(UploadTaskTest, JobWhoseWindowIsGoneStillRunsToItsEnd) {
+  int gone = 0;
+  UploadTaskThread(reinterpret_cast<HWND>(&gone), UM_TASK_RESULT, Job("T", {Phone("AC21010010001", "a")}));
+  size_t uploads = 0;
+  for (const std::string& e : RelayEvents()) uploads += e.starts_with("fileupload AC21010010001 ");
+  EXPECT_EQ(uploads, 1u);
 }
 
 TEST_F(UploadTaskTest, JobWithoutPhonesSendsNothing) {

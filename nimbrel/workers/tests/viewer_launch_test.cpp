@@ -1,6 +1,7 @@
 // The hand-over to the viewer: the exact ViewerArgs text, given on standard
 // input only, and no second viewer for a phone whose window is open.
 #include <gtest/gtest.h>
+#include <json/json.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -59,6 +60,14 @@ TEST_F(ViewerLaunchTest, ArgsAreTheCompactObjectWithKeysInOrder) {
             R"("sync":[{"auth":"sess-42","client":"PC","controlIp":"","controlPort":0,"padCode":"B",)"
             R"("sessionId":"","token":"YcNimbrelSkyletCloudPhoneAccessT","userId":0}],)"
             R"("token":"YcNimbrelSkyletCloudPhoneAccessT","userId":2})");
+  Json::Value three;
+  const std::string threeArgs = BuildViewerArgs(
+      {Connect("A", "h", "1", "s", "2"), Connect("B", "i", "3", "t", "4"), Connect("C", "j", "5", "u", "6")});
+  ASSERT_TRUE(Json::Reader().parse(threeArgs, three));
+  ASSERT_EQ(three["sync"].size(), 2u);
+  EXPECT_EQ(three["sync"][0]["padCode"], "B");
+  EXPECT_EQ(three["sync"][1]["padCode"], "C");
+  EXPECT_EQ(three["sync"][1]["userId"], 6);
   EXPECT_EQ(BuildViewerArgs({Connect("A\"\\", "h", "12ab", "s", "-3")}),
             R"({"auth":"sess-42","client":"PC","controlIp":"h","controlPort":12,"padCode":"A\"\\",)"
             R"("sessionId":"s","sync":[],"token":"YcNimbrelSkyletCloudPhoneAccessT","userId":-3})");
@@ -88,9 +97,19 @@ TEST_F(ViewerLaunchTest, NoSecondViewerForAPhoneWhoseWindowIsOpen) {
     EXPECT_TRUE(ViewerWindowExists(CString("AC2101001000")));
     EXPECT_FALSE(ViewerWindowExists(CString("AC210100100071")));
     EXPECT_FALSE(ViewerWindowExists(CString("AC21010010008")));
+    // Reparenting window managers put a frame, some also a wrapper, around it.
+    FakeViewerWindow framed("MainForm", "云手机: AC21010010009", 2);
+    EXPECT_TRUE(ViewerWindowExists(CString("AC21010010009")));
     EXPECT_EQ(LaunchViewerProgram({Connect("AC21010010007", "h", "1", "s", "2")}, YC_VIEWER_PROBE), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(std::filesystem::exists(out));
+
+    // Another phone with the open one in step with it still gets its viewer.
+    const std::vector<PhoneConnectInfo> withOpen = {Connect("AC21010010006", "h", "1", "s", "2"),
+                                                    Connect("AC21010010007", "h", "1", "s", "2")};
+    EXPECT_EQ(LaunchViewerProgram(withOpen, YC_VIEWER_PROBE), 1);
+    EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs(withOpen));
+    std::filesystem::remove(out);
   }
   EXPECT_FALSE(ViewerWindowExists(CString("AC21010010007")));
   EXPECT_EQ(LaunchViewerProgram({Connect("AC21010010007", "h", "1", "s", "2")}, YC_VIEWER_PROBE), 1);
