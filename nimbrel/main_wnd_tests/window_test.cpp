@@ -485,8 +485,11 @@ TEST_F(MainWndTest, PhoneMenuActsOnTheClickedPhone) {
   w->RunMenuCommand(u"PhoneRenew");
   EXPECT_EQ(prompts.back(), "他人授权给自己的云手机，没有权限进行续费操作");
   EXPECT_TRUE(bought.empty());
+  std::vector<std::string> initialized;
+  calls.showDeviceInitializeWnd = [&initialized](HWND, std::vector<tagPhoneInfo> phones) { initialized = Ids(phones); };
 
-  // Moving it: nothing without a chosen group, then into group 1.
+  // Device initialisation takes the checked phones, none refused; moving
+  // the phone needs a chosen group.
   int picked = 2;
   calls.showSelectPhoneGroupWnd = [&picked](HWND, PhoneGroupInfo& group) {
     group.id = u"1";
@@ -494,6 +497,13 @@ TEST_F(MainWndTest, PhoneMenuActsOnTheClickedPhone) {
   };
   CMainWnd* other = Open();
   other->ShowPhoneMenu(TreeIndexOf(other, "1009"), POINT{100, 100});
+  other->RunMenuCommand(u"PhoneDeviceInit");
+  EXPECT_EQ(prompts.back(), "请勾选需要刷机的云手机");
+  other->GroupOptions()[0]->Selected(true, true);
+  other->RunMenuCommand(u"PhoneDeviceInit");
+  EXPECT_EQ(initialized.size(), 5u);
+  EXPECT_EQ(initialized, Ids(other->CheckedPhones()));
+  other->GroupOptions()[0]->Selected(false, true);
   sim.admin().ClearLog();
   other->RunMenuCommand(u"PhoneChangeGroup");
   EXPECT_TRUE(Requests("api/Index/mvPhonesToGroup").empty());
