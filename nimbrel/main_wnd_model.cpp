@@ -147,38 +147,6 @@ std::vector<tagPhoneInfo> FilterAndSort(const std::vector<tagPhoneInfo>& all, co
   return shown;
 }
 
-bool IsSafeFileCode(const CString& padcode) {
-  if (padcode.IsEmpty() || padcode.GetLength() > 64) return false;
-  for (char16_t ch : padcode.str()) {
-    const bool ok = (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') ||
-                    ch == u'_' || ch == u'-';
-    if (!ok) return false;
-  }
-  return true;
-}
-
-CString PreviewPath(const CString& appDir, const CString& padcode) {
-  if (!IsSafeFileCode(padcode)) return {};
-  return appDir + u"cache/phone_preview/" + padcode + u".png";
-}
-
-CString LandscapePath(const CString& previewPath) {
-  const CString suffix = u".png";
-  if (previewPath.GetLength() < suffix.GetLength() || previewPath.Right(suffix.GetLength()) != suffix)
-    return previewPath + u"_Landscape.png";
-  return previewPath.Left(previewPath.GetLength() - suffix.GetLength()) + u"_Landscape.png";
-}
-
-int MatchPreview(const std::vector<tagPhoneInfo>& pagePhones, const CString& path) {
-  int slash = std::max(path.ReverseFind(u'/'), path.ReverseFind(u'\\'));
-  const CString fileName = path.Mid(slash + 1);
-  for (size_t i = 0; i < pagePhones.size(); ++i) {
-    if (IsSafeFileCode(pagePhones[i].padcode) && fileName == pagePhones[i].padcode + u".png")
-      return static_cast<int>(i);
-  }
-  return -1;
-}
-
 std::vector<CString> ViewerPhoneIds(const tagPhoneInfo& opened, const std::vector<tagPhoneInfo>& checked,
                                     bool inStep) {
   std::vector<CString> ids{opened.id};

@@ -55,16 +55,6 @@ enum class SortKey { Name, Level, State, RemainHours, None };
 std::vector<tagPhoneInfo> FilterAndSort(const std::vector<tagPhoneInfo>& all, const CString& search, SortKey key,
                                         bool descending);
 
-// A phone code is fit to be part of a file name: [A-Za-z0-9_-], 1 to 64 long.
-bool IsSafeFileCode(const CString& padcode);
-// "<appDir>cache/phone_preview/<padcode>.png"; empty for an unsafe code.
-CString PreviewPath(const CString& appDir, const CString& padcode);
-// The rotated copy's name: only the trailing ".png" becomes "_Landscape.png".
-CString LandscapePath(const CString& previewPath);
-// Index of the page phone whose preview file is `path` (portrait name,
-// matched exactly on the file name), or -1.
-int MatchPreview(const std::vector<tagPhoneInfo>& pagePhones, const CString& path);
-
 // Ids of the phones a viewer opens: the phone itself first, then, when in
 // step, every other checked phone in tree order.
 std::vector<CString> ViewerPhoneIds(const tagPhoneInfo& opened, const std::vector<tagPhoneInfo>& checked,

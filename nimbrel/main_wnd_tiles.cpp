@@ -2,8 +2,7 @@
 // with their names below, and the previews the refresh workers bring.
 #include "main_wnd.h"
 
-#include "pixmatch/pixmatch.h"
-#include "utilkit.h"
+#include "workers/preview_files.h"
 
 using namespace DuiLib;
 
@@ -11,8 +10,8 @@ void CMainWnd::SetPreviewImage(CButtonUI* tile, const CString& previewPath) {
   if (previewPath.IsEmpty()) return;
   CString path = previewPath;
   if (m_chkScreenMode && m_chkScreenMode->IsSelected()) {
-    path = mainwnd::LandscapePath(previewPath);
-    PM_CV_Landscape(previewPath, path);
+    path = MakeLandscapePreview(previewPath);
+    if (path.IsEmpty()) return;
   }
   // The worker rewrites the file under the same name: read it afresh.
   m_PaintManager.RemoveImage(path);
@@ -32,7 +31,7 @@ void CMainWnd::RebuildTiles() {
   const int height = rc.bottom - rc.top;
   const int perPage = mainwnd::TilesPerPage(width, height, TileSize());
   const size_t first = static_cast<size_t>(std::max(0, perPage) * (m_currentPage - 1));
-  const CString appDir = UK_GetApplicationDir();
+  const CString cacheDir = PreviewCacheDir();
 
   // A name may use the gap on either side of its tile: the names are
   // kTileGap wider than the tiles and sit edge to edge, and the tiles start
@@ -71,7 +70,7 @@ void CMainWnd::RebuildTiles() {
     tile->SetAttribute(u"bkcolor", u"#FFededed");
     tile->SetAttribute(u"cursor", u"hand");
     tile->SetToolTip(u"点击控制云手机");
-    SetPreviewImage(tile, mainwnd::PreviewPath(appDir, checked[i].padcode));
+    SetPreviewImage(tile, PreviewFilePath(cacheDir, checked[i].padcode));
     imageRow->Add(tile);
     m_tileButtons.push_back(tile);
     m_pagePhones.push_back(checked[i]);
@@ -95,8 +94,10 @@ void CMainWnd::RebuildTiles() {
 
 void CMainWnd::OnPreviewResult(const CString& path) {
   if (path.IsEmpty() || !IsWindowVisible(GetHWND())) return;
-  const int index = mainwnd::MatchPreview(m_pagePhones, path);
-  if (index < 0) return;
-  SetPreviewImage(m_tileButtons[static_cast<size_t>(index)], path);
-  m_PaintManager.Invalidate();
+  for (size_t i = 0; i < m_pagePhones.size(); ++i) {
+    if (!IsPreviewOf(path, m_pagePhones[i].padcode)) continue;
+    SetPreviewImage(m_tileButtons[i], path);
+    m_PaintManager.Invalidate();
+    return;
+  }
 }

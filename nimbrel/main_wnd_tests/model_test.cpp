@@ -123,20 +123,6 @@ TEST(MainWndModel, HoursSortIgnoresTheUserLocale) {
   EXPECT_EQ(Names(sorted), (std::vector<std::string>{"b", "a"}));
 }
 
-TEST(MainWndModel, PreviewNamesAndRouting) {
-  EXPECT_EQ(PreviewPath(u"/app/", u"AB1").ToUtf8(), "/app/cache/phone_preview/AB1.png");
-  for (const char* bad : {"", "../x", "a/b", "a b", "x.png"}) EXPECT_TRUE(PreviewPath(u"/app/", CString(bad)).IsEmpty()) << bad;
-  EXPECT_EQ(LandscapePath(u"/a.png.d/AB1.png").ToUtf8(), "/a.png.d/AB1_Landscape.png");
-
-  std::vector<tagPhoneInfo> page(2);
-  page[0].padcode = "AB1";
-  page[1].padcode = "AB12";
-  EXPECT_EQ(MatchPreview(page, u"/app/cache/phone_preview/AB12.png"), 1);
-  EXPECT_EQ(MatchPreview(page, u"/app/cache/phone_preview/AB1.png"), 0);
-  EXPECT_EQ(MatchPreview(page, u"/app/cache/phone_preview/AB123.png"), -1);
-  EXPECT_EQ(MatchPreview(page, u"/AB1/cache/AB9.png"), -1);
-}
-
 TEST(MainWndModel, SyncList) {
   const tagPhoneInfo opened = Phone("2", "b");
   const std::vector<tagPhoneInfo> checked = {Phone("1", "a"), Phone("2", "b"), Phone("3", "c")};

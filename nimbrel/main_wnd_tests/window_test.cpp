@@ -12,6 +12,7 @@
 #include "service/service_api.h"
 #include "uicore/dispatch.h"
 #include "uicore/testhook.h"
+#include "workers/preview_files.h"
 
 namespace {
 
@@ -378,7 +379,7 @@ TEST_F(MainWndTest, PreviewResultLandsOnItsTile) {
   ASSERT_FALSE(w->TileButtons().empty());
   const CString first = preview(w->PagePhones()[0]);
   deliver(first);
-  const CString rotated = mainwnd::LandscapePath(first);
+  const CString rotated = LandscapePathOf(first);
   EXPECT_EQ(w->TileButtons()[0]->GetBkImage(), rotated);
   EXPECT_EQ(QImage(QString::fromStdU16String(rotated.str())).size(), QSize(64, 36));
 }

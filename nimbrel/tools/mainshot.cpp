@@ -61,7 +61,7 @@ struct Shooter {
     const bool landscape = window->TileSize().width > window->TileSize().height;
     for (const tagPhoneInfo& phone : window->PagePhones()) {
       CString path = PreviewFilePath(dir, phone.padcode);
-      if (landscape) path = mainwnd::LandscapePath(path);
+      if (landscape) path = LandscapePathOf(path);
       if (!QFileInfo::exists(QString::fromStdU16String(path.str()))) return false;
     }
     return true;
