@@ -13,7 +13,7 @@ packages=(
   qt6-base-dev libx11-dev
   libavcodec-dev libavutil-dev libswscale-dev libx264-dev
   libcpp-httplib-dev libqrencode-dev
-  fonts-noto-cjk xvfb x11-utils xdotool imagemagick curl jq
+  fonts-noto-cjk xvfb x11-utils xdotool imagemagick curl jq locales
 )
 
 missing=()

@@ -1,11 +1,14 @@
 // What the main window computes: tile sizes, row labels, paging, search and
-// sort, preview names and routing, the in-step list and menu dispatch.
+// sort, the in-step list and menu dispatch.
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include <clocale>
 #include <cmath>
 
 #include "main_wnd_model.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -112,14 +115,25 @@ TEST(MainWndModel, SearchAndSortTable) {
   EXPECT_TRUE(FilterAndSort(all, u"zz", SortKey::Name, true).empty());
 }
 
+// Selects a locale that writes decimals with a comma for LC_NUMERIC, built
+// into `folder` when the machine has none installed.
+bool UseDecimalCommaLocale(const yctest::TempDir& folder) {
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
+  const std::string build = "localedef -i de_DE -f UTF-8 '" + folder.file("de_DE.UTF-8") + "' >/dev/null 2>&1";
+  if (std::system(build.c_str()) == -1) return false;
+  setenv("LOCPATH", folder.path().c_str(), 1);
+  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
 // The window kit sets the user's locale; hours still read "5.5" as the
 // service writes it.
 TEST(MainWndModel, HoursSortIgnoresTheUserLocale) {
   const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-    GTEST_SKIP() << "no locale with a decimal comma installed";
+  yctest::TempDir folder;
+  if (!UseDecimalCommaLocale(folder)) GTEST_SKIP() << "no locale with a decimal comma can be made";
   const auto sorted = FilterAndSort({Phone("1", "a", "5.7"), Phone("2", "b", "5.5")}, u"", SortKey::RemainHours, false);
   std::setlocale(LC_NUMERIC, previous.c_str());
+  unsetenv("LOCPATH");
   EXPECT_EQ(Names(sorted), (std::vector<std::string>{"b", "a"}));
 }
 
