@@ -32,8 +32,7 @@ PayResult PayOrder(ServiceContext& ctx, const std::string& order_no) {
       p.group_id = d.FirstGroupOf(o->owner);
       p.remain_hours = hours;
       p.create_time = now;
-      p.session_id = "sess-" + p.padcode;
-      p.stream_user_id = 700000 + p.id;
+      GiveStreamLogin(p);
       started.push_back({p.padcode, p.session_id, p.stream_user_id});
       d.phones.push_back(p);
     }

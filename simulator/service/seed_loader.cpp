@@ -25,12 +25,6 @@ bool Flag(const Json::Value& v, const char* key) {
   return m.isBool() && m.asBool();
 }
 
-// Each phone streams under its own session; the ids only need to be stable.
-void GiveStreamLogin(Phone& p) {
-  p.session_id = "sess-" + p.padcode;
-  p.stream_user_id = 700000 + p.id;
-}
-
 }  // namespace
 
 bool LoadSeedFile(const std::string& path, StoreData& data, std::string& error) {

@@ -63,6 +63,11 @@ int64_t StoreData::FirstGroupOf(int64_t owner) const {
   return 0;
 }
 
+void GiveStreamLogin(Phone& p) {
+  p.session_id = "sess-" + p.padcode;
+  p.stream_user_id = 700000 + p.id;
+}
+
 std::string NowText() {
   std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -149,6 +149,9 @@ class ServiceStore {
   StoreData data_;
 };
 
+// Each phone streams under its own session; the ids only need to be stable.
+void GiveStreamLogin(Phone& p);
+
 // Local time as "YYYY-MM-DD HH:MM:SS".
 std::string NowText();
 
