@@ -4,13 +4,14 @@
 
 namespace cloudsim {
 
+namespace {
+
+// Starts a session for `account` and returns its token (store locked by caller).
 std::string OpenSession(StoreData& d, int64_t account) {
   std::string token = RandomToken(32);
   d.sessions[token] = account;
   return token;
 }
-
-namespace {
 
 Json::Value LoginData(const std::string& token, const Account& a) {
   Json::Value data;

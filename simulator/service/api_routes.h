@@ -15,7 +15,4 @@ void MountOrderRoutes(httplib::Server& server, ServiceContext& ctx);    // order
 void MountRelayRoutes(httplib::Server& server, ServiceContext& ctx);    // api/Vcore/vCore
 void MountFileRoutes(httplib::Server& server, ServiceContext& ctx);     // files/ and the upload
 
-// Starts a session for `account` and returns its token (store locked by caller).
-std::string OpenSession(StoreData& d, int64_t account);
-
 }  // namespace cloudsim
