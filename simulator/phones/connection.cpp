@@ -29,6 +29,13 @@ void SetReceiveTimeout(int fd, int seconds) {
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
 }
 
+// The level a client asks for, within what the encoder takes.
+EncoderLevel LevelOf(const Json::Value& level) {
+  return SaneLevel({swwire::IntOf(level, "width", 432), swwire::IntOf(level, "height", 768),
+                    swwire::IntOf(level, "fps", 20), swwire::IntOf(level, "bitrate", 1024),
+                    swwire::IntOf(level, "gop", 45)});
+}
+
 Json::Value Control(const char* type) {
   Json::Value v(Json::objectValue);
   v["type"] = type;
@@ -169,11 +176,8 @@ bool Connection::LogIn(const Json::Value& login) {
   Queue(swwire::EncodeControl(answer));
   SendRotation(phone_.orientation());
   if (video) {
-    const Json::Value& level = login["level"];
-    EncoderLevel wanted{swwire::IntOf(level, "width", 432), swwire::IntOf(level, "height", 768),
-                        swwire::IntOf(level, "fps", 20), swwire::IntOf(level, "bitrate", 1024),
-                        swwire::IntOf(level, "gop", 45)};
-    streamer_ = std::thread([this, wanted] { StreamLoop(SaneLevel(wanted)); });
+    const EncoderLevel wanted = LevelOf(login["level"]);
+    streamer_ = std::thread([this, wanted] { StreamLoop(wanted); });
   }
   return true;
 }
@@ -197,10 +201,7 @@ void Connection::HandleControl(const Json::Value& message) {
   } else if (type == swwire::kKey) {
     phone_.Key(swwire::IntOf(message, "action", -1), swwire::IntOf(message, "code", -1));
   } else if (type == swwire::kLevel) {
-    const Json::Value& level = message["level"];
-    const EncoderLevel wanted = SaneLevel({swwire::IntOf(level, "width", 432), swwire::IntOf(level, "height", 768),
-                                           swwire::IntOf(level, "fps", 20), swwire::IntOf(level, "bitrate", 1024),
-                                           swwire::IntOf(level, "gop", 45)});
+    const EncoderLevel wanted = LevelOf(message["level"]);
     phone_.LevelChanged(wanted.width, wanted.height, wanted.fps, wanted.bitrateKbps, wanted.gop);
     std::lock_guard<std::mutex> lock(mutex_);
     level_ = wanted;
