@@ -62,25 +62,18 @@ bool PhoneFarm::ScreenshotPng(const std::string& padCode, std::string& png) {
   return phone && phone->Screenshot(png);
 }
 
-bool PhoneFarm::Reboot(const std::string& padCode) {
-  auto phone = Find(padCode);
-  std::chrono::milliseconds duration;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    duration = rebootDuration_;
-  }
-  if (phone) phone->Reboot(false, duration);
-  return phone != nullptr;
-}
+bool PhoneFarm::Reboot(const std::string& padCode) { return Restart(padCode, false); }
 
-bool PhoneFarm::Reset(const std::string& padCode) {
+bool PhoneFarm::Reset(const std::string& padCode) { return Restart(padCode, true); }
+
+bool PhoneFarm::Restart(const std::string& padCode, bool reset) {
   auto phone = Find(padCode);
   std::chrono::milliseconds duration;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     duration = rebootDuration_;
   }
-  if (phone) phone->Reboot(true, duration);
+  if (phone) phone->Reboot(reset, duration);
   return phone != nullptr;
 }
 

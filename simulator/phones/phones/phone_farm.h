@@ -69,6 +69,7 @@ class PhoneFarm {
 
  private:
   std::shared_ptr<Phone> Find(const std::string& padCode) const;
+  bool Restart(const std::string& padCode, bool reset);
 
   std::shared_ptr<InputLog> log_;
   mutable std::mutex mutex_;
