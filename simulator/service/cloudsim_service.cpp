@@ -38,6 +38,19 @@ void WaitUntilRunning(const httplib::Server& server) {
   while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// Binds `server` and runs its listen loop on `thread`; the bound port, or 0
+// with `error` naming the `what` port that could not be had.
+uint16_t Serve(httplib::Server& server, uint16_t port, std::thread& thread, const char* what, std::string& error) {
+  const uint16_t bound = Bind(server, port);
+  if (!bound) {
+    error = std::string("cannot listen on ") + what + " port " + std::to_string(port);
+    return 0;
+  }
+  thread = std::thread([&server] { server.listen_after_bind(); });
+  WaitUntilRunning(server);
+  return bound;
+}
+
 }  // namespace
 
 CloudSimService::CloudSimService() : ctx_(std::make_unique<ServiceContext>()) {}
@@ -66,14 +79,11 @@ bool CloudSimService::Start(const ServiceSettings& settings, std::string& error)
 
   admin_ = std::make_unique<httplib::Server>();
   MountAdminRoutes(*admin_, *ctx_, *this);
-  admin_port_ = Bind(*admin_, settings.admin_port);
+  admin_port_ = Serve(*admin_, settings.admin_port, admin_thread_, "admin", error);
   if (!admin_port_) {
-    error = "cannot listen on admin port " + std::to_string(settings.admin_port);
     Stop();
     return false;
   }
-  admin_thread_ = std::thread([this] { admin_->listen_after_bind(); });
-  WaitUntilRunning(*admin_);
 
   simstorage::StoreSettings storage;
   storage.bucket = kStorageBucket;
@@ -83,14 +93,11 @@ bool CloudSimService::Start(const ServiceSettings& settings, std::string& error)
   store_ = std::make_unique<simstorage::ObjectStore>(storage);
   storage_ = std::make_unique<httplib::Server>();
   store_->Mount(*storage_);
-  storage_port_ = Bind(*storage_, settings.storage_port);
+  storage_port_ = Serve(*storage_, settings.storage_port, storage_thread_, "storage", error);
   if (!storage_port_) {
-    error = "cannot listen on storage port " + std::to_string(settings.storage_port);
     Stop();
     return false;
   }
-  storage_thread_ = std::thread([this] { storage_->listen_after_bind(); });
-  WaitUntilRunning(*storage_);
   if (!StartApi(settings.api_port, error)) {
     Stop();
     return false;
