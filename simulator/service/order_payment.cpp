@@ -39,8 +39,7 @@ PayResult PayOrder(ServiceContext& ctx, const std::string& order_no) {
     d.free_devices -= o->num;
     return PayResult::Paid;
   });
-  if (ctx.settings.phones)
-    for (const auto& login : started) ctx.phones->Start(login);
+  for (const auto& login : started) ctx.phones->Start(login);
   return result;
 }
 
