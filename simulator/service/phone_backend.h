@@ -32,7 +32,8 @@ class PhoneBackend {
   virtual bool InputLines(const std::string& padcode, std::vector<std::string>& lines) const = 0;
 };
 
-// Placeholder phones: no stream, a generated picture, reboot and reset counted.
+// Placeholder phones: no stream, a generated picture; reboot and reset have
+// nothing to restart and are accepted (the relay records them in the store).
 std::unique_ptr<PhoneBackend> MakePlaceholderPhones();
 
 // The simulated phones; `inputLogPath` receives the inputs they get (may be empty).
