@@ -149,10 +149,7 @@ void CLoginWnd::LoginByVerifyCode() {
 }
 
 void CLoginWnd::LoginByWeChat() {
-  auto* wechat = new CWeChatLoginWnd;
-  wechat->Create(GetHWND(), u"WeChatLoginWnd", WS_POPUP | WS_CAPTION, WS_EX_TOOLWINDOW);
-  wechat->CenterWindow();
-  if (wechat->ShowModal() == 1) Close(1);
+  if (RunModal(new CWeChatLoginWnd, GetHWND(), u"WeChatLoginWnd") == 1) Close(1);
 }
 
 LRESULT CLoginWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {

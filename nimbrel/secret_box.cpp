@@ -31,6 +31,8 @@ std::string KeyFolder() {
   return config.empty() ? std::string() : config + "yaochuan/";
 }
 
+std::string KeyPathIn(const std::string& folder) { return folder + "login.key"; }
+
 bool ReadKey(const std::string& path, Key& key) {
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
@@ -68,7 +70,7 @@ bool CreateKey(const std::string& folder, const std::string& path) {
 bool LoadKey(bool create, Key& key) {
   const std::string folder = KeyFolder();
   if (folder.empty()) return false;
-  const std::string path = folder + "login.key";
+  const std::string path = KeyPathIn(folder);
   if (ReadKey(path, key)) return true;
   if (!create) return false;
   // A damaged key file cannot open anything sealed under it: replace it.
@@ -102,7 +104,7 @@ std::optional<std::vector<unsigned char>> FromBase64(std::string_view text) {
 
 std::string SecretKeyPath() {
   const std::string folder = KeyFolder();
-  return folder.empty() ? std::string() : folder + "login.key";
+  return folder.empty() ? std::string() : KeyPathIn(folder);
 }
 
 std::optional<std::string> SealSecret(std::string_view plain) {

@@ -7,15 +7,13 @@ namespace {
 
 constexpr DWORD kDialogStyle = DuiLib::WS_POPUP | DuiLib::WS_CAPTION;
 
-// The window deletes itself once destroyed, also when it could not be built;
-// it must not be touched after ShowModal.
+}  // namespace
+
 int RunModal(DuiLib::WindowImplBase* window, HWND parent, const char16_t* name) {
   window->Create(parent, name, kDialogStyle, DuiLib::WS_EX_TOOLWINDOW);
   window->CenterWindow();
   return static_cast<int>(window->ShowModal());
 }
-
-}  // namespace
 
 int ShowMessageWnd(HWND parent, int mode, CString caption, CString text) {
   return RunModal(new CMessageWnd(mode, caption, text), parent, u"MessageWnd");

@@ -7,6 +7,10 @@
 #include <base/cstring.h>
 #include <base/wintypes.h>
 
+namespace DuiLib {
+class WindowImplBase;
+}
+
 // Message-box modes: one button "好的", or "取消" and "确认".
 constexpr int kPromptOk = 0;
 constexpr int kPromptYesNo = 4;
@@ -16,3 +20,7 @@ int ShowMessageWnd(HWND parent, int mode, CString caption, CString text);
 int ShowPrompt(HWND parent, int mode, CString text);
 // `value` opens in the box and receives the typed text when accepted.
 int ShowInputWnd(HWND parent, CString& value, CString caption, CString prompt);
+
+// Runs `window` as a dialog over `parent`. The window deletes itself once
+// destroyed, also when it could not be built; it must not be touched after.
+int RunModal(DuiLib::WindowImplBase* window, HWND parent, const char16_t* name);

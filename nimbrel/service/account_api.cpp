@@ -54,12 +54,7 @@ BOOL ApiLoginByVerifyCode(CString phone, CString verifycode) {
 
 BOOL ApiGetWxPcQr(CString& qrUrl, CString& state) {
   const CString answer = PostService(u"api/ThirdLogin/getWxPcQr", CString());
-  const std::optional<CString> url = FindRawMember(answer, u"qrUrl");
-  if (!url) return 0;
-  qrUrl = *url;
-  const std::optional<CString> found = FindRawMember(answer, u"state");
-  if (!found) return 0;
-  state = *found;
+  if (!ReadRawPair(answer, u"qrUrl", qrUrl, u"state", state)) return 0;
   qrUrl = WithoutBackslashes(qrUrl);
   return 1;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
 #include "service_fetch.h"
 #include "service_fragments.h"
@@ -13,18 +14,24 @@
 namespace {
 
 // Builds one record per element of data.list; the output is replaced only
-// when every element was read.
+// when every element was read. With `countPath`, as many elements as the
+// service counts there are read, but never past the end of the array.
 template <typename Record>
 BOOL ReadList(const CString& pathAndQuery, const char16_t* successText, std::vector<Record>& out,
-              const std::function<Record(AnswerReader&)>& readRecord) {
+              const std::function<Record(AnswerReader&)>& readRecord, std::string_view countPath = {}) {
   out.clear();
   Json::Value root;
   if (!FetchJson(pathAndQuery, successText, root)) return 0;
   AnswerReader read(root);
   const Json::Value& list = read.Array("data.list");
+  Json::ArrayIndex n = list.size();
+  if (!countPath.empty()) {
+    const int count = read.Int(countPath);
+    n = count <= 0 ? 0 : std::min(static_cast<Json::ArrayIndex>(count), n);
+  }
   std::vector<Record> records;
-  records.reserve(list.size());
-  for (Json::ArrayIndex i = 0; i < list.size() && read.ok(); ++i) {
+  records.reserve(n);
+  for (Json::ArrayIndex i = 0; i < n && read.ok(); ++i) {
     AnswerReader element(list[i]);
     records.push_back(readRecord(element));
     if (!element.ok()) return 0;
@@ -124,32 +131,16 @@ BOOL ApiListPhoneAuth(PhoneAuthInfo& auth, CString phoneId) {
   });
 }
 
-// Reads as many identities as the service counts, but never past the end of
-// the array it sent.
 BOOL ApiPhoneTypes(std::vector<DeviceModelInfo>& models) {
-  models.clear();
-  Json::Value root;
-  if (!FetchJson(u"api/Index/phoneTypes", kMsgDone, root)) return 0;
-  AnswerReader read(root);
-  const int count = read.Int("data.count");
-  const Json::Value& list = read.Array("data.list");
-  if (!read.ok()) return 0;
-  const Json::ArrayIndex n = count <= 0 ? 0 : std::min(static_cast<Json::ArrayIndex>(count), list.size());
-  std::vector<DeviceModelInfo> fetched;
-  fetched.reserve(n);
-  for (Json::ArrayIndex i = 0; i < n; ++i) {
-    AnswerReader element(list[i]);
+  return ReadList<DeviceModelInfo>(u"api/Index/phoneTypes", kMsgDone, models, [](AnswerReader& read) {
     DeviceModelInfo model;
-    model.imei = element.Text("imei");
-    model.serialno = element.Text("serialno");
-    model.wifimac = element.Text("wifimac");
-    model.androidid = element.Text("androidid");
-    model.model = element.Text("model");
-    model.brand = element.Text("brand");
-    model.manufacturer = element.Text("manufacturer");
-    if (!element.ok()) return 0;
-    fetched.push_back(model);
-  }
-  models = std::move(fetched);
-  return 1;
+    model.imei = read.Text("imei");
+    model.serialno = read.Text("serialno");
+    model.wifimac = read.Text("wifimac");
+    model.androidid = read.Text("androidid");
+    model.model = read.Text("model");
+    model.brand = read.Text("brand");
+    model.manufacturer = read.Text("manufacturer");
+    return model;
+  }, "data.count");
 }

@@ -2,8 +2,6 @@
 
 #include <json/value.h>
 
-#include <optional>
-
 #include "service_fragments.h"
 #include "service_json.h"
 #include "service_transport.h"
@@ -37,19 +35,6 @@ bool IsJsonNumber(const std::u16string& s) {
   return i == s.size();
 }
 
-// Reads two raw members in order into their outputs; an output read before
-// a missing one keeps its value.
-bool ReadPair(const CString& answer, const char16_t* firstName, CString& first, const char16_t* secondName,
-              CString& second) {
-  const std::optional<CString> a = FindRawMember(answer, firstName);
-  if (!a) return false;
-  first = *a;
-  const std::optional<CString> b = FindRawMember(answer, secondName);
-  if (!b) return false;
-  second = *b;
-  return true;
-}
-
 // "code":-25 itself, not a longer number that starts with it (-250, -25.5).
 bool HasNotEnoughDevicesCode(const CString& answer) {
   const CString code(kCodeNotEnoughDevices);
@@ -74,9 +59,9 @@ int ApiAddOrder(CString& qrUrl, CString& orderNo, CString typeId, CString comboI
   if (HasNotEnoughDevicesCode(answer)) return kOrderNotEnoughDevices;
   bool read = false;
   if (Contains(answer, kMsgDone)) {
-    read = ReadPair(answer, u"qrUrl", qrUrl, u"order_no", orderNo);
+    read = ReadRawPair(answer, u"qrUrl", qrUrl, u"order_no", orderNo);
   } else if (Contains(answer, kMsgSuccess)) {
-    read = ReadPair(answer, u"out_trade_no", orderNo, u"qrUrl", qrUrl);
+    read = ReadRawPair(answer, u"out_trade_no", orderNo, u"qrUrl", qrUrl);
   }
   if (!read) return kOrderFailed;
   qrUrl = WithoutBackslashes(qrUrl);

@@ -74,6 +74,17 @@ std::optional<CString> FindRawMember(const CString& answer, std::u16string_view 
   return value;
 }
 
+bool ReadRawPair(const CString& answer, std::u16string_view firstName, CString& first,
+                 std::u16string_view secondName, CString& second) {
+  const std::optional<CString> a = FindRawMember(answer, firstName);
+  if (!a) return false;
+  first = *a;
+  const std::optional<CString> b = FindRawMember(answer, secondName);
+  if (!b) return false;
+  second = *b;
+  return true;
+}
+
 CString WithoutBackslashes(CString text) {
   text.Remove(u'\\');
   return text;

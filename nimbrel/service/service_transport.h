@@ -28,6 +28,11 @@ CString QueryEscape(const CString& text);
 // it stands (no unescaping); nullopt when the member does not occur.
 std::optional<CString> FindRawMember(const CString& answer, std::u16string_view name);
 
+// Two raw members read in order into their outputs; false when either is
+// missing, and an output read before a missing one keeps its value.
+bool ReadRawPair(const CString& answer, std::u16string_view firstName, CString& first,
+                 std::u16string_view secondName, CString& second);
+
 // The service escapes the slashes of the addresses it sends.
 CString WithoutBackslashes(CString text);
 
