@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "curl_ready.h"
 #include "json_fields.h"
 #include "relay_trace.h"
 #include "service/deployment_settings.h"
@@ -27,21 +28,6 @@ constexpr long kDownloadConnectSeconds = 10;
 constexpr long kMaxRedirects = 5;
 constexpr size_t kMaxPadCodeLength = 64;
 constexpr auto kTaskSettleTime = std::chrono::milliseconds(100);
-
-// libcurl is set up once per process; the handles of every call use it.
-bool CurlReady() {
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return ready;
-}
-
-struct EasyHandle {
-  CURL* handle = CurlReady() ? curl_easy_init() : nullptr;
-  curl_slist* headers = nullptr;
-  ~EasyHandle() {
-    if (handle) curl_easy_cleanup(handle);
-    curl_slist_free_all(headers);
-  }
-};
 
 // Both transfers reach only the service and its files.
 void LimitToWeb(CURL* h) {
@@ -147,16 +133,19 @@ bool CloudApiClient::PostJson(const std::string& url, const std::string& body, s
   // A line break inside a value would add header lines of its own.
   for (const std::string& line : headerLines)
     if (HasLineBreak(line)) return false;
-  EasyHandle easy;
-  if (!easy.handle) return false;
+  // Declared first so it outlives the handle that points at it.
+  netfetch::HeaderList headers;
   for (const std::string& line : headerLines) {
-    curl_slist* longer = curl_slist_append(easy.headers, line.c_str());
+    curl_slist* longer = curl_slist_append(headers.get(), line.c_str());
     if (!longer) return false;
-    easy.headers = longer;
+    headers.release();
+    headers.reset(longer);
   }
+  netfetch::EasyHandle easy = netfetch::NewEasyHandle();
+  if (!easy) return false;
   std::string received;
-  CURL* h = easy.handle;
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, easy.headers);
+  CURL* h = easy.get();
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(h, CURLOPT_POST, 1L);
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
@@ -174,8 +163,8 @@ bool CloudApiClient::PostJson(const std::string& url, const std::string& body, s
 
 bool CloudApiClient::DownloadFile(const std::string& url, const std::string& path) {
   if (!IsWebAddress(url) || path.empty()) return false;
-  EasyHandle easy;
-  if (!easy.handle) return false;
+  netfetch::EasyHandle easy = netfetch::NewEasyHandle();
+  if (!easy) return false;
   std::string temporary;
   const int fd = OpenTemporaryBeside(path, temporary);
   if (fd < 0) return false;
@@ -185,7 +174,7 @@ bool CloudApiClient::DownloadFile(const std::string& url, const std::string& pat
     unlink(temporary.c_str());
     return false;
   }
-  CURL* h = easy.handle;
+  CURL* h = easy.get();
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);

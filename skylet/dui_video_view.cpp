@@ -60,6 +60,8 @@ void DuiVideoView::DoPaint(IRenderContext* render, const UiRect& paintRect) {
 }
 
 void DuiVideoView::DrawFrame(IRenderContext* render, const UiRect& paintRect) {
+  // Checked before the frame is locked and turned: without a target the work is lost.
+  if (!GetWindow() || !render) return;
   FrameLock lock(*this);
   int fw = getFrameWidth();
   int fh = getFrameHeight();
@@ -72,7 +74,6 @@ void DuiVideoView::DrawFrame(IRenderContext* render, const UiRect& paintRect) {
     source = m_TurnBuffer.data();
     std::swap(fw, fh);
   }
-  if (!GetWindow() || !render) return;
   skylet::BackBuffer out{render->GetBits(), render->GetWidth(), render->GetHeight()};
   skylet::DrawCentred(source, fw, fh, GetPos(), paintRect, out);
 }
