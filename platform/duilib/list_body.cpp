@@ -106,73 +106,14 @@ void CListBodyUI::HideRow(CControlUI* row) {
 
 void CListBodyUI::Arrange() {
   layoutDirty_ = false;
-  std::vector<uicore::LayoutItem> infos;
-  infos.reserve(rows_.size());
-  const QSize avail = size();
-  for (CControlUI* row : rows_) {
-    uicore::LayoutItem li = row->LayoutInfo();
-    const QSize est = row->EstimateSize(avail);
-    li.width = est.width();
-    li.height = est.height();
-    li.visible = row->IsVisibleFlag();
-    infos.push_back(li);
-  }
-  uicore::LayoutParams params;
-  params.kind = uicore::LayoutKind::Vertical;
-  params.inset = Inset();
-  params.childPadding = ChildPadding();
-  params.scroll = ScrollPos();
-  uicore::ScrollBar* vbar = VerticalScrollBar();
-  uicore::ScrollBar* hbar = HorizontalScrollBar();
-  auto run = [&](bool withV, bool withH) {
-    uicore::LayoutParams p = params;
-    p.vScrollBarWidth = withV && vbar ? vbar->Thickness() : 0;
-    p.hScrollBarHeight = withH && hbar ? hbar->Thickness() : 0;
-    return uicore::ComputeLayout(rect(), infos, p);
-  };
-  // Lay out once without bars to learn whether they are needed.
-  uicore::LayoutResult res = run(false, false);
-  const bool needV = vbar && res.content.height() > res.client.height();
-  const bool needH = hbar && res.content.width() > res.client.width();
-  if (needV || needH) res = run(needV, needH);
-  const int maxY = needV ? std::max(0, res.content.height() - res.client.height()) : 0;
-  const int maxX = needH ? std::max(0, res.content.width() - res.client.width()) : 0;
-  if (vbar) {
-    vbar->SetRange(maxY);
-    vbar->SetPage(std::max(1, res.client.height()));
-  }
-  if (hbar) {
-    hbar->SetRange(maxX);
-    hbar->SetPage(std::max(1, res.client.width()));
-  }
-  const QPoint clamped(std::min(params.scroll.x(), maxX), std::min(params.scroll.y(), maxY));
-  if (clamped != params.scroll) {
-    // Moving the position lays the rows out again there.
-    uicore::Container::SetScrollPos(clamped);
-    if (ScrollPos() != params.scroll) return;
-  }
+  const uicore::LayoutResult res = LayOut({rows_.begin(), rows_.end()});
   const QRect client = res.client;
-  if (vbar) {
-    vbar->SetPos(params.scroll.y());
-    vbar->setVisible(needV);
-    if (needV) {
-      vbar->setGeometry(client.right() + 1, client.top(), vbar->Thickness(), client.height());
-      vbar->raise();
-    }
-  }
-  if (hbar) {
-    hbar->SetPos(params.scroll.x());
-    hbar->setVisible(needH);
-    if (needH) {
-      hbar->setGeometry(client.left(), client.bottom() + 1, client.width(), hbar->Thickness());
-      hbar->raise();
-    }
-  }
+  const QPoint scroll = ScrollPos();
   rowRects_.resize(rows_.size());
   for (size_t i = 0; i < rows_.size(); ++i) {
     CControlUI* row = rows_[i];
     const QRect& r = res.rects[i];
-    rowRects_[i] = r.translated(params.scroll);
+    rowRects_[i] = r.translated(scroll);
     const bool shown = row->parentWidget() == this;
     if (!row->IsVisibleFlag()) {
       if (shown) HideRow(row);
@@ -195,15 +136,7 @@ void CListBodyUI::Arrange() {
 void CListBodyUI::EnsureVisible(int index) {
   if (!VerticalScrollBar() || index < 0 || index >= GetCount()) return;
   if (IsLayoutDirty() || rowRects_.size() != rows_.size()) Arrange();
-  const QRect r = rowRects_[static_cast<size_t>(index)].translated(-ScrollPos());
-  const uicore::Edges& inset = Inset();
-  const QRect view = rect().adjusted(inset.left, inset.top, -inset.right, -inset.bottom);
-  QPoint pos = ScrollPos();
-  if (r.top() < view.top())
-    pos.ry() -= view.top() - r.top();
-  else if (r.bottom() > view.bottom())
-    pos.ry() += r.bottom() - view.bottom();
-  uicore::Container::SetScrollPos(pos);
+  ScrollIntoView(rowRects_[static_cast<size_t>(index)].translated(-ScrollPos()));
 }
 
 }  // namespace DuiLib

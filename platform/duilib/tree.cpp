@@ -48,9 +48,9 @@ CControlUI* CTreeNodeUI::Existing(Piece piece) const {
   }
 }
 
-int CTreeNodeUI::ExistingPieces() const {
+int CTreeNodeUI::ExistingPieces(int before) const {
   int n = 0;
-  for (int p = 0; p < kPieces; ++p) n += Existing(static_cast<Piece>(p)) ? 1 : 0;
+  for (int p = 0; p < before; ++p) n += Existing(static_cast<Piece>(p)) ? 1 : 0;
   return n;
 }
 
@@ -88,9 +88,7 @@ CControlUI* CTreeNodeUI::Built(Piece piece) const {
       made = itemButton_;
       break;
   }
-  int at = 0;
-  for (int p = 0; p < piece; ++p) at += Existing(static_cast<Piece>(p)) ? 1 : 0;
-  self->CListContainerElementUI::AddAt(made, at);
+  self->CListContainerElementUI::AddAt(made, ExistingPieces(piece));
   if (piece == kItem) {
     for (const auto& [name, value] : std::vector(itemLook_)) self->SetItemLook(name, value);
     self->itemLook_.clear();

@@ -130,8 +130,11 @@ void Container::SetScrollPos(QPoint pos) {
 
 void Container::EnsureVisible(Element* child) {
   if (!vbar_ || IndexOf(child) < 0) return;
-  QRect r = child->geometry();
-  QRect view = rect().adjusted(params_.inset.left, params_.inset.top, -params_.inset.right, -params_.inset.bottom);
+  ScrollIntoView(child->geometry());
+}
+
+void Container::ScrollIntoView(const QRect& r) {
+  const QRect view = rect().adjusted(params_.inset.left, params_.inset.top, -params_.inset.right, -params_.inset.bottom);
   QPoint pos = params_.scroll;
   if (r.top() < view.top())
     pos.ry() -= view.top() - r.top();
@@ -140,12 +143,11 @@ void Container::EnsureVisible(Element* child) {
   SetScrollPos(pos);
 }
 
-void Container::Arrange() {
-  layoutDirty_ = false;
+LayoutResult Container::LayOut(const std::vector<Element*>& elements) {
   std::vector<LayoutItem> infos;
-  infos.reserve(items_.size());
+  infos.reserve(elements.size());
   const QSize avail = size();
-  for (Element* child : items_) {
+  for (Element* child : elements) {
     LayoutItem li = child->LayoutInfo();
     QSize est = child->EstimateSize(avail);
     li.width = est.width();
@@ -204,6 +206,12 @@ void Container::Arrange() {
       hbar_->raise();
     }
   }
+  return res;
+}
+
+void Container::Arrange() {
+  layoutDirty_ = false;
+  const LayoutResult res = LayOut(items_);
   for (size_t i = 0; i < items_.size(); ++i) {
     Element* child = items_[i];
     const QRect& r = res.rects[i];

@@ -76,7 +76,8 @@ class CTreeNodeUI : public CListContainerElementUI {
   // The built-in piece, made on first need (hence callable when const).
   CControlUI* Built(Piece piece) const;
   CControlUI* Existing(Piece piece) const;
-  int ExistingPieces() const;
+  // How many of the pieces before `before` are widgets already.
+  int ExistingPieces(int before = kPieces) const;
   // Item index in the core container of the first control added to the row.
   int FirstOwnItem() const { return ExistingPieces(); }
   // Look of the item button kept until it exists.

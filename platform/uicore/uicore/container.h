@@ -62,6 +62,11 @@ class Container : public Element {
   // Kits give new scroll bars their skin (default styles).
   virtual void OnScrollBarCreated(ScrollBar* bar) {}
   virtual void OnItemRemoved(Element* child) {}
+  // Lays `elements` out: fits the scroll bars to what they need and keeps
+  // the scroll position within the content. The places follow `elements`.
+  LayoutResult LayOut(const std::vector<Element*>& elements);
+  // Scrolls so that `r` (where it is now) is fully in view.
+  void ScrollIntoView(const QRect& r);
   void wheelEvent(QWheelEvent* e) override;
 
  private:
