@@ -4,10 +4,11 @@ find_package(GTest REQUIRED)
 
 set(YC_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests)
 
-# yc_add_gtest(NAME SOURCES a.cpp b.cpp LIBS x y [ENV "K=V" ...] [LABELS l] [TIMEOUT s] [SHARED_DISPLAY])
+# yc_add_gtest(NAME SOURCES a.cpp b.cpp LIBS x y [ENV "K=V" ...] [LABELS l] [TIMEOUT s] [SHARED_DISPLAY]
+#              [FIXTURES f ...])
 # Builds one GoogleTest program and registers each of its cases with CTest.
 function(yc_add_gtest name)
-  cmake_parse_arguments(T "SHARED_DISPLAY" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SHARED_DISPLAY" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;FIXTURES" ${ARGN})
   # The environment is compiled into the program: the test discovery script
   # would split a list-valued ENVIRONMENT property into separate properties.
   set(env_entries "")
@@ -30,6 +31,10 @@ function(yc_add_gtest name)
   set(test_properties TIMEOUT ${T_TIMEOUT})
   if(T_LABELS)
     list(APPEND test_properties LABELS "${T_LABELS}")
+  endif()
+  # Cases that need a running server name the fixture that starts it.
+  if(T_FIXTURES)
+    list(APPEND test_properties FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
   # Tests that click on the shared X server take turns, so that no click lands
   # in another test's window.

@@ -1,0 +1,59 @@
+#include "session.h"
+
+namespace sb {
+
+Session& TheSession() {
+  static Session session;
+  return session;
+}
+
+void CloseConnection() {
+  Session& s = TheSession();
+  if (s.connection) mysql_close(s.connection);
+  s.connection = nullptr;
+}
+
+void ReleaseResult() {
+  Session& s = TheSession();
+  if (s.result) mysql_free_result(s.result);
+  s.result = nullptr;
+  s.row = nullptr;
+  s.lengths = nullptr;
+}
+
+bool FetchNextRow() {
+  Session& s = TheSession();
+  s.row = mysql_fetch_row(s.result);
+  s.lengths = s.row ? mysql_fetch_lengths(s.result) : nullptr;
+  return s.row != nullptr;
+}
+
+namespace {
+
+// Freeing a result that was opened for reading row by row reads its rest.
+bool DiscardCurrentResult(MYSQL* connection) {
+  if (mysql_field_count(connection) == 0) return true;
+  MYSQL_RES* rows = mysql_use_result(connection);
+  if (!rows) return false;
+  mysql_free_result(rows);
+  return mysql_errno(connection) == 0;
+}
+
+}  // namespace
+
+bool DiscardFollowingResults(MYSQL* connection) {
+  bool ok = true;
+  for (;;) {
+    const int next = mysql_next_result(connection);
+    if (next < 0) return ok;
+    if (next > 0) return false;
+    ok = DiscardCurrentResult(connection) && ok;
+  }
+}
+
+bool DiscardPendingResults(MYSQL* connection) {
+  const bool current = DiscardCurrentResult(connection);
+  return DiscardFollowingResults(connection) && current;
+}
+
+}  // namespace sb

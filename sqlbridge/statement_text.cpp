@@ -1,0 +1,39 @@
+#include "statement_text.h"
+
+#include "base/textconv.h"
+
+namespace sb {
+
+bool ToServerText(const CString& text, std::string& out) {
+  if (text.str().find(u'\0') != std::u16string::npos) return false;
+  return yc::Utf16ToUtf8(text.str(), out);
+}
+
+bool ToStatementText(const CString& statement, std::string& out) {
+  std::string bytes;
+  if (!ToServerText(statement, bytes)) return false;
+  if (bytes.find('\\') == std::string::npos) {
+    out = std::move(bytes);
+    return true;
+  }
+  // A backslash byte never occurs inside a UTF-8 sequence, so doubling the
+  // bytes doubles exactly the text's backslashes.
+  out.clear();
+  out.reserve(bytes.size() + bytes.size() / 8);
+  for (size_t from = 0;;) {
+    const size_t at = bytes.find('\\', from);
+    if (at == std::string::npos) {
+      out.append(bytes, from);
+      return true;
+    }
+    out.append(bytes, from, at + 1 - from);
+    out.push_back('\\');
+    from = at + 1;
+  }
+}
+
+CString FromServerText(const char* bytes, unsigned long length) {
+  return CString(yc::FromUtf8(std::string_view(bytes, length)));
+}
+
+}  // namespace sb

@@ -1,0 +1,19 @@
+// Text on its way to and from the server.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/cstring.h"
+
+namespace sb {
+
+// The UTF-8 bytes of a connection parameter; false when it holds a NUL or is
+// not valid UTF-16.
+bool ToServerText(const CString& text, std::string& out);
+// The same for a statement, with every backslash doubled.
+bool ToStatementText(const CString& statement, std::string& out);
+// A value as the server sent it, all of its bytes.
+CString FromServerText(const char* bytes, unsigned long length);
+
+}  // namespace sb

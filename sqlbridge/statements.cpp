@@ -1,0 +1,50 @@
+// Running statements: Exec reads no rows, Query keeps the first result set.
+#include <cstdint>
+#include <string>
+
+#include "session.h"
+#include "sqlbridge.h"
+#include "statement_text.h"
+
+namespace {
+
+// Sends the statement; null when it cannot be sent or the server refused it.
+MYSQL* Send(const CString& statement) {
+  std::string sql;
+  if (!sb::ToStatementText(statement, sql)) return nullptr;
+  MYSQL* connection = sb::TheSession().connection;
+  if (!connection || mysql_real_query(connection, sql.data(), sql.size()) != 0) return nullptr;
+  return connection;
+}
+
+}  // namespace
+
+int SB_MySql_Exec(CString statement, int* insertId) {
+  MYSQL* connection = Send(statement);
+  if (!connection) return 0;
+  const auto id = static_cast<uint32_t>(mysql_insert_id(connection));
+  if (!sb::DiscardPendingResults(connection)) return 0;
+  if (insertId) *insertId = static_cast<int>(id);
+  return 1;
+}
+
+int SB_MySql_Query(CString statement) {
+  sb::ReleaseResult();
+  MYSQL* connection = Send(statement);
+  if (!connection) return 0;
+  MYSQL_RES* result = nullptr;
+  if (mysql_field_count(connection) != 0) {
+    result = mysql_store_result(connection);
+    if (!result) {
+      sb::DiscardFollowingResults(connection);
+      return 0;
+    }
+  }
+  if (!sb::DiscardFollowingResults(connection)) {
+    if (result) mysql_free_result(result);
+    return 0;
+  }
+  sb::TheSession().result = result;
+  if (result) sb::FetchNextRow();
+  return 1;
+}
