@@ -1,0 +1,160 @@
+// Sqlbridge beside raw libmariadb on the same server in the same run:
+// 10,000 single-row INSERTs, and a 100,000-row SELECT read value by value
+// (the library hands out each value as a CString, raw libmariadb as a
+// std::string). Prints each figure beside the raw one and the goal (the
+// library at 0.9x raw speed or better).
+//
+// Uses the server named by YC_MARIADB_STATE (a state file written by
+// scripts/mariadb-test-server.sh), else starts a private one for the run.
+#include <mysql.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "sqlbridge.h"
+
+namespace {
+
+constexpr int kInserts = 10000;
+constexpr int kRows = 100000;
+constexpr double kGoal = 0.9;
+
+struct Server {
+  std::map<std::string, std::string> values;
+  std::string Get(const std::string& key) const {
+    auto it = values.find(key);
+    return it == values.end() ? "" : it->second;
+  }
+};
+
+Server ReadState(const std::string& path) {
+  Server server;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    const auto equals = line.find('=');
+    if (equals != std::string::npos) server.values[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return server;
+}
+
+MYSQL* RawConnect(const Server& s) {
+  MYSQL* m = mysql_init(nullptr);
+  mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  if (!mysql_real_connect(m, s.Get("host").c_str(), s.Get("user").c_str(), s.Get("password").c_str(),
+                          s.Get("database").c_str(), static_cast<unsigned>(atoi(s.Get("port").c_str())), nullptr,
+                          0)) {
+    std::fprintf(stderr, "cannot connect: %s\n", mysql_error(m));
+    exit(1);
+  }
+  return m;
+}
+
+void RawRun(MYSQL* m, const std::string& sql) {
+  if (mysql_real_query(m, sql.data(), sql.size()) != 0) {
+    std::fprintf(stderr, "%s: %s\n", sql.c_str(), mysql_error(m));
+    exit(1);
+  }
+  if (MYSQL_RES* r = mysql_store_result(m)) mysql_free_result(r);
+}
+
+double Seconds(const std::function<void()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Best of three, the two sides taking turns so that both see the same load.
+void Compare(const char* what, int count, const std::function<void()>& library, const std::function<void()>& raw) {
+  double ours = 1e9, reference = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    ours = std::min(ours, Seconds(library));
+    reference = std::min(reference, Seconds(raw));
+  }
+  const double ratio = reference / ours;
+  std::printf("%-30s Sqlbridge %9.0f/s   raw libmariadb %9.0f/s   ratio %.2f (goal >= %.1f)%s\n", what,
+              count / ours, count / reference, ratio, kGoal, ratio >= kGoal ? "" : "   BELOW GOAL");
+}
+
+}  // namespace
+
+int main() {
+  std::string state;
+  bool ownServer = false;
+  if (const char* given = getenv("YC_MARIADB_STATE")) {
+    state = given;
+  } else {
+    state = "/tmp/sqlbridge-bench-" + std::to_string(getpid()) + ".state";
+    const std::string start = std::string(YC_MARIADB_SERVER_SCRIPT) + " start " + state;
+    if (system(start.c_str()) != 0) return 1;
+    ownServer = true;
+  }
+  const Server server = ReadState(state);
+  MYSQL* raw = RawConnect(server);
+  if (!SB_MySql_Open(CString(server.Get("host")), CString(server.Get("user")), CString(server.Get("password")),
+                     CString(server.Get("database")), atoi(server.Get("port").c_str()))) {
+    std::fprintf(stderr, "Sqlbridge cannot connect\n");
+    return 1;
+  }
+
+  RawRun(raw, "DROP TABLE IF EXISTS bench_insert");
+  RawRun(raw, "CREATE TABLE bench_insert (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(64), value INT)");
+  Compare("10,000 single-row INSERTs", kInserts,
+          [] {
+            CString sql;
+            for (int i = 0; i < kInserts; ++i) {
+              sql.Format(u"INSERT INTO bench_insert (name, value) VALUES ('名称 %d', %d)", i, i);
+              SB_MySql_Exec(sql, nullptr);
+            }
+          },
+          [raw] {
+            char sql[128];
+            for (int i = 0; i < kInserts; ++i) {
+              const int n = std::snprintf(sql, sizeof sql, "INSERT INTO bench_insert (name, value) VALUES ('名称 %d', %d)",
+                                          i, i);
+              mysql_real_query(raw, sql, static_cast<unsigned long>(n));
+            }
+          });
+
+  RawRun(raw, "DROP TABLE IF EXISTS bench_select");
+  RawRun(raw, "CREATE TABLE bench_select (id INT PRIMARY KEY, name VARCHAR(64), value INT)");
+  RawRun(raw, "INSERT INTO bench_select SELECT seq, CONCAT('云手机 ', seq), seq * 7 FROM seq_1_to_" +
+                  std::to_string(kRows));
+  const char* select = "SELECT id, name, value FROM bench_select";
+  size_t oursBytes = 0, rawBytes = 0;
+  Compare("100,000-row SELECT, 3 values", kRows,
+          [&] {
+            oursBytes = 0;
+            if (!SB_MySql_Query(CString(select))) return;
+            do {
+              for (int c = 0; c < 3; ++c) oursBytes += static_cast<size_t>(SB_MySql_GetQueryString(c).GetLength());
+            } while (SB_MySql_GetQueryFetchRow());
+          },
+          [&] {
+            rawBytes = 0;
+            mysql_query(raw, select);
+            MYSQL_RES* result = mysql_store_result(raw);
+            while (MYSQL_ROW row = mysql_fetch_row(result)) {
+              const unsigned long* lengths = mysql_fetch_lengths(result);
+              for (int c = 0; c < 3; ++c) rawBytes += std::string(row[c], lengths[c]).size();
+            }
+            mysql_free_result(result);
+          });
+  std::printf("(read %zu UTF-16 units through Sqlbridge, %zu bytes raw)\n", oursBytes, rawBytes);
+
+  RawRun(raw, "DROP TABLE bench_insert");
+  RawRun(raw, "DROP TABLE bench_select");
+  SB_MySql_Close();
+  mysql_close(raw);
+  if (ownServer) {
+    const std::string stop = std::string(YC_MARIADB_SERVER_SCRIPT) + " stop " + state;
+    if (system(stop.c_str()) != 0) return 1;
+  }
+  return 0;
+}
