@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr char kSystemAuthorities[] = "/etc/ssl/certs";
+
 bool IsLoopbackHost(const std::string& host) {
   if (host.empty() || host == "localhost") return true;
   in_addr v4{};
@@ -26,7 +28,8 @@ bool ApplyOptions(MYSQL* connection, bool verifiedTls) {
   if (!verifiedTls) return true;
   const my_bool on = 1;
   return mysql_options(connection, MYSQL_OPT_SSL_ENFORCE, &on) == 0 &&
-         mysql_options(connection, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on) == 0;
+         mysql_options(connection, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on) == 0 &&
+         mysql_options(connection, MYSQL_OPT_SSL_CAPATH, kSystemAuthorities) == 0;
 }
 
 // Statements have their backslashes doubled, which only means one literal
