@@ -1,5 +1,12 @@
 #include "base/textconv.h"
 
+#include <algorithm>
+#include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace yc {
 namespace {
 
@@ -40,22 +47,28 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
   }
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
+char* AppendUtf8(char* out, char32_t cp) {
   if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
+    *out++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  char bytes[4];
+  out.append(bytes, static_cast<size_t>(AppendUtf8(bytes, cp) - bytes));
 }
 
 // Decodes one code point from UTF-16 at s[i]; false for a lone surrogate.
@@ -69,16 +82,77 @@ bool DecodeUtf16(std::u16string_view s, size_t& i, char32_t& cp) {
   return false;
 }
 
+#if defined(__SSE2__)
+// True when no bit of `mask` is set in `v` (what SSE4.1 tests in one instruction).
+inline bool NoBitsSet(__m128i v, __m128i mask) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, mask), _mm_setzero_si128())) == 0xFFFF;
+}
+#endif
+
+// Length of the ASCII run at the start of p[0..n), eight or sixteen units at
+// a time where SSE2 is there (always on x86-64).
+size_t AsciiRun(const char16_t* p, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128())) != 0xFFFF) break;
+  }
+#endif
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
+size_t AsciiRun(const char* p, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16)
+    if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) != 0) break;
+#endif
+  while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  return i;
+}
+
+// Copies n ASCII units, narrowing or widening them.
+void CopyAscii(const char16_t* in, size_t n, char* out) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+  }
+#endif
+  for (; i < n; ++i) out[i] = static_cast<char>(in[i]);
+}
+
+void CopyAscii(const char* in, size_t n, char16_t* out) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+  }
+#endif
+  for (; i < n; ++i) out[i] = static_cast<char16_t>(in[i]);
+}
+
 // Copies the run of ASCII units that starts at in[i] in one pass, as most
-// text is ASCII, and moves i past it.
+// text is ASCII, and moves i past it. The units go through a small buffer
+// and are appended, which costs less than growing the string and filling it.
 template <typename In, typename Out>
 void CopyAsciiRun(const In& in, size_t& i, Out& out) {
-  size_t end = i;
-  while (end < in.size() && static_cast<char32_t>(in[end]) < 0x80) ++end;
-  if (end == i) return;
-  size_t at = out.size();
-  out.resize(at + (end - i));
-  for (; i < end; ++i, ++at) out[at] = static_cast<typename Out::value_type>(in[i]);
+  size_t run = AsciiRun(in.data() + i, in.size() - i);
+  typename Out::value_type buffer[1024];
+  while (run) {
+    const size_t n = std::min(run, std::size(buffer));
+    CopyAscii(in.data() + i, n, buffer);
+    out.append(buffer, n);
+    i += n;
+    run -= n;
+  }
 }
 
 }  // namespace
@@ -153,6 +227,32 @@ std::string ToUtf8(std::u16string_view in) {
   return out;
 }
 
+size_t ToUtf8(std::u16string_view in, char* out) {
+  char* const start = out;
+  const char16_t* p = in.data();
+  const char16_t* const end = p + in.size();
+  while (p < end) {
+#if defined(__SSE2__)
+    // Checks and narrows sixteen ASCII units in one go.
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; end - p >= 16; p += 16, out += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+      if (!NoBitsSet(_mm_or_si128(a, b), high)) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; p < end && *p < 0x80; ++p) *out++ = static_cast<char>(*p);
+    if (p == end) break;
+    size_t i = static_cast<size_t>(p - in.data());
+    char32_t cp;
+    if (!DecodeUtf16(in, i, cp)) cp = kReplacement;
+    out = AppendUtf8(out, cp);
+    p = in.data() + i;
+  }
+  return static_cast<size_t>(out - start);
+}
+
 std::u16string FromWide(std::wstring_view in) {
   std::u16string out;
   out.reserve(in.size());
@@ -186,7 +286,17 @@ bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
 }
 
 std::string_view UntilNul(std::string_view s) { return s.substr(0, s.find('\0')); }
-std::u16string_view UntilNul(std::u16string_view s) { return s.substr(0, s.find(u'\0')); }
+std::u16string_view UntilNul(std::u16string_view s) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= s.size(); i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128())) != 0) break;
+  }
+#endif
+  while (i < s.size() && s[i] != u'\0') ++i;
+  return s.substr(0, i);
+}
 std::wstring_view UntilNul(std::wstring_view s) { return s.substr(0, s.find(L'\0')); }
 
 }  // namespace yc

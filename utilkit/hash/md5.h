@@ -19,7 +19,8 @@ class Md5 {
   static std::string Hex(const Digest& digest);
 
  private:
-  void Transform(const uint8_t* block);
+  // Runs the compression over whole 64-byte blocks.
+  void Transform(const uint8_t* block, size_t blocks);
 
   uint32_t state_[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
   uint64_t totalBytes_ = 0;
