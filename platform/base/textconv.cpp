@@ -227,29 +227,32 @@ std::string ToUtf8(std::u16string_view in) {
   return out;
 }
 
-size_t ToUtf8(std::u16string_view in, char* out) {
+size_t ToUtf8UntilNul(std::u16string_view in, char* out, size_t& unitsRead) {
   char* const start = out;
   const char16_t* p = in.data();
   const char16_t* const end = p + in.size();
   while (p < end) {
 #if defined(__SSE2__)
-    // Checks and narrows sixteen ASCII units in one go.
+    // Checks and narrows sixteen ASCII units other than NUL in one go.
     const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
     for (; end - p >= 16; p += 16, out += 16) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-      if (!NoBitsSet(_mm_or_si128(a, b), high)) break;
+      const __m128i nul = _mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+      if (!NoBitsSet(_mm_or_si128(a, b), high) || _mm_movemask_epi8(nul) != 0) break;
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
     }
 #endif
-    for (; p < end && *p < 0x80; ++p) *out++ = static_cast<char>(*p);
-    if (p == end) break;
+    for (; p < end && *p < 0x80 && *p != 0; ++p) *out++ = static_cast<char>(*p);
+    if (p == end || *p == 0) break;
     size_t i = static_cast<size_t>(p - in.data());
     char32_t cp;
     if (!DecodeUtf16(in, i, cp)) cp = kReplacement;
     out = AppendUtf8(out, cp);
     p = in.data() + i;
   }
+  unitsRead = static_cast<size_t>(p - in.data());
   return static_cast<size_t>(out - start);
 }
 

@@ -2,6 +2,10 @@
 
 #include "base/textconv.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
 #include <bit>
 #include <cstring>
@@ -126,6 +130,67 @@ size_t DecodeInto(std::basic_string_view<Char> text, char* out) {
   return static_cast<size_t>(out - start);
 }
 
+#if defined(__SSE2__)
+bool NoBitsSet(__m128i v, __m128i mask) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, mask), _mm_setzero_si128())) == 0xFFFF;
+}
+
+__m128i InRange(__m128i c, char low, char high) {
+  return _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8(static_cast<char>(low - 1))),
+                       _mm_cmplt_epi8(c, _mm_set1_epi8(static_cast<char>(high + 1))));
+}
+
+// Sixteen ASCII characters to their six-bit values; false when one of them
+// is not in the alphabet.
+bool SixBitValues(__m128i c, __m128i& values) {
+  const __m128i upper = InRange(c, 'A', 'Z');
+  const __m128i lower = InRange(c, 'a', 'z');
+  const __m128i digit = InRange(c, '0', '9');
+  const __m128i plus = _mm_cmpeq_epi8(c, _mm_set1_epi8('+'));
+  const __m128i slash = _mm_cmpeq_epi8(c, _mm_set1_epi8('/'));
+  const __m128i valid = _mm_or_si128(_mm_or_si128(upper, lower), _mm_or_si128(_mm_or_si128(digit, plus), slash));
+  if (_mm_movemask_epi8(valid) != 0xFFFF) return false;
+  // 'A' is 0, 'a' 26, '0' 52, '+' 62 and '/' 63.
+  __m128i offset = _mm_and_si128(upper, _mm_set1_epi8(-'A'));
+  offset = _mm_or_si128(offset, _mm_and_si128(lower, _mm_set1_epi8(26 - 'a')));
+  offset = _mm_or_si128(offset, _mm_and_si128(digit, _mm_set1_epi8(52 - '0')));
+  offset = _mm_or_si128(offset, _mm_and_si128(plus, _mm_set1_epi8(62 - '+')));
+  offset = _mm_or_si128(offset, _mm_and_si128(slash, _mm_set1_epi8(63 - '/')));
+  values = _mm_add_epi8(c, offset);
+  return true;
+}
+
+// Decodes sixteen characters (four groups) into twelve UTF-16 units (and a
+// spare thirteenth); false, with nothing decoded, unless all of them are in
+// the alphabet and their bytes are ASCII other than NUL.
+bool DecodeSixteen(const char16_t* p, char16_t* o) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  if (!NoBitsSet(_mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)))) return false;
+  __m128i v;
+  if (!SixBitValues(_mm_packus_epi16(a, b), v)) return false;
+  // Two six-bit values to twelve bits per 16-bit lane, two of those to a
+  // group's 24 bits per 32-bit lane.
+  const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi16(0xFF)), 6), _mm_srli_epi16(v, 8));
+  const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+  if (!NoBitsSet(groups, _mm_set1_epi32(0x00808080))) return false;
+  const __m128i withTop = _mm_or_si128(groups, _mm_set1_epi32(static_cast<int>(0xFF000000)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(withTop, _mm_setzero_si128())) != 0) return false;
+  // Each lane holds 0x00b0b1b2; byte-swapped and shifted it lies in memory
+  // as b0 b1 b2 0, and widened to 16 bits as the three units and a spare.
+  __m128i swapped = _mm_shufflehi_epi16(_mm_shufflelo_epi16(groups, 0xB1), 0xB1);
+  swapped = _mm_or_si128(_mm_slli_epi16(swapped, 8), _mm_srli_epi16(swapped, 8));
+  const __m128i ordered = _mm_srli_epi32(swapped, 8);
+  const __m128i low = _mm_unpacklo_epi8(ordered, _mm_setzero_si128());
+  const __m128i high = _mm_unpackhi_epi8(ordered, _mm_setzero_si128());
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(o), low);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 3), _mm_unpackhi_epi64(low, low));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 6), high);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 9), _mm_unpackhi_epi64(high, high));
+  return true;
+}
+#endif
+
 }  // namespace
 
 void Base64EncodeTriples(const uint8_t* in, size_t size, char16_t* out) { EncodeTriples(in, size, out); }
@@ -136,11 +201,16 @@ size_t Base64DecodeInto(std::u16string_view text, char* out) { return DecodeInto
 size_t Base64DecodeInto(std::string_view text, char* out) { return DecodeInto(text, out); }
 
 void Base64DecodeText(std::u16string_view text, std::u16string& out) {
-  out.resize(text.size() / 4 * 3);
+  // One spare unit for the wide stores of the fast loop.
+  out.resize(text.size() / 4 * 3 + 1);
   char16_t* o = out.data();
   const char16_t* p = text.data();
   const char16_t* const end = p + text.size();
   const auto& t = kDecode.shifted;
+#if defined(__SSE2__)
+  for (; end - p >= 16 && DecodeSixteen(p, o); p += 16, o += 12) {
+  }
+#endif
   // Groups whose three bytes are ASCII other than NUL are their own UTF-16
   // text; the first other group ends this loop and the general path goes on
   // from there, at the same group and a character boundary.

@@ -46,7 +46,10 @@ std::string FileMd5Hex(const std::string& path) {
 
 uk::Md5::Digest Md5OfText(const CString& text) {
   uk::Md5 md5;
-  uk::ForEachMbcsPiece(text, [&](const char* bytes, size_t size) { md5.Update(bytes, size); });
+  // ASCII text, the common case, is converted inside the digest's own loop.
+  std::u16string_view rest = text.str();
+  rest.remove_prefix(md5.UpdateAsciiUnits(rest));
+  uk::ForEachMbcsPiece<4096>(rest, [&](const char* bytes, size_t size) { md5.Update(bytes, size); });
   return md5.Final();
 }
 
@@ -79,7 +82,7 @@ int UK_Base64Encrypt(CString text, CString& out) {
   // Bytes are encoded three at a time; up to two wait for the next piece.
   uint8_t waiting[3];
   size_t waitingSize = 0;
-  uk::ForEachMbcsPiece(text, [&](const char* piece, size_t size) {
+  uk::ForEachMbcsPiece<4096>(text.str(), [&](const char* piece, size_t size) {
     const size_t needed = written + (waitingSize + size) / 3 * 4;
     if (needed > encoded.size()) encoded.resize(std::max(needed, encoded.size() * 3 / 2));
     auto bytes = reinterpret_cast<const uint8_t*>(piece);

@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace uk {
 namespace {
 
@@ -14,8 +18,6 @@ inline uint32_t LoadLe(const uint8_t* p) {
   if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
   return v;
 }
-
-}  // namespace
 
 // The message word and constant are added before the round function, which
 // waits for the previous step; G is split into two additions of disjoint bit
@@ -33,11 +35,16 @@ inline uint32_t LoadLe(const uint8_t* p) {
 #define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
 
-void Md5::Transform(const uint8_t* block, size_t blocks) {
-  uint32_t sa = state_[0], sb = state_[1], sc = state_[2], sd = state_[3];
-  for (; blocks; --blocks, block += 64) {
+// Runs the compression over up to `blocks` blocks whose sixteen message
+// words `load(index, x)` supplies; a false from it stops before that block.
+// Returns the blocks compressed.
+template <typename Load>
+size_t Compress(uint32_t state[4], size_t blocks, const Load& load) {
+  uint32_t sa = state[0], sb = state[1], sc = state[2], sd = state[3];
+  size_t done = 0;
+  for (; done < blocks; ++done) {
     uint32_t x[16];
-    for (int i = 0; i < 16; ++i) x[i] = LoadLe(block + 4 * i);
+    if (!load(done, x)) break;
     uint32_t a = sa, b = sb, c = sc, d = sd;
 
     MD5_STEP(MD5_F, a, b, c, d, x[0], 0xd76aa478, 7)
@@ -113,10 +120,11 @@ void Md5::Transform(const uint8_t* block, size_t blocks) {
     sc += c;
     sd += d;
   }
-  state_[0] = sa;
-  state_[1] = sb;
-  state_[2] = sc;
-  state_[3] = sd;
+  state[0] = sa;
+  state[1] = sb;
+  state[2] = sc;
+  state[3] = sd;
+  return done;
 }
 
 #undef MD5_STEP
@@ -124,6 +132,54 @@ void Md5::Transform(const uint8_t* block, size_t blocks) {
 #undef MD5_STEP_G
 #undef MD5_H
 #undef MD5_I
+
+// Sixteen message words from 64 units, one byte each, when every unit is
+// ASCII other than NUL.
+bool LoadAsciiUnits(const char16_t* units, uint32_t x[16]) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  __m128i any = zero, nul = zero;
+  __m128i packed[4];
+  for (int k = 0; k < 4; ++k) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 16 * k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 16 * k + 8));
+    any = _mm_or_si128(any, _mm_or_si128(a, b));
+    nul = _mm_or_si128(nul, _mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)));
+    packed[k] = _mm_packus_epi16(a, b);
+  }
+  const __m128i high = _mm_and_si128(any, _mm_set1_epi16(static_cast<short>(0xFF80)));
+  if (_mm_movemask_epi8(_mm_or_si128(nul, _mm_xor_si128(_mm_cmpeq_epi8(high, zero), _mm_set1_epi8(-1)))) != 0)
+    return false;
+  std::memcpy(x, packed, 64);  // x86 is little-endian
+  return true;
+#else
+  uint8_t bytes[64];
+  for (int i = 0; i < 64; ++i) {
+    if (units[i] == 0 || units[i] >= 0x80) return false;
+    bytes[i] = static_cast<uint8_t>(units[i]);
+  }
+  for (int i = 0; i < 16; ++i) x[i] = LoadLe(bytes + 4 * i);
+  return true;
+#endif
+}
+
+}  // namespace
+
+void Md5::Transform(const uint8_t* block, size_t blocks) {
+  Compress(state_, blocks, [block](size_t index, uint32_t x[16]) {
+    const uint8_t* words = block + 64 * index;
+    for (int i = 0; i < 16; ++i) x[i] = LoadLe(words + 4 * i);
+    return true;
+  });
+}
+
+size_t Md5::UpdateAsciiUnits(std::u16string_view units) {
+  if (totalBytes_ % 64 != 0) return 0;
+  const size_t blocks = Compress(state_, units.size() / 64,
+                                 [&units](size_t index, uint32_t x[16]) { return LoadAsciiUnits(units.data() + 64 * index, x); });
+  totalBytes_ += blocks * 64;
+  return blocks * 64;
+}
 
 void Md5::Update(const void* data, size_t size) {
   auto p = static_cast<const uint8_t*>(data);

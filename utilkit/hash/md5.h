@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace uk {
 
@@ -14,6 +15,12 @@ class Md5 {
 
   void Update(const void* data, size_t size);
   Digest Final();
+
+  // Hashes the longest run of whole 64-unit blocks at the start of `units`
+  // in which every unit is ASCII other than NUL, one byte a unit, converting
+  // as it hashes; returns the units hashed. Hashes nothing while bytes of an
+  // earlier Update wait for a whole block.
+  size_t UpdateAsciiUnits(std::u16string_view units);
 
   static Digest Of(const void* data, size_t size);
   static std::string Hex(const Digest& digest);

@@ -51,6 +51,33 @@ TEST(UtilkitMd5, TextAndFileAgreeAcrossBlockBoundaries) {
   }
 }
 
+// ASCII text is hashed 64 units at a time straight from the UTF-16; any
+// other unit, a NUL, or a partial block goes the general way. Every mix must
+// hash the UTF-8 bytes up to the first NUL.
+TEST(UtilkitMd5, TextHashesItsUtf8BytesWhereverTheAsciiRunsEnd) {
+  for (size_t size : {63, 64, 65, 128, 200, 4200}) {
+    for (size_t at : {size_t{0}, size_t{1}, size_t{63}, size_t{64}, size_t{65}, size - 1, size / 2}) {
+      if (at >= size) continue;
+      for (const char* special : {"\xE4\xBA\x91", "\xF0\x9F\x98\x80", "", "\x7F"}) {
+        std::string text(size, 'q');
+        for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + i % 26);
+        CString wide(text.substr(0, at));
+        std::string expected = text.substr(0, at);
+        if (*special) {
+          wide += CString(special);
+          wide += CString(text.substr(at));
+          expected += special + text.substr(at);
+        } else {
+          wide += CString(std::u16string(1, u'\0')) + CString(text.substr(at));  // the text ends here
+        }
+        CString out;
+        UK_MD5Hex(wide, out);
+        EXPECT_EQ(out.ToUtf8(), OpenSslMd5Hex(expected)) << size << " " << at << " " << special;
+      }
+    }
+  }
+}
+
 TEST(UtilkitMd5, HashesTheUtf8BytesOfTheText) {
   CString out;
   UK_MD5Hex(CString(u"\u4E91\u624B\u673A"), out);
@@ -117,6 +144,59 @@ TEST(UtilkitBase64, HighBytesMatchOpenSsl) {
   UK_Base64Decrypt(CString(std::string(reinterpret_cast<char*>(encoded), n)), decoded);
   EXPECT_EQ(decoded.GetLength(), 128);
   EXPECT_EQ(decoded[0], 0xFFFD);
+}
+
+// Long texts take the fast paths (whole blocks of ASCII); each case moves the
+// place where they must hand over to the general one.
+TEST(UtilkitBase64, LongTextsRoundTripWhereverTheirAsciiEnds) {
+  for (size_t at : {0, 1, 11, 12, 13, 15, 16, 17, 47, 48, 3071, 3072, 3073, 4095, 4096, 4097, 5000}) {
+    for (const char* special : {"\xE4\xBA\x91", "\xF0\x9F\x98\x80", "\xC3\xA9"}) {
+      std::string text(5001, 'x');
+      for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(' ' + i % 95);
+      text.insert(at, special);
+      unsigned char expected[8192];
+      const int n = EVP_EncodeBlock(expected, reinterpret_cast<const unsigned char*>(text.data()),
+                                    static_cast<int>(text.size()));
+      CString encoded;
+      UK_Base64Encrypt(CString(text), encoded);
+      ASSERT_EQ(encoded.ToUtf8(), std::string(reinterpret_cast<char*>(expected), n)) << at << special;
+      CString decoded;
+      UK_Base64Decrypt(encoded, decoded);
+      EXPECT_EQ(decoded, CString(text)) << at << special;
+    }
+  }
+}
+
+// The decoded bytes are text up to their first zero byte, and decoding ends
+// at the first character outside the alphabet, wherever they fall.
+TEST(UtilkitBase64, LongDecodingStopsWhereShortDecodingDoes) {
+  std::string text(300, 'x');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+  unsigned char encodedBytes[512];
+  const int n = EVP_EncodeBlock(encodedBytes, reinterpret_cast<const unsigned char*>(text.data()),
+                                static_cast<int>(text.size()));
+  const std::string encoded(reinterpret_cast<char*>(encodedBytes), n);
+  for (size_t at : {0, 5, 15, 16, 17, 31, 32, 100, 399}) {
+    // A foreign character: the whole groups before it decode.
+    for (const char16_t foreign : {u' ', u'=', u'-', u'\u4E91', u'\0'}) {
+      std::u16string units(encoded.begin(), encoded.end());
+      units[at] = foreign;
+      CString decoded;
+      UK_Base64Decrypt(CString(units), decoded);
+      const size_t groups = at / 4, rest = at % 4;
+      const size_t bytes = groups * 3 + (rest == 2 ? 1 : rest == 3 ? 2 : 0);
+      EXPECT_EQ(decoded, CString(text.substr(0, bytes))) << at << " " << int(foreign);
+    }
+    // A zero byte in the decoded text ends the text.
+    std::string withZero = text;
+    withZero[at % text.size()] = '\0';
+    unsigned char zeroEncoded[512];
+    const int m = EVP_EncodeBlock(zeroEncoded, reinterpret_cast<const unsigned char*>(withZero.data()),
+                                  static_cast<int>(withZero.size()));
+    CString decoded;
+    UK_Base64Decrypt(CString(std::string(reinterpret_cast<char*>(zeroEncoded), m)), decoded);
+    EXPECT_EQ(decoded, CString(text.substr(0, at % text.size()))) << at;
+  }
 }
 
 TEST(UtilkitBase64, DecodingStopsAtTheFirstForeignCharacter) {

@@ -16,19 +16,20 @@ CString MbcsToCString(std::string_view bytes);
 
 // Hands the "ANSI" bytes of `text` (those CStringToMbcs gives) to
 // `sink(const char*, size_t)` piece by piece, so that a digest or an encoding
-// of a long text makes no copy of the whole.
-template <typename Sink>
-void ForEachMbcsPiece(const CString& text, Sink&& sink) {
-  constexpr size_t kUnits = 4096;
+// of a long text makes no copy of the whole. A piece holds up to `kUnits`
+// units' worth.
+template <size_t kUnits, typename Sink>
+void ForEachMbcsPiece(std::u16string_view text, Sink&& sink) {
   char piece[kUnits * 3];
-  std::u16string_view rest = yc::UntilNul(text.str());
+  std::u16string_view rest = text;
   while (!rest.empty()) {
     size_t units = std::min(rest.size(), kUnits);
     // A surrogate pair never straddles two pieces.
     if (units < rest.size() && rest[units - 1] >= 0xD800 && rest[units - 1] <= 0xDBFF) --units;
-    sink(static_cast<const char*>(piece), yc::ToUtf8(rest.substr(0, units), piece));
+    size_t read = 0;
+    sink(static_cast<const char*>(piece), yc::ToUtf8UntilNul(rest.substr(0, units), piece, read));
+    if (read < units) return;  // the text ends at its first NUL
     rest.remove_prefix(units);
   }
 }
-
 }  // namespace uk

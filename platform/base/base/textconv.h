@@ -18,9 +18,11 @@ bool WideToUtf16(std::wstring_view in, std::u16string& out);
 // Lenient conversions for display: malformed units become U+FFFD.
 std::u16string FromUtf8(std::string_view in);
 std::string ToUtf8(std::u16string_view in);
-// The same into `out`, which has room for three bytes a unit; returns the
-// bytes written. Hashing and encoding convert piece by piece with it.
-size_t ToUtf8(std::u16string_view in, char* out);
+// The same up to the first NUL, in one pass, into `out`, which has room for
+// three bytes a unit; returns the bytes written and sets `unitsRead` to the
+// units before the NUL (all of them without one). Hashing and encoding
+// convert piece by piece with it.
+size_t ToUtf8UntilNul(std::u16string_view in, char* out, size_t& unitsRead);
 std::u16string FromWide(std::wstring_view in);
 std::wstring ToWide(std::u16string_view in);
 

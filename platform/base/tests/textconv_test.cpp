@@ -43,6 +43,48 @@ TEST(TextConv, LenientFormsReplaceMalformedUnits) {
 TEST(TextConv, UntilNulCutsAtFirstNul) {
   EXPECT_EQ(yc::UntilNul(std::string_view("ab\0cd", 5)), "ab");
   EXPECT_EQ(yc::UntilNul(std::u16string_view(u"ab\0cd", 5)), u"ab");
+  // The NUL at every place of a text longer than the wide loads.
+  for (size_t at = 0; at < 40; ++at) {
+    std::u16string text(40, u'x');
+    text[at] = 0;
+    EXPECT_EQ(yc::UntilNul(std::u16string_view(text)).size(), at);
+  }
+}
+
+// Long ASCII runs go through wide loads; a special unit at every place of
+// them, and runs of every length, must convert as one unit at a time would.
+TEST(TextConv, LongAsciiRunsConvertLikeSingleUnits) {
+  struct Special {
+    std::u16string unit;
+    std::string utf8;
+  };
+  const Special specials[] = {{u"\u00E9", "\xC3\xA9"},
+                              {u"\u4E91", "\xE4\xBA\x91"},
+                              {std::u16string{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},
+                              {std::u16string{0xD800}, "\xEF\xBF\xBD"},
+                              {std::u16string{u'\x7F'}, "\x7F"}};
+  for (const Special& special : specials) {
+    for (size_t at = 0; at <= 40; ++at) {
+      std::u16string text(at, u'a');
+      std::string utf8(at, 'a');
+      text += special.unit;
+      utf8 += special.utf8;
+      text += std::u16string(40 - at, u'b');
+      utf8 += std::string(40 - at, 'b');
+      EXPECT_EQ(yc::ToUtf8(text), utf8) << at;
+      char buffer[200];
+      size_t read = 0;
+      EXPECT_EQ(std::string(buffer, yc::ToUtf8UntilNul(text, buffer, read)), utf8) << at;
+      EXPECT_EQ(read, text.size());
+      if (special.unit != std::u16string{0xD800}) {
+        EXPECT_EQ(yc::FromUtf8(utf8), text) << at;
+      }
+
+      text[at / 2] = 0;
+      EXPECT_EQ(std::string(buffer, yc::ToUtf8UntilNul(text, buffer, read)), utf8.substr(0, at / 2)) << at;
+      EXPECT_EQ(read, at / 2);
+    }
+  }
 }
 
 }  // namespace
