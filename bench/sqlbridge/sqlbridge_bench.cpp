@@ -1,5 +1,6 @@
 // Sqlbridge beside raw libmariadb on the same server in the same run:
-// 10,000 single-row INSERTs, and a 100,000-row SELECT read value by value
+// 10,000 single-row INSERTs (in one transaction, so that the disk's flushes
+// do not drown the clients' work), and a 100,000-row SELECT read value by value
 // (the library hands out each value as a CString, raw libmariadb as a
 // std::string). Prints each figure beside the raw one and the goal (the
 // library at 0.9x raw speed or better).
@@ -70,10 +71,10 @@ double Seconds(const std::function<void()>& run) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Best of three, the two sides taking turns so that both see the same load.
+// Best of five, the two sides taking turns so that both see the same load.
 void Compare(const char* what, int count, const std::function<void()>& library, const std::function<void()>& raw) {
   double ours = 1e9, reference = 1e9;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 5; ++i) {
     ours = std::min(ours, Seconds(library));
     reference = std::min(reference, Seconds(raw));
   }
@@ -107,19 +108,23 @@ int main() {
   RawRun(raw, "CREATE TABLE bench_insert (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(64), value INT)");
   Compare("10,000 single-row INSERTs", kInserts,
           [] {
+            SB_MySql_Exec(u"START TRANSACTION", nullptr);
             CString sql;
             for (int i = 0; i < kInserts; ++i) {
               sql.Format(u"INSERT INTO bench_insert (name, value) VALUES ('名称 %d', %d)", i, i);
               SB_MySql_Exec(sql, nullptr);
             }
+            SB_MySql_Exec(u"COMMIT", nullptr);
           },
           [raw] {
+            mysql_query(raw, "START TRANSACTION");
             char sql[128];
             for (int i = 0; i < kInserts; ++i) {
               const int n = std::snprintf(sql, sizeof sql, "INSERT INTO bench_insert (name, value) VALUES ('名称 %d', %d)",
                                           i, i);
               mysql_real_query(raw, sql, static_cast<unsigned long>(n));
             }
+            mysql_query(raw, "COMMIT");
           });
 
   RawRun(raw, "DROP TABLE IF EXISTS bench_select");
