@@ -170,6 +170,13 @@ void CAuthorizationWnd::CancelAuthorization() {
   Prompt(kPromptOk, u"取消授权成功");
 }
 
+LRESULT CAuthorizationWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
+  if (wParam != static_cast<WPARAM>(VK_RETURN)) return WindowImplBase::ResponseDefaultKeyEvent(wParam);
+  const char16_t* name = m_pTabView->GetCurSel() == kPageNew ? u"Btn_OK" : u"Btn_AuthOK";
+  if (CControlUI* button = m_PaintManager.FindControl(name)) button->Activate();
+  return 1;
+}
+
 void ShowAuthorizationWnd(HWND parent, tagPhoneInfo phone) {
   RunModal(new CAuthorizationWnd(std::move(phone)), parent, u"AuthorizationWnd");
 }

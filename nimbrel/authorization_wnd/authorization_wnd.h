@@ -23,6 +23,8 @@ class CAuthorizationWnd : public DuiLib::WindowImplBase {
   void OnFinalMessage(HWND hWnd) override;
   void InitWindow() override;
   void OnClick(DuiLib::TNotifyUI& msg) override;
+  // Enter presses "确认" on the form and "确定" on the details.
+  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
 
  private:
   int Prompt(int mode, const CString& text);

@@ -1,5 +1,7 @@
 #include "buy_wnd.h"
 
+#include <iterator>
+
 #include "buy_figures.h"
 #include "client_folder.h"
 #include "service/list_api.h"
@@ -312,6 +314,16 @@ LRESULT CBuyWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BO
   m_PaintManager.RemoveImage(path);
   m_pLblPayQRCode->SetBkImage(path);
   return 0;
+}
+
+LRESULT CBuyWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
+  if (wParam != static_cast<WPARAM>(VK_RETURN)) return WindowImplBase::ResponseDefaultKeyEvent(wParam);
+  constexpr const char16_t* kMainButtons[] = {nullptr, u"Btn_SubmitOrder", u"Btn_PayFinish", u"Btn_OrderRefresh",
+                                              u"Btn_RenewOK", u"Btn_AuthOK"};
+  const int page = m_pTabView->GetCurSel();
+  if (page < 0 || page >= static_cast<int>(std::size(kMainButtons)) || !kMainButtons[page]) return 0;
+  if (CControlUI* button = m_PaintManager.FindControl(kMainButtons[page])) button->Activate();
+  return 1;
 }
 
 void ShowBuyWnd(HWND parent, std::vector<tagPhoneInfo> phones) {

@@ -29,6 +29,8 @@ class CBuyWnd : public DuiLib::WindowImplBase {
   void Notify(DuiLib::TNotifyUI& msg) override;
   void OnClick(DuiLib::TNotifyUI& msg) override;
   LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+  // Enter presses the shown page's main button.
+  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
 
  private:
   bool IsRenewMode() const { return !m_phones.empty(); }

@@ -24,6 +24,8 @@ class CDeviceInitializeWnd : public DuiLib::WindowImplBase {
   void InitWindow() override;
   void Notify(DuiLib::TNotifyUI& msg) override;
   void OnClick(DuiLib::TNotifyUI& msg) override;
+  // Enter presses "确认修改".
+  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
 
  private:
   void OnBrandChosen();

@@ -269,8 +269,11 @@ TEST_F(BuyWndTest, RedeemingACodeNeedsTheCodeAndBothAgreements) {
   Shot(w, "buy_auth_code");
 
   Click(w, u"Chk_AuthAgreement2");
-  Click(w, u"Btn_AuthOK");
+  uicore::testhook::Click(Find(w, u"REdt_AuthCode"));
+  uicore::testhook::PressKey(w, DuiLib::VK_RETURN);  // Enter presses "立即使用", once
+  uicore::ProcessEvents(10);
   EXPECT_EQ(prompts.back(), "授权码使用成功");
+  EXPECT_EQ(Requests("applyPhoneAuthCode").size(), 1u);
   EXPECT_EQ(Phone("2002").auth_type_id, CString(u"2"));
 
   // A code with a quote stays one JSON string.
