@@ -113,7 +113,9 @@ void CMainWnd::CreateGroup() {
 void CMainWnd::OnBadgeClick(int index) {
   const tagPhoneInfo phone = m_treePhones[static_cast<size_t>(index)];
   if (phone.user_id == m_account.id) {
-    if (m_calls.showAuthorizationWnd) m_calls.showAuthorizationWnd(GetHWND(), phone);
+    if (!m_calls.showAuthorizationWnd) return;
+    m_calls.showAuthorizationWnd(GetHWND(), phone);
+    Reload();
     return;
   }
   if (!m_calls.showMessageWnd || m_calls.showMessageWnd(GetHWND(), 4, u"提示", u"确定取消授权？") != 1) return;

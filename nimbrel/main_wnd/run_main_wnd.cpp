@@ -1,14 +1,18 @@
 #include "run_main_wnd.h"
 
+#include "authorization_wnd.h"
+#include "buy_wnd.h"
+#include "device_initialize_wnd.h"
 #include "main_wnd.h"
 #include "modal_dialogs.h"
+#include "purchase_history_wnd.h"
 #include "workers/preview_refresh.h"
 #include "workers/viewer_launch.h"
 
 // The main window with the dialogs, the viewer hand-over and the preview
-// refresh the client has. Windows it does not have yet (buy, upload, message
-// centre, personal centre, purchase history, authorization, device
-// initialisation, group picker) are left empty: their commands do nothing.
+// refresh the client has. Windows it does not have yet (upload, message
+// centre, personal centre, group picker) are left empty: their commands do
+// nothing.
 int RunMainWnd() {
   MainWndCalls calls;
   calls.showPrompt = ShowPrompt;
@@ -18,5 +22,9 @@ int RunMainWnd() {
   calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones) {
     StartPreviewRefresh(window, message, std::move(phones));
   };
+  calls.showBuyWnd = ShowBuyWnd;
+  calls.showPurchaseHistoryWnd = ShowPurchaseHistoryWnd;
+  calls.showAuthorizationWnd = ShowAuthorizationWnd;
+  calls.showDeviceInitializeWnd = ShowDeviceInitializeWnd;
   return RunMainWndWith(calls);
 }

@@ -12,11 +12,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <httplib.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -463,6 +467,190 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   const int status = WaitForExit(pid, 15);
   if (status < 0) kill(pid, SIGKILL);
   EXPECT_EQ(status, 0);
+}
+
+// The places a user clicks in the account's windows, by window.
+constexpr Point kBuyButton{734, 23}, kRenewButton{825, 23};                      // main window title bar
+constexpr Point kBuyVip{95, 225}, kBuyBottomRight{619, 524}, kBuyRenewFirstRow{37, 105}, kBuyClose{670, 18};
+constexpr Point kAuthAccount{400, 182}, kAuthDays{400, 217}, kAuthControl{187, 260}, kAuthAgreement{187, 290},
+    kAuthConfirm{579, 467}, kAuthDone{388, 467};
+constexpr Point kInitImei{112, 101}, kInitConfirm{576, 469}, kInitCancel{460, 469};
+constexpr Point kMessageOk{165, 166}, kMessageYes{205, 166};  // one button / two buttons
+// Rows of the first group's phones in the tree: 云手机01 .. 云手机04.
+constexpr int kPhoneRowY[] = {173, 198, 223, 248};
+constexpr int kPhoneCheckX = 54, kPhoneNameX = 92, kPhoneBadgeX = 150;
+// "一键新机", the fourth item of the phone menu, from the point clicked.
+constexpr Point kMenuDeviceInit{40, 89};
+
+void ClickIn(const std::string& window, const Point& p) { ClickAt(WindowOrigin(window), p.x, p.y); }
+
+// Presses the button of the next message box; true once that box is gone
+// (another may follow at once).
+bool AnswerMessage(const Point& button) {
+  const std::string box = FindWindow("MessageWnd");
+  if (box.empty()) return false;
+  ClickIn(box, button);
+  return Eventually(
+      [&] {
+        const std::vector<std::string> open = WindowsTitled("MessageWnd");
+        return std::find(open.begin(), open.end(), box) == open.end();
+      },
+      20);
+}
+
+void Screenshot(const std::string& name) {
+  if (const char* screens = std::getenv("YC_SCREENS_DIR")) {
+    fs::create_directories(screens);
+    Shell("import -window root " + std::string(screens) + "/" + name + ".png");
+  }
+}
+
+// remain_hours of every phone, by id.
+std::map<int64_t, int64_t> RemainHours(const cloudsim::testing::ChildCloudSim& sim) {
+  std::map<int64_t, int64_t> hours;
+  const Json::Value state = sim.admin().State();
+  for (const Json::Value& p : state["phones"]) hours[p["id"].asInt64()] = p["remain_hours"].asInt64();
+  return hours;
+}
+
+// The number of the account's newest unpaid order, once there is one beyond `known`.
+std::string NewUnpaidOrder(const cloudsim::testing::ChildCloudSim& sim, size_t known) {
+  std::string number;
+  Eventually(
+      [&] {
+        const Json::Value orders = sim.admin().State()["orders"];
+        if (orders.size() <= known) return false;
+        number = orders[orders.size() - 1]["order_no"].asString();
+        return orders[orders.size() - 1]["status"].asInt() == 0;
+      },
+      20);
+  return number;
+}
+
+// Pays as the payer's scan would, through the admin channel.
+bool Pay(const cloudsim::testing::ChildCloudSim& sim, const std::string& orderNo) {
+  httplib::Client admin("127.0.0.1", sim.admin_port());
+  const auto answer = admin.Post(("/admin/pay?order_no=" + orderNo).c_str(), "", "text/plain");
+  return answer && answer->status == 200;
+}
+
+TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
+  yctest::TempDir app;
+  const std::string inputLog = app.file("phone-input.log");
+  cloudsim::testing::ChildCloudSim sim({"--input-log", inputLog});
+  ASSERT_TRUE(sim.ok()) << sim.error();
+  InstallInto(app.path());
+  const pid_t pid = Start(app.path() / "Nimbrel", {"YC_SYSROOT=" + app.file("root"),
+                                                   "YC_SERVICE_URL=" + sim.base_url()});
+  ASSERT_GT(pid, 0);
+  const std::string login = FindWindow("登录曜川云手机");
+  if (login.empty()) kill(pid, SIGKILL);
+  ASSERT_FALSE(login.empty()) << yctest::ReadFile(app.file("output.log"));
+  LogInAsDemo(login);
+  const std::string main = FindWindow("曜川云手机");
+  if (main.empty()) kill(pid, SIGKILL);
+  ASSERT_FALSE(main.empty()) << yctest::ReadFile(app.file("output.log"));
+  // Without a display the program ends by itself should a step below fail.
+
+  // 一键新机 for two ticked phones: both show the same new model and IMEI.
+  ClickIn(main, {kPhoneCheckX, kPhoneRowY[0]});
+  ClickIn(main, {kPhoneCheckX, kPhoneRowY[1]});
+  const Point mainOrigin = WindowOrigin(main);
+  Shell("xdotool mousemove " + std::to_string(mainOrigin.x + kPhoneNameX) + " " +
+        std::to_string(mainOrigin.y + kPhoneRowY[0]) + " click 3");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Screenshot("nimbrel_xvfb_phone_menu");
+  ClickAt(mainOrigin, kPhoneNameX + kMenuDeviceInit.x, kPhoneRowY[0] + kMenuDeviceInit.y);
+  const std::string init = FindWindow("一键新机");
+  ASSERT_FALSE(init.empty());
+  ClickIn(init, kInitImei);
+  Screenshot("nimbrel_xvfb_device_initialize");
+  ClickIn(init, kInitConfirm);
+  EXPECT_TRUE(AnswerMessage(kMessageOk));
+  ClickIn(init, kInitCancel);
+  EXPECT_TRUE(WaitUntilGone("一键新机"));
+  std::vector<Json::Value> identities;
+  for (const char* code : {"AC21010010001", "AC21010010002"}) {
+    const auto lines = PhoneInput(inputLog, code, "identity");
+    ASSERT_EQ(lines.size(), 1u) << code;
+    EXPECT_FALSE(lines[0]["model"].asString().empty());
+    EXPECT_FALSE(lines[0]["imei"].asString().empty());
+    EXPECT_FALSE(lines[0].isMember("androidid"));
+    identities.push_back(lines[0]);
+  }
+  if (identities.size() == 2) {
+    EXPECT_EQ(identities[0]["model"], identities[1]["model"]);
+    EXPECT_EQ(identities[0]["imei"], identities[1]["imei"]);
+  }
+
+  // Sharing 云手机04 with friend by account: friend finds it in its list.
+  ClickIn(main, {kPhoneBadgeX, kPhoneRowY[3]});
+  const std::string auth = FindWindow("云手机授权");
+  ASSERT_FALSE(auth.empty());
+  ClickIn(auth, kAuthAccount);
+  Shell("xdotool type --delay 20 10002");
+  ClickIn(auth, kAuthDays);
+  Shell("xdotool type --delay 20 2");
+  ClickIn(auth, kAuthControl);
+  ClickIn(auth, kAuthAgreement);
+  Screenshot("nimbrel_xvfb_authorization");
+  ClickIn(auth, kAuthConfirm);
+  EXPECT_TRUE(AnswerMessage(kMessageYes));
+  EXPECT_TRUE(AnswerMessage(kMessageOk));
+  ClickIn(auth, kAuthDone);
+  EXPECT_TRUE(WaitUntilGone("云手机授权"));
+  cloudsim::testing::ApiClient friendClient = sim.client();
+  ASSERT_TRUE(friendClient.Login("friend", "friend123"));
+  const cloudsim::testing::ApiAnswer friendPhones = friendClient.Get("api/Index/listPhones?group_id=4&size=100");
+  bool shared = false;
+  for (const Json::Value& phone : friendPhones.json["data"]["list"]) shared = shared || phone["id"].asInt64() == 1004;
+  EXPECT_TRUE(shared) << friendPhones.body;
+
+  // Buying one phone: paid through the admin call, it joins the account.
+  const size_t phonesBefore = sim.admin().State()["phones"].size();
+  size_t ordersBefore = sim.admin().State()["orders"].size();
+  ClickIn(main, kBuyButton);
+  std::string buy = FindWindow("购买云手机");
+  ASSERT_FALSE(buy.empty());
+  ClickIn(buy, kBuyVip);
+  ClickIn(buy, kBuyBottomRight);  // 确认支付
+  std::string orderNo = NewUnpaidOrder(sim, ordersBefore);
+  ASSERT_FALSE(orderNo.empty());
+  ASSERT_TRUE(Pay(sim, orderNo));
+  ClickIn(buy, kBuyBottomRight);  // 支付完成
+  Screenshot("nimbrel_xvfb_buy_state");
+  ClickIn(buy, kBuyClose);
+  EXPECT_TRUE(WaitUntilGone("购买云手机"));
+  EXPECT_EQ(sim.admin().State()["phones"].size(), phonesBefore + 1);
+  Screenshot("nimbrel_xvfb_bought");
+
+  // Renewing the first phone of the list: it gains the plan's 30 days.
+  const auto hoursBefore = RemainHours(sim);
+  ordersBefore = sim.admin().State()["orders"].size();
+  ClickIn(main, kRenewButton);
+  buy = FindWindow("购买云手机");
+  ASSERT_FALSE(buy.empty());
+  ClickIn(buy, kBuyRenewFirstRow);
+  Screenshot("nimbrel_xvfb_renew");
+  ClickIn(buy, kBuyBottomRight);  // 立即续费
+  ClickIn(buy, kBuyBottomRight);  // 确认支付
+  orderNo = NewUnpaidOrder(sim, ordersBefore);
+  ASSERT_FALSE(orderNo.empty());
+  ASSERT_TRUE(Pay(sim, orderNo));
+  ClickIn(buy, kBuyClose);
+  EXPECT_TRUE(WaitUntilGone("购买云手机"));
+  int renewed = 0;
+  for (const auto& [id, hours] : RemainHours(sim)) renewed += hoursBefore.count(id) && hours == hoursBefore.at(id) + 720;
+  EXPECT_EQ(renewed, 1);
+
+  // The main window reloaded after each window: the tree asked for the phones again.
+  int listings = 0;
+  const Json::Value log = sim.admin().Log();
+  for (const Json::Value& request : log) listings += request["path"].asString() == "/api/Index/listPhones";
+  EXPECT_GT(listings, 6);
+
+  ClickAt(WindowOrigin(main), 1127, 22);
+  EXPECT_EQ(WaitForExit(pid, 15), 0);
 }
 
 }  // namespace

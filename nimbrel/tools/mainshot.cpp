@@ -2,7 +2,8 @@
 // files: the three view sizes in portrait and landscape with live previews,
 // the account, group and phone menus and the view-mode list open, caption
 // buttons under the pointer, a tall, a large and a maximised window, search
-// results and the empty states; then full pages of an account with more
+// results and the empty states, the account's dialogs over it (buy, renew,
+// purchase history, authorization, device initialisation); then full pages of an account with more
 // phones than a page holds. It logs in to cloudsims started in this process
 // (the demo account), so no service or display is needed. The previews land
 // in the preview cache beside the program.
@@ -13,13 +14,18 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
+#include "authorization_wnd.h"
+#include "buy_wnd.h"
 #include "cloudsim_harness.h"
+#include "device_initialize_wnd.h"
 #include "main_wnd.h"
+#include "purchase_history_wnd.h"
 #include "service/service_api.h"
 #include "skinpack.h"
 #include "uicore/dispatch.h"
@@ -147,6 +153,53 @@ void CheckAll(CMainWnd* window) {
   for (DuiLib::COptionUI* option : window->GroupOptions()) option->Selected(true, true);
 }
 
+// A dialog of the account over the main window, as its command opens it;
+// `prepare` brings it to the page to show.
+template <class Dialog>
+void ShootDialog(Shooter& shots, Dialog* dialog, const char16_t* name, const QString& file,
+                 const std::function<void(Dialog*)>& prepare = {}) {
+  if (!dialog->Create(shots.window->GetHWND(), name, 0x80C00000, 0x80)) {
+    std::fprintf(stderr, "mainshot: %s does not build\n", qPrintable(file));
+    ++shots.failures;
+    return;
+  }
+  dialog->CenterWindow();
+  dialog->ShowWindow(true, true);
+  shots.Settle();
+  if (prepare) prepare(dialog);
+  shots.ShootWithPopup(dialog, file);
+  dialog->Close(2);
+  shots.Settle();
+}
+
+void ClickOn(DuiLib::WindowImplBase* dialog, const char16_t* name) {
+  if (auto* control = dialog->GetPaintManager().FindControl(name)) uicore::testhook::Click(control);
+  uicore::ProcessEvents(50);
+}
+
+void TakeAccountWindows(Shooter& shots) {
+  const PromptFunction print = [](HWND, int, CString text) {
+    std::printf("prompt: %s\n", text.ToUtf8().c_str());
+    return 1;
+  };
+  std::vector<tagPhoneInfo> phones;  // the first group's, whatever the main window's search shows
+  ApiListPhones(phones, u"1");
+  const std::vector<tagPhoneInfo> firstFour(phones.begin(), phones.begin() + std::min<size_t>(4, phones.size()));
+  ShootDialog<CBuyWnd>(shots, new CBuyWnd({}, print), u"BuyWnd", "19_buy_products");
+  ShootDialog<CBuyWnd>(shots, new CBuyWnd({}, print), u"BuyWnd", "19_buy_plans",
+                       [](CBuyWnd* w) { ClickOn(w, u"Btn_BuyVip"); });
+  ShootDialog<CBuyWnd>(shots, new CBuyWnd(firstFour, print), u"BuyWnd", "19_renew_list",
+                       [](CBuyWnd* w) { ClickOn(w, u"Chk_PhoneListSelectAll"); });
+  ShootDialog<CPurchaseHistoryWnd>(shots, new CPurchaseHistoryWnd, u"PurchaseHistoryWnd", "19_purchase_history");
+  for (const tagPhoneInfo& phone : phones) {
+    if (phone.id != CString(u"1001") && phone.id != CString(u"1004")) continue;
+    ShootDialog<CAuthorizationWnd>(shots, new CAuthorizationWnd(phone, print), u"AuthorizationWnd",
+                                   "19_authorization_" + QString::fromStdU16String(phone.id.str()));
+  }
+  ShootDialog<CDeviceInitializeWnd>(shots, new CDeviceInitializeWnd(firstFour, print), u"DeviceInitializeWnd",
+                                    "19_device_initialize");
+}
+
 void TakeDemo(Shooter& shots) {
   CMainWnd* w = shots.window;
   auto* combo = static_cast<DuiLib::CComboUI*>(shots.Find(u"Cmb_ViewMode"));
@@ -212,6 +265,7 @@ void TakeDemo(Shooter& shots) {
   static_cast<DuiLib::CRichEditUI*>(shots.Find(u"REdt_Search"))->SetText(u"no such phone");
   uicore::testhook::Click(shots.Find(u"Btn_Search"));
   shots.ShootWindow("18_search_nothing");
+  TakeAccountWindows(shots);
 }
 
 void TakeFullPages(Shooter& shots) {

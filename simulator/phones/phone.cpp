@@ -210,6 +210,19 @@ void Phone::Kick() {
   if (client) client->Kick(swwire::kKickedByAdmin, "taken off this phone by the service");
 }
 
+void Phone::SetIdentity(const std::map<std::string, std::string>& fields) {
+  Json::Value entry(Json::objectValue);
+  entry["kind"] = "identity";
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [name, value] : fields) {
+      state_.identity[name] = value;
+      entry[name] = value;
+    }
+  }
+  log_->Write(seed_.padCode, entry);
+}
+
 void Phone::Drop() {
   std::shared_ptr<Connection> client;
   {

@@ -115,6 +115,12 @@ void PhoneFarm::SetRebootDuration(std::chrono::milliseconds duration) {
   rebootDuration_ = duration;
 }
 
+bool PhoneFarm::SetIdentity(const std::string& padCode, const std::map<std::string, std::string>& fields) {
+  auto phone = Find(padCode);
+  if (phone) phone->SetIdentity(fields);
+  return phone != nullptr;
+}
+
 std::vector<std::string> PhoneFarm::InputLines(const std::string& padCode) const { return log_->Lines(padCode); }
 
 void PhoneFarm::SetInputObserver(InputObserver observer) { log_->SetObserver(std::move(observer)); }

@@ -81,6 +81,13 @@ void PhoneScreen::Draw(const ScreenState& state, cv::Mat& panel) {
   y += line;
   Text(layout_, std::string(landscape ? "landscape " : "portrait ") + state.levelText, left, y, 1.0 * scale, white,
        std::max(1, int(2 * scale)));
+  for (const char* field : {"model", "imei"}) {
+    auto it = state.identity.find(field);
+    if (it == state.identity.end()) continue;
+    y += line;
+    Text(layout_, std::string(field) + ": " + Printable(it->second, 24), left, y, 1.3 * scale, white,
+         std::max(1, int(2 * scale)));
+  }
 
   const int nav = std::max(12, int(72 * scale));
   cv::rectangle(layout_, {0, height - nav, width, nav}, cv::Scalar(0, 0, 0, 255), cv::FILLED);

@@ -158,14 +158,22 @@ void MountAdminRoutes(httplib::Server& server, ServiceContext& ctx, CloudSimServ
     v["approved"] = approved;
     Answer(res, v);
   });
-  server.Post("/admin/orders/pay", [&](const httplib::Request& req, httplib::Response& res) {
-    Json::Value body;
-    if (!ParseJson(req.body, body) || !body["order_no"].isString()) return Error(res, "order_no missing");
-    switch (PayOrder(ctx, body["order_no"].asString())) {
+  const auto pay = [&ctx](const std::string& order_no, httplib::Response& res) {
+    switch (PayOrder(ctx, order_no)) {
       case PayResult::Paid: return Answer(res, Ok());
       case PayResult::AlreadyPaid: return Error(res, "order already paid");
       case PayResult::Unknown: return Error(res, "no such order");
     }
+  };
+  server.Post("/admin/orders/pay", [pay](const httplib::Request& req, httplib::Response& res) {
+    Json::Value body;
+    if (!ParseJson(req.body, body) || !body["order_no"].isString()) return Error(res, "order_no missing");
+    pay(body["order_no"].asString(), res);
+  });
+  // The same from a shell: curl -X POST 'http://127.0.0.1:18601/admin/pay?order_no=…'
+  server.Post("/admin/pay", [pay](const httplib::Request& req, httplib::Response& res) {
+    if (!req.has_param("order_no")) return Error(res, "order_no missing");
+    pay(req.get_param_value("order_no"), res);
   });
   server.Post("/admin/free_devices", [&](const httplib::Request& req, httplib::Response& res) {
     Json::Value body;

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <string>
 
 namespace cloudsim {
 
@@ -20,6 +22,21 @@ bool MoneyMember(const Json::Value& body, std::string& out) {
   std::snprintf(text, sizeof text, "%.2f", v.asDouble());
   out = text;
   return true;
+}
+
+long long Cents(const std::string& decimal) {
+  try {
+    return std::llround(std::stod(decimal) * 100);
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+// The amount is the service's own: the plan's price times the number, never
+// what the client computed.
+bool AmountMatches(const Combo& combo, int num, const std::string& pay_money) {
+  const long long price = Cents(combo.price);
+  return price >= 0 && price * num == Cents(pay_money);
 }
 
 void AddOrder(ServiceContext& ctx, const httplib::Request& req, httplib::Response& res, int64_t account) {
@@ -38,7 +55,10 @@ void AddOrder(ServiceContext& ctx, const httplib::Request& req, httplib::Respons
   o.pay_type_id = int(pay_type);
   o.owner = account;
   const bool created = ctx.store.With([&](StoreData& d) {
-    if (!d.FindCombo(o.combo_id)) return Reply(res, kCodeFailed, "套餐不存在"), false;
+    const Combo* combo = d.FindCombo(o.combo_id);
+    if (!combo) return Reply(res, kCodeFailed, "套餐不存在"), false;
+    if (o.type_id == 2 && size_t(o.num) != o.phone_ids.size()) return Reply(res, kCodeFailed, kMsgBadParams), false;
+    if (!AmountMatches(*combo, o.num, o.pay_money)) return Reply(res, kCodeFailed, "金额错误"), false;
     if (o.type_id == 1 && o.num > d.free_devices)
       return Reply(res, kCodeNotEnoughDevices, "可用设备不足"), false;
     if (o.type_id == 2) {

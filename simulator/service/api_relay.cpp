@@ -5,6 +5,7 @@
 #include "api_routes.h"
 #include "json_text.h"
 
+#include <map>
 
 namespace cloudsim {
 
@@ -167,13 +168,16 @@ void DeviceAction(ServiceContext& ctx, const Json::Value& params, int64_t accoun
   VendorReply(res, kVendorOk, "ok", list);
 }
 
+// Only the owner may give a phone a new identity, not an account it is shared with.
 void NewPad(ServiceContext& ctx, const Json::Value& params, int64_t account, httplib::Response& res) {
   const Json::Value& models = params["padModels"];
   if (!models.isArray() || models.empty()) return Refuse(res, kVendorBadRequest, "padModels无效");
   Json::Value list(Json::arrayValue);
   const bool allowed = ctx.store.With([&](StoreData& d) {
     for (const auto& m : models) {
-      if (!m.isObject() || !m["padCode"].isString() || !MayUse(d, account, m["padCode"].asString())) return false;
+      if (!m.isObject() || !m["padCode"].isString()) return false;
+      const Phone* p = d.FindPhoneByCode(m["padCode"].asString());
+      if (!p || p->owner != account) return false;
       for (const auto& key : m.getMemberNames())
         if (!m[key].isString()) return false;
     }
@@ -186,6 +190,12 @@ void NewPad(ServiceContext& ctx, const Json::Value& params, int64_t account, htt
     return true;
   });
   if (!allowed) return Refuse(res, kVendorUnknownPad, "padCode不存在");
+  for (const auto& m : models) {
+    std::map<std::string, std::string> fields;
+    for (const auto& key : m.getMemberNames())
+      if (key != "padCode") fields[key] = m[key].asString();
+    ctx.phones->SetIdentity(m["padCode"].asString(), fields);
+  }
   VendorReply(res, kVendorOk, "ok", list);
 }
 

@@ -100,6 +100,18 @@ std::optional<Fault> FaultBook::Take(const std::string& path, const std::string&
   return std::nullopt;
 }
 
+std::optional<Fault> FaultBook::TakeForFile(const std::string& path) {
+  const std::string clean = StripSlash(path);
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+    if (it->path.empty() || clean.rfind(it->path, 0) != 0) continue;
+    Fault taken = *it;
+    if (it->remaining > 0 && --it->remaining == 0) faults_.erase(it);
+    return taken;
+  }
+  return std::nullopt;
+}
+
 void RequestLog::Add(LoggedRequest entry) {
   std::lock_guard<std::mutex> lock(mutex_);
   entry.seq = next_seq_++;

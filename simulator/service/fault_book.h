@@ -43,6 +43,9 @@ class FaultBook {
   Json::Value List() const;
   // Takes one use of the first fault armed for this request, if any.
   std::optional<Fault> Take(const std::string& path, const std::string& act);
+  // A download under "files/" is touched only by a fault that names it or
+  // a folder of it ("files/qr/"), never by one armed for every path.
+  std::optional<Fault> TakeForFile(const std::string& path);
 
  private:
   mutable std::mutex mutex_;

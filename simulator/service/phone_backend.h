@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ class PhoneBackend {
   virtual bool Rotate(const std::string& padcode, int orientation) = 0;  // 0 portrait, odd landscape
   virtual bool Kick(const std::string& padcode) = 0;  // tells its client it was taken off
   virtual bool InputLines(const std::string& padcode, std::vector<std::string>& lines) const = 0;
+  // A new device identity: the fields given replace the phone's own.
+  virtual void SetIdentity(const std::string& padcode, const std::map<std::string, std::string>& fields) = 0;
 };
 
 // Placeholder phones: no stream, a generated picture; reboot and reset have

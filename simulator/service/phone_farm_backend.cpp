@@ -33,6 +33,9 @@ class FarmPhones : public PhoneBackend {
   void StopAll() override { farm_.StopAll(); }
   bool Rotate(const std::string& padcode, int orientation) override { return farm_.Rotate(padcode, orientation); }
   bool Kick(const std::string& padcode) override { return farm_.Kick(padcode); }
+  void SetIdentity(const std::string& padcode, const std::map<std::string, std::string>& fields) override {
+    farm_.SetIdentity(padcode, fields);
+  }
   bool InputLines(const std::string& padcode, std::vector<std::string>& lines) const override {
     if (!farm_.PortOf(padcode)) return false;
     lines = farm_.InputLines(padcode);

@@ -27,6 +27,7 @@ class PlaceholderPhones : public PhoneBackend {
   bool Rotate(const std::string&, int) override { return false; }
   bool Kick(const std::string&) override { return false; }
   bool InputLines(const std::string&, std::vector<std::string>&) const override { return false; }
+  void SetIdentity(const std::string&, const std::map<std::string, std::string>&) override {}
 
  private:
   std::mutex mutex_;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,6 +41,7 @@ class Phone {
   void Reboot(bool reset, std::chrono::milliseconds duration);
   void Rotate(int orientation);
   void Kick();
+  void SetIdentity(const std::map<std::string, std::string>& fields);
   void Drop();
   void SetDelay(std::chrono::milliseconds delay) { delayMillis_ = int(delay.count()); }
   std::chrono::milliseconds delay() const { return std::chrono::milliseconds(delayMillis_.load()); }

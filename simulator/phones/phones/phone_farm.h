@@ -59,6 +59,9 @@ class PhoneFarm {
   bool DropConnection(const std::string& padCode);                             // cuts the client without a word
   bool SetDelay(const std::string& padCode, std::chrono::milliseconds delay);  // on every message sent
   void SetRebootDuration(std::chrono::milliseconds duration);
+  // Gives the phone new identity fields ("model", "imei", ...); the others
+  // keep their values. It shows them on its screen and logs them.
+  bool SetIdentity(const std::string& padCode, const std::map<std::string, std::string>& fields);
 
   // The JSON lines one phone logged, oldest first.
   std::vector<std::string> InputLines(const std::string& padCode) const;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <string>
 
 namespace simphones {
@@ -23,6 +24,9 @@ struct ScreenState {
   std::string lastKey;
   std::string clipboard;
   std::string levelText;  // the level being streamed, e.g. "720x1280@20"
+  // The device identity the service gave it ("model", "imei", ...); a field
+  // never given is absent.
+  std::map<std::string, std::string> identity;
 };
 
 constexpr size_t kTrailLength = 32;

@@ -64,6 +64,31 @@ TEST(PhoneFarm, ScreenshotIsThePictureAsSeen) {
   EXPECT_FALSE(farm.ScreenshotPng("P9", png));
 }
 
+// The rows under the status bar, where the phone writes what it knows.
+cv::Mat Body(simphones::PhoneFarm& farm) {
+  std::string png;
+  EXPECT_TRUE(farm.ScreenshotPng("P1", png));
+  cv::Mat shot = cv::imdecode(std::vector<uint8_t>(png.begin(), png.end()), cv::IMREAD_COLOR);
+  return shot.rowRange(480, 760).clone();
+}
+
+TEST(PhoneFarm, ANewIdentityShowsOnTheScreenLogsAndOutlivesAReboot) {
+  simphones::PhoneFarm farm;
+  farm.SetRebootDuration(std::chrono::milliseconds(0));
+  ASSERT_NE(farm.AddPhone(Seed("P1")), 0);
+  const cv::Mat before = Body(farm);
+  ASSERT_TRUE(farm.SetIdentity("P1", {{"model", "ELS-AN00"}, {"imei", "866543020098765"}}));
+  EXPECT_FALSE(farm.SetIdentity("P9", {{"model", "X"}}));
+  const cv::Mat after = Body(farm);
+  EXPECT_GT(cv::norm(before, after, cv::NORM_L1), 0) << "the model and IMEI lines are drawn";
+  const std::vector<std::string> lines = farm.InputLines("P1");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\"kind\":\"identity\""), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("\"model\":\"ELS-AN00\""), std::string::npos) << lines[0];
+  ASSERT_TRUE(farm.Reboot("P1"));
+  EXPECT_EQ(cv::norm(after, Body(farm), cv::NORM_L1), 0) << "a reboot keeps the identity";
+}
+
 TEST(TimeStrip, SurvivesScaling) {
   cv::Mat panel(1280, 720, CV_8UC4, cv::Scalar(90, 60, 40, 255));
   const uint32_t stamp = 0xA5C3F00Fu;

@@ -4,6 +4,9 @@
 
 #include <httplib.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace cloudsim::testing {
 namespace {
 
@@ -148,9 +151,15 @@ TEST_F(ActionsApi, RedeemingFriendsCodeAddsThePhone) {
 
 class OrdersApi : public ApiTest {
  protected:
-  ApiAnswer Order(const char* type, const char* num, const char* ids, const char* pay_type) {
+  // Plan 1 costs 39.90; the amount is the right one unless `money` is given.
+  ApiAnswer Order(const char* type, const char* num, const char* ids, const char* pay_type, std::string money = {}) {
+    if (money.empty()) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.2f", std::atoi(num) * 39.90);
+      money = text;
+    }
     const std::string body = std::string(R"({"type_id":")") + type + R"(","combo_id":"1","num":")" + num +
-                             R"(","pay_money":39.90,"phone_ids":")" + ids + R"(","pay_type_id":")" + pay_type + "\"}";
+                             R"(","pay_money":)" + money + R"(,"phone_ids":")" + ids + R"(","pay_type_id":")" + pay_type + "\"}";
     return api_.Post("api/Index/addOrder", body);
   }
   std::string QrPath(const ApiAnswer& a) {
@@ -213,6 +222,17 @@ TEST_F(OrdersApi, RenewalAddsThePlansDaysToTheChosenPhones) {
   EXPECT_EQ(ById(Phones(1), 1003)["remain_hours"], "732");  // 12 + 30 days
   EXPECT_EQ(ById(Phones(2), 1006)["remain_hours"], "743");
   EXPECT_EQ(Order("2", "1", "2003", "1").json["code"], 0);  // not demo's phone
+  EXPECT_EQ(Order("2", "1", "1003,1006", "1").json["code"], 0);  // one paid for, two named
+}
+
+// The service computes the amount itself; any other figure is refused.
+TEST_F(OrdersApi, AnAmountOtherThanPriceTimesNumberIsRefused) {
+  for (const char* money : {"39.89", "0", "39.90"}) {
+    ApiAnswer a = Order("1", "2", "", "1", money);
+    EXPECT_EQ(a.json["code"], 0) << money;
+    EXPECT_EQ(a.json["msg"], "金额错误") << money;
+  }
+  EXPECT_EQ(Order("1", "2", "", "1", "79.80").json["msg"], "操作成功");
 }
 
 }  // namespace

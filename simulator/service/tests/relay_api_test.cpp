@@ -112,6 +112,15 @@ TEST_F(RelayApi, NewPadWithTheStyledArrayAnswersOk) {
   EXPECT_EQ(Events(), std::vector<std::string>{"new-pad AC21010010004 ELS-AN00"});
 }
 
+// 2001 is shared with demo by friend: only its owner gives it a new identity.
+TEST_F(RelayApi, NewPadIsForThePhonesOwnerOnly) {
+  const std::string body =
+      R"({"act":"distribute/pad/new-pad","auth_ver":3, "params":"{\"padModels\":[{\"model\":\"ELS-AN00\",\"padCode\":\"AC21010010004\"},{\"model\":\"ELS-AN00\",\"padCode\":\"AC21010020001\"}]}"})";
+  ApiAnswer a = Relay(body);
+  EXPECT_NE(a.json["data"]["code"], 0) << a.body;
+  EXPECT_TRUE(Events().empty());
+}
+
 TEST_F(RelayApi, FileUploadFetchesFromLocalStorageAndReportsTheTask) {
   httplib::Server storage;
   storage.Get("/yaochuan/PaaS/app.apk", [](const httplib::Request&, httplib::Response& res) {
