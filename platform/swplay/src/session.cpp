@@ -165,11 +165,9 @@ int Session::Start() {
   }
   SessionLoop* loop = SessionLoop::Get();
   if (!loop) {
-    // No thread or descriptor to run it on: this phone is not connected.
-    std::lock_guard<std::mutex> active(activeMutex_);
-    run->Notify(listener_, [](SWDataSourceListener* l) { l->onDisconnected(SW_DISCONNECT_CONNECT_FAILED); });
     run->finished = true;
     run->session.reset();
+    ReportNotConnected();
     return -1;
   }
   loop->Post([run] {
@@ -190,6 +188,11 @@ void Session::Stop() {
   loop->Post([run] { run->Finish(); });
   // Waits for a listener call in progress; from the loop thread none can be.
   if (!loop->InLoopThread()) std::lock_guard<std::mutex> active(activeMutex_);
+}
+
+void Session::ReportNotConnected() {
+  std::lock_guard<std::mutex> active(activeMutex_);
+  if (listener_) listener_->onDisconnected(SW_DISCONNECT_CONNECT_FAILED);
 }
 
 void Session::BeginAttempt(Run& run) {

@@ -43,6 +43,9 @@ class Session : public std::enable_shared_from_this<Session> {
   int Start();
   // No listener call runs once it returns, unless it was called from one.
   void Stop();
+  // The session could not be started (no thread or descriptor for it): the
+  // listener hears that the phone is not reachable, on the calling thread.
+  void ReportNotConnected();
 
   int SendKey(int action, int code);
   int SendTouch(int action, int count, const int* xs, const int* ys, const float* pressures);

@@ -17,8 +17,9 @@ VideoPipeline::~VideoPipeline() { Stop(); }
 
 bool VideoPipeline::Start() {
   if (!decoder_.Start(shared_from_this())) return false;
-  renderer_.Start(shared_from_this());
-  return true;
+  if (renderer_.Start(shared_from_this())) return true;
+  Stop();
+  return false;
 }
 
 void VideoPipeline::Stop() {
