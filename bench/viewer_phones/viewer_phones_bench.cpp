@@ -51,6 +51,19 @@ constexpr Level kLevels[] = {
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// Busy and total jiffies of the whole machine, from /proc/stat.
+std::pair<double, double> MachineJiffies() {
+  std::ifstream stat("/proc/stat");
+  std::string cpu;
+  double busy = 0, total = 0, value = 0;
+  stat >> cpu;
+  for (int field = 0; field < 10 && stat >> value; ++field) {
+    total += value;
+    if (field != 3 && field != 4) busy += value;  // idle and iowait
+  }
+  return {busy, total};
+}
+
 double CpuSecondsOfThisProcess() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -140,6 +153,7 @@ struct Row {
   double clientCpuPerPhone = 0;  // share of one core
   double bareCpuPerPhone = 0;
   double phonesCpu = 0;  // cores
+  double machineBusy = 0;  // share of all cores, everyone's work included
   std::optional<double> clickMs;
   int connected = 0;
 };
@@ -207,11 +221,15 @@ Row Measure(const std::string& program, const Level& level, int phones, const vi
 
   for (auto& d : displays) d->Record(true);
   const double cpuBefore = CpuSecondsOfThisProcess(), hostBefore = host.CpuSeconds();
+  const auto machineBefore = MachineJiffies();
   const auto windowStart = Clock::now();
   std::this_thread::sleep_for(seconds);
   const double elapsed = Ms(Clock::now() - windowStart) / 1000.0;
   const double cpu = CpuSecondsOfThisProcess() - cpuBefore, hostCpu = host.CpuSeconds() - hostBefore;
   for (auto& d : displays) d->Record(false);
+  const auto machineAfter = MachineJiffies();
+  if (machineAfter.second > machineBefore.second)
+    row.machineBusy = (machineAfter.first - machineBefore.first) / (machineAfter.second - machineBefore.second);
 
   row.fpsMin = 1e9;
   for (auto& d : displays) {
@@ -232,8 +250,16 @@ Row Measure(const std::string& program, const Level& level, int phones, const vi
 // The most likely source of the tail from what the run shows.
 std::string TailSource(const Row& row, unsigned cores) {
   const double median = Percentile(row.ages, 0.5), p95 = Percentile(row.ages, 0.95);
-  const double busy = row.clientCpuPerPhone * row.phones + row.phonesCpu;
-  if (busy >= 0.85 * cores) return "CPU saturated: decoder/renderer threads wait for a core (thread wake-ups)";
+  const double ours = row.clientCpuPerPhone * row.phones + row.phonesCpu;
+  if (ours >= 0.85 * cores)
+    return "CPU saturated by the viewer and its phones: decoder/renderer threads wait for a core (thread wake-ups)";
+  if (row.machineBusy >= 0.85) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "CPU saturated by the machine (%.0f%% of all cores busy, %.1f cores ours): threads wait for a core",
+                  row.machineBusy * 100, ours);
+    return text;
+  }
   if (row.fpsMean < 0.9 * row.targetFps)
     return row.phonesCpu >= 0.85 * cores / 2
                ? "frames missing: the phones cannot keep their rate (encoders short of CPU)"
