@@ -41,6 +41,8 @@ Floor MeasureFloor(int width, int height, int fps, int bitrateKbps, int shownWid
   cv::Mat panel(height, width, CV_8UC4);
   simphones::ScreenState state;
   state.padCode = "FLOOR";
+  state.width = width;
+  state.height = height;
   std::vector<double> totals, decodes;
   for (int i = 0; i < 100; ++i) {
     state.frameNumber = i;
