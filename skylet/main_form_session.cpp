@@ -142,7 +142,10 @@ void MainForm::ShowConnected(const std::wstring& text) {
 }
 
 void MainForm::ShowSyncNotJoined(int count) {
-  if (m_ConMsg) m_ConMsg->SetText(m_ConMsg->GetText() + Wide(Printf("%d台同步手机未能连接\n", count)));
+  const std::wstring text = Wide(Printf("%d台同步手机未能连接", count));
+  if (m_ConMsg) m_ConMsg->SetText(m_ConMsg->GetText() + text + L"\n");
+  // The connection log is folded away: the user is told in a box.
+  ui::ShowMessageBox(this, text, L"同步控制", ui::kMsgBoxOk);
 }
 
 void MainForm::ShowDisconnected(const std::wstring& text) {

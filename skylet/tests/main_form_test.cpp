@@ -201,9 +201,13 @@ TEST_F(MainFormTest, SaysHowManyPhonesInStepCouldNotBeJoined) {
     }).join();
     Pump();
     EXPECT_EQ(messages->GetText(), L"") << "said before every phone was heard from";
+    EXPECT_TRUE(uicore::ShownMessageBoxTexts().empty());
+    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
     std::thread([] { recsdk::ListenerOf(4)->onDisconnected(1002, "login refused"); }).join();
     Pump();
     EXPECT_EQ(messages->GetText(), L"2台同步手机未能连接\n");
+    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(uicore::ShownMessageBoxTexts()[0], QString::fromUtf8("2台同步手机未能连接"));
     // The phones in step never reach the main phone's handlers.
     EXPECT_EQ(state->GetText(), stateBefore);
     CloseAndWait(form);
