@@ -77,15 +77,16 @@ double MsPerRun(int runs, F&& body) {
   return ms / runs;
 }
 
-long PeakKiB() {
+rusage Usage() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  return usage;
 }
 
 struct ChildFigures {
   double ms = 0;
   double peakMiB = 0;
+  long pageFaults = 0;  // first touches of fresh memory
 };
 
 // Runs body once in a fresh child process: its time and how far it raised
@@ -97,10 +98,12 @@ ChildFigures InChild(F&& body) {
   const pid_t child = fork();
   if (child == 0) {
     close(fds[0]);
-    const long before = PeakKiB();
+    const rusage before = Usage();
     ChildFigures figures;
     figures.ms = MsPerRun(1, body);
-    figures.peakMiB = double(PeakKiB() - before) / 1024.0;
+    const rusage after = Usage();
+    figures.peakMiB = double(after.ru_maxrss - before.ru_maxrss) / 1024.0;
+    figures.pageFaults = after.ru_minflt - before.ru_minflt;
     (void)!write(fds[1], &figures, sizeof figures);
     _exit(0);
   }
@@ -119,6 +122,7 @@ void ListPhonesAtSizes(const std::string& base) {
   std::printf("  %7s %7s | %9s %9s %9s %9s | %9s %9s | %9s %9s | %9s %9s\n", "phones", "MiB", "ms", "peak MiB",
               "ms", "us/phone", "ms", "peak MiB", "ms", "peak MiB", "jsoncpp", "simdjson");
   double perPhoneSmallest = 0, perPhoneLargest = 0;
+  std::vector<std::string> faults;
   for (const int size : kListSizes) {
     const CString group(std::to_string(size));
     const int runs = size >= 100000 ? 3 : 10;
@@ -152,12 +156,19 @@ void ListPhonesAtSizes(const std::string& base) {
     const double perPhone = wholeMs * 1000.0 / size;
     if (size == kListSizes[0]) perPhoneSmallest = perPhone;
     perPhoneLargest = perPhone;
+    faults.push_back(std::to_string(size) + " phones: " + std::to_string(whole.pageFaults) + " (transfer alone " +
+                     std::to_string(transferOnly.pageFaults) + ", with jsoncpp " + std::to_string(oldWay.pageFaults) +
+                     ")");
     std::printf("  %7d %7.1f | %9.1f %9.1f %9.1f %9.2f | %9.1f %9.1f | %9.1f %9.1f | %9.1f %9.1f\n", size,
                 double(answer.GetLength()) / (1 << 20), whole.ms, whole.peakMiB, wholeMs, perPhone, transferOnly.ms,
                 transferOnly.peakMiB, oldWay.ms, oldWay.peakMiB, reference, fast);
   }
   std::printf("  per-phone time at 100,000 / at 1,000: %.2f (linear: about 1)\n",
               perPhoneSmallest > 0 ? perPhoneLargest / perPhoneSmallest : 0.0);
+  // On a virtual machine each first touch of a page can cost tens of
+  // microseconds: with the transfer, these explain most of a fresh run.
+  std::printf("  page faults of ApiListPhones in a fresh process:\n");
+  for (const std::string& line : faults) std::printf("    %s\n", line.c_str());
 }
 
 }  // namespace

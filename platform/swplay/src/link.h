@@ -34,7 +34,8 @@ class Link {
   // Loop thread. Starts connecting to address without blocking; the socket
   // is fd() from now on.
   Begin StartConnect(const Address& address, int receiveBufferBytes);
-  // Loop thread. After the socket became writable: whether it is connected.
+  // Loop thread. Once connected at once or writable: whether it is
+  // connected; it then sets the socket up for the session.
   bool FinishConnect();
   // Loop thread. What one read gave: >0 bytes, 0 end, -1 error, -2 nothing
   // there yet.

@@ -217,6 +217,10 @@ void Session::TryNextAddress(Run& run) {
   while (run.nextAddress < run.addresses.size()) {
     const Link::Begin begun = run.link.StartConnect(run.addresses[run.nextAddress++], bufferSize);
     if (begun == Link::Begin::Failed) continue;
+    if (begun == Link::Begin::Connected && !run.link.FinishConnect()) {
+      run.link.Close();
+      continue;
+    }
     // A descriptor the kernel will not watch fails this phone, not the others.
     if (!loop->Watch(run.link.fd(), begun == Link::Begin::Connected ? EPOLLIN : EPOLLOUT, run.Shared())) {
       run.link.Close();
