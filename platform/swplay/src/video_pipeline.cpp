@@ -1,4 +1,4 @@
-// Start and Stop: the player's caller. The sink calls: the session thread.
+// Start and Stop: the player's caller. The sink calls: the session loop thread.
 #include "video_pipeline.h"
 
 #include "swplay/video_display.h"
