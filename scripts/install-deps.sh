@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  libjsoncpp-dev libcurl4-openssl-dev libssl-dev
+  libjsoncpp-dev libsimdjson-dev libcurl4-openssl-dev libssl-dev
   zlib1g-dev libminizip-dev
   libopencv-dev
   libmariadb-dev mariadb-server

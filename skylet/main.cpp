@@ -2,9 +2,11 @@
 #include <unistd.h>
 
 #include "main_thread.h"
+#include "open_file_limit.h"
 #include "viewer_args.h"
 
 int main(int argc, char** argv) {
+  skylet::RaiseOpenFileLimit();
   skylet::MainThread thread(skylet::ReadArgumentText(argc, argv, STDIN_FILENO));
   thread.RunOnCurrentThreadWithLoop();
   return 0;

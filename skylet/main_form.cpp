@@ -24,7 +24,7 @@ const wchar_t* const QualityNames[5] = {L"自动", L"高清", L"普清", L"快�
   } while (0)
 
 MainForm::MainForm(const std::string& argumentText)
-    : m_ScreenshotDir(yc::ApplicationDir()), m_SilentListener(std::make_unique<SWDataSourceListener>()) {
+    : m_ScreenshotDir(yc::ApplicationDir()) {
   m_Args = ParseJsonObject(argumentText);
   m_PadCode = TextOf(m_Args, "padCode");
   m_RelayClient =

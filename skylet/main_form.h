@@ -16,6 +16,7 @@
 
 #include "cloud_api_client.h"
 #include "dui_video_view.h"
+#include "sync_join_tally.h"
 #include "ui/combo.h"
 #include "ui/label.h"
 #include "ui/window_impl_base.h"
@@ -65,6 +66,7 @@ class MainForm : public ui::WindowImplBase,
   void ShowConnected(const std::wstring& text);
   void ShowDisconnected(const std::wstring& text);
   void ShowPlayInfo(const std::wstring& text);
+  void ShowSyncNotJoined(int count);
   void ResizeVideoBox(const std::wstring& state);
   void UpdateCaptionArea(const std::wstring& state);
 
@@ -114,7 +116,8 @@ class MainForm : public ui::WindowImplBase,
   std::string m_PadCode;
   std::list<std::shared_ptr<SWDataSource>> m_SyncSources;
   std::list<std::string> m_SyncPadCodes;
-  std::unique_ptr<SWDataSourceListener> m_SilentListener;
+  // The listeners of the phones in step: they say how many were not joined.
+  std::unique_ptr<SyncJoinTally> m_SyncTally;
   int m_PictureQuality = 0;
   std::string m_ConfigPath;
   // True while a reconnect question is open: a second disconnect then asks

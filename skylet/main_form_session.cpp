@@ -52,7 +52,11 @@ void MainForm::StartPlay() {
   m_Player->setOnVideoSizeChangedListener(this);
   m_Player->start();
 
-  for (const Json::Value& phone : SyncListOf(args)) {
+  const auto syncList = SyncListOf(args);
+  m_SyncTally = std::make_unique<SyncJoinTally>(syncList.size(), [this](int notJoined) {
+    PostToUi([this, notJoined] { ShowSyncNotJoined(notJoined); });
+  });
+  for (const Json::Value& phone : syncList) {
     auto source = CreateDataSource(phone, kSyncPlayValue, kSyncLevel, false);
     source->setBufferSize(kSyncBufferSize);
     m_SyncSources.push_back(source);
@@ -72,6 +76,7 @@ void MainForm::StopPlay(int) {
   // Emptied so that the next start lists each phone in step once.
   m_SyncSources.clear();
   m_SyncPadCodes.clear();
+  m_SyncTally.reset();
   // After the stops no notification of the old sessions runs any more; what
   // they posted before is dropped from here on.
   ++m_SessionSerial;
@@ -79,7 +84,7 @@ void MainForm::StopPlay(int) {
 
 std::shared_ptr<SWDataSource> MainForm::CreateDataSource(const Json::Value& args, int playValue, int level,
                                                          bool listens) {
-  SWDataSourceListener* listener = listens ? static_cast<SWDataSourceListener*>(this) : m_SilentListener.get();
+  SWDataSourceListener* listener = listens ? static_cast<SWDataSourceListener*>(this) : m_SyncTally->AddPhone();
   auto source = std::make_shared<SWDataSource>(SWRuntime::getInstance()->obtainID(), listener);
   source->setLoginParams(TextOf(args, "controlIp"), LoginPortOf(args), int(IntegerOf(args, "userId")),
                          TextOf(args, "sessionId"), TextOf(args, "padCode"), 0);
@@ -134,6 +139,13 @@ void MainForm::ShowConnected(const std::wstring& text) {
   if (m_ConMsg) m_ConMsg->SetText(m_ConMsg->GetText() + text);
   if (m_CanControl) m_CanControl->SetStateImage(ui::kControlStateNormal, L"1-控制.png");
   if (m_CanControl2) m_CanControl2->SetText(L"可控制");
+}
+
+void MainForm::ShowSyncNotJoined(int count) {
+  const std::wstring text = Wide(Printf("%d台同步手机未能连接", count));
+  if (m_ConMsg) m_ConMsg->SetText(m_ConMsg->GetText() + text + L"\n");
+  // The connection log is folded away: the user is told in a box.
+  ui::ShowMessageBox(this, text, L"同步控制", ui::kMsgBoxOk);
 }
 
 void MainForm::ShowDisconnected(const std::wstring& text) {

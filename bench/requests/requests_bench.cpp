@@ -1,30 +1,38 @@
 // The request layer at the sizes that matter to a user:
-// - a group of 10,000 phones: ApiListPhones whole, beside its transfer alone
-//   and ParseServiceJson alone on the same answer;
+// - groups of 1,000, 10,000 and 100,000 phones: ApiListPhones whole (time
+//   and peak memory, each in a fresh child process), beside its transfer
+//   alone, the jsoncpp reader alone and the simdjson reader alone on the
+//   same answer; goal 100,000 phones <= 0.5 s and <= 150 MB, linear;
 // - 1,000 sequential logins through the layer beside the same POST made with
 //   libcurl directly (Netfetch's own ratio is in bench/netfetch).
 // Everything runs against one local server in this process.
 #include <curl/curl.h>
 #include <httplib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <map>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <thread>
 
 #include "netfetch.h"
+#include "service/phone_list_answer.h"
 #include "service/service_api.h"
+#include "service/service_transport.h"
 
 namespace {
 
-constexpr int kPhones = 10000;
-constexpr int kListRuns = 20;
+constexpr int kListSizes[] = {1000, 10000, 100000};
 constexpr int kLogins = 1000;
 const char* kLoginAnswer = R"({"code":1,"msg":"登录成功","data":{"apiAuth":"0123456789abcdef0123456789abcdef"}})";
 
-std::string PhonesAnswer() {
-  std::string json = R"({"code":1,"msg":"操作成功","data":{"total":10000,"list":[)";
-  for (int i = 0; i < kPhones; ++i) {
+std::string PhonesAnswer(int phones) {
+  std::string json = R"({"code":1,"msg":"操作成功","data":{"total":)" + std::to_string(phones) + R"(,"list":[)";
+  for (int i = 0; i < phones; ++i) {
     const std::string id = std::to_string(100000 + i);
     const int authType = i % 3;
     if (i) json += ',';
@@ -69,13 +77,113 @@ double MsPerRun(int runs, F&& body) {
   return ms / runs;
 }
 
+rusage Usage() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage;
+}
+
+struct ChildFigures {
+  double ms = 0;
+  double peakMiB = 0;
+  long pageFaults = 0;  // first touches of fresh memory
+};
+
+// Runs body once in a fresh child process: its time and how far it raised
+// the child's peak resident memory.
+template <typename F>
+ChildFigures InChild(F&& body) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    const rusage before = Usage();
+    ChildFigures figures;
+    figures.ms = MsPerRun(1, body);
+    const rusage after = Usage();
+    figures.peakMiB = double(after.ru_maxrss - before.ru_maxrss) / 1024.0;
+    figures.pageFaults = after.ru_minflt - before.ru_minflt;
+    (void)!write(fds[1], &figures, sizeof figures);
+    _exit(0);
+  }
+  close(fds[1]);
+  ChildFigures figures;
+  if (read(fds[0], &figures, sizeof figures) != sizeof figures) figures = {};
+  close(fds[0]);
+  waitpid(child, nullptr, 0);
+  return figures;
+}
+
+void ListPhonesAtSizes(const std::string& base) {
+  std::printf("ApiListPhones by group size (goal at 100,000: <= 500 ms, <= 150 MiB peak, linear from 1,000)\n");
+  std::printf("  %7s %7s | %-39s | %-19s | %-19s | %s\n", "", "answer", "ApiListPhones: fresh process, repeated",
+              "transfer alone", "transfer + jsoncpp", "read alone (ms)");
+  std::printf("  %7s %7s | %9s %9s %9s %9s | %9s %9s | %9s %9s | %9s %9s\n", "phones", "MiB", "ms", "peak MiB",
+              "ms", "us/phone", "ms", "peak MiB", "ms", "peak MiB", "jsoncpp", "simdjson");
+  double perPhoneSmallest = 0, perPhoneLargest = 0;
+  std::vector<std::string> faults;
+  for (const int size : kListSizes) {
+    const CString group(std::to_string(size));
+    const int runs = size >= 100000 ? 3 : 10;
+    CString answer = GetService(u"api/Index/listPhones?group_id=" + group + u"&size=9999");
+    const double wholeMs = MsPerRun(runs, [&] {
+      std::vector<tagPhoneInfo> list;
+      return ApiListPhones(list, group) == 1 && list.size() == size_t(size);
+    });
+    const std::u16string path = u"api/Index/listPhones?group_id=" + group.str() + u"&size=9999";
+    const ChildFigures whole = InChild([&] {
+      std::vector<tagPhoneInfo> list;
+      return ApiListPhones(list, group) == 1 && list.size() == size_t(size);
+    });
+    const ChildFigures transferOnly = InChild([&] { return !GetService(path).IsEmpty(); });
+    const ChildFigures oldWay = InChild([&] {
+      std::vector<tagPhoneInfo> list;
+      return ReadPhonesAnswer(GetService(path), list) == 1 && list.size() == size_t(size);
+    });
+    const double reference = MsPerRun(runs, [&] {
+      std::vector<tagPhoneInfo> list;
+      return ReadPhonesAnswer(answer, list) == 1 && list.size() == size_t(size);
+    });
+    const double fast = MsPerRun(runs, [&] {
+      std::vector<tagPhoneInfo> list;
+      CString handed = answer;
+      const std::optional<BOOL> read = ReadPhonesAnswerFast(handed, list);
+      return read && *read == 1 && list.size() == size_t(size);
+    });
+    // The fresh process's figures hold the first touch of every page; the
+    // repeated runs in this process reuse its heap.
+    const double perPhone = wholeMs * 1000.0 / size;
+    if (size == kListSizes[0]) perPhoneSmallest = perPhone;
+    perPhoneLargest = perPhone;
+    faults.push_back(std::to_string(size) + " phones: " + std::to_string(whole.pageFaults) + " (transfer alone " +
+                     std::to_string(transferOnly.pageFaults) + ", with jsoncpp " + std::to_string(oldWay.pageFaults) +
+                     ")");
+    std::printf("  %7d %7.1f | %9.1f %9.1f %9.1f %9.2f | %9.1f %9.1f | %9.1f %9.1f | %9.1f %9.1f\n", size,
+                double(answer.GetLength()) / (1 << 20), whole.ms, whole.peakMiB, wholeMs, perPhone, transferOnly.ms,
+                transferOnly.peakMiB, oldWay.ms, oldWay.peakMiB, reference, fast);
+  }
+  std::printf("  per-phone time at 100,000 / at 1,000: %.2f (linear: about 1)\n",
+              perPhoneSmallest > 0 ? perPhoneLargest / perPhoneSmallest : 0.0);
+  // On a virtual machine each first touch of a page can cost tens of
+  // microseconds: with the transfer, these explain most of a fresh run.
+  std::printf("  page faults of ApiListPhones in a fresh process:\n");
+  for (const std::string& line : faults) std::printf("    %s\n", line.c_str());
+}
+
 }  // namespace
 
 int main() {
-  const std::string phones = PhonesAnswer();
+  std::map<int, std::string> answers;
+  for (const int size : kListSizes) answers[size] = PhonesAnswer(size);
   httplib::Server server;
-  server.Get("/api/Index/listPhones", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content(phones, "application/json; charset=utf-8");
+  server.Get("/api/Index/listPhones", [&](const httplib::Request& req, httplib::Response& res) {
+    const auto found = answers.find(std::atoi(req.get_param_value("group_id").c_str()));
+    if (found == answers.end()) {
+      res.status = 404;
+      return;
+    }
+    res.set_content(found->second, "application/json; charset=utf-8");
   });
   server.Post("/api/Login/index", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(kLoginAnswer, "application/json; charset=utf-8");
@@ -90,23 +198,7 @@ int main() {
   ConfigureService(settings);
   InitRequestHeaders();
 
-  CString answer;
-  const CString listUrl(base + "api/Index/listPhones?group_id=7&size=9999");
-  NF_CURL_GetRequest(listUrl, answer, RequestHeaders());
-  std::vector<tagPhoneInfo> list;
-  ApiListPhones(list, CString("7"));
-  std::printf("listPhones answer of %d phones (%zu bytes), %d runs each\n", kPhones, phones.size(), kListRuns);
-  std::printf("  ApiListPhones whole:      %8.2f ms  (%zu records)\n", MsPerRun(kListRuns, [&] {
-                return ApiListPhones(list, CString("7")) == 1 && list.size() == kPhones;
-              }), list.size());
-  std::printf("  transfer only:            %8.2f ms\n", MsPerRun(kListRuns, [&] {
-                CString text;
-                return NF_CURL_GetRequest(listUrl, text, RequestHeaders()) == 1;
-              }));
-  std::printf("  ParseServiceJson only:    %8.2f ms\n", MsPerRun(kListRuns, [&] {
-                Json::Value root;
-                return ParseServiceJson(answer, root);
-              }));
+  ListPhonesAtSizes(base);
 
   const std::string loginUrl = base + "api/Login/index";
   const std::vector<CString> headers = RequestHeaders();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "phone_list_answer.h"
 #include "service_fetch.h"
 #include "service_fragments.h"
 #include "service_json.h"
@@ -17,11 +18,9 @@ namespace {
 // when every element was read. With `countPath`, as many elements as the
 // service counts there are read, but never past the end of the array.
 template <typename Record>
-BOOL ReadList(const CString& pathAndQuery, const char16_t* successText, std::vector<Record>& out,
-              const std::function<Record(AnswerReader&)>& readRecord, std::string_view countPath = {}) {
+BOOL ReadListFrom(const Json::Value& root, std::vector<Record>& out,
+                  const std::function<Record(AnswerReader&)>& readRecord, std::string_view countPath = {}) {
   out.clear();
-  Json::Value root;
-  if (!FetchJson(pathAndQuery, successText, root)) return 0;
   AnswerReader read(root);
   const Json::Value& list = read.Array("data.list");
   Json::ArrayIndex n = list.size();
@@ -39,6 +38,15 @@ BOOL ReadList(const CString& pathAndQuery, const char16_t* successText, std::vec
   if (!read.ok()) return 0;
   out = std::move(records);
   return 1;
+}
+
+template <typename Record>
+BOOL ReadList(const CString& pathAndQuery, const char16_t* successText, std::vector<Record>& out,
+              const std::function<Record(AnswerReader&)>& readRecord, std::string_view countPath = {}) {
+  out.clear();
+  Json::Value root;
+  if (!FetchJson(pathAndQuery, successText, root)) return 0;
+  return ReadListFrom(root, out, readRecord, countPath);
 }
 
 tagPhoneInfo ReadPhone(AnswerReader& read) {
@@ -71,9 +79,17 @@ BOOL ApiListPhoneGroup(std::vector<PhoneGroupInfo>& groups) {
   });
 }
 
+BOOL ReadPhonesAnswer(const CString& answer, std::vector<tagPhoneInfo>& phones) {
+  phones.clear();
+  Json::Value root;
+  if (!ParseServiceJson(answer, root)) return 0;
+  return ReadListFrom<tagPhoneInfo>(root, phones, ReadPhone);
+}
+
 BOOL ApiListPhones(std::vector<tagPhoneInfo>& phones, CString groupId) {
-  return ReadList<tagPhoneInfo>(u"api/Index/listPhones?group_id=" + QueryEscape(groupId) + u"&size=9999", nullptr,
-                                phones, ReadPhone);
+  CString answer = GetService(u"api/Index/listPhones?group_id=" + QueryEscape(groupId) + u"&size=9999");
+  if (std::optional<BOOL> read = ReadPhonesAnswerFast(answer, phones)) return *read;
+  return ReadPhonesAnswer(answer, phones);
 }
 
 BOOL ApiInfoPhone(PhoneConnectInfo& phone, CString phoneId) {

@@ -57,29 +57,32 @@ void PhoneScreen::Draw(const ScreenState& state, cv::Mat& panel) {
   const bool landscape = state.orientation % 2 != 0;
   const int width = landscape ? state.height : state.width;
   const int height = landscape ? state.width : state.height;
-  Background(width, height, state.padCode).copyTo(layout_);
+  // Portrait is drawn straight into the panel: one copy of the picture a
+  // frame less, which counts with sixteen phones streaming.
+  cv::Mat& canvas = landscape ? layout_ : panel;
+  Background(width, height, state.padCode).copyTo(canvas);
 
   const double scale = std::min(width, height) / 720.0;
   const int bar = std::max(12, int(56 * scale));
   const cv::Scalar white(255, 255, 255, 255);
   const cv::Scalar yellow(80, 230, 255, 255);
-  cv::rectangle(layout_, {0, 0, width, bar}, cv::Scalar(20, 20, 20, 255), cv::FILLED);
-  Text(layout_, ClockText(), int(16 * scale), int(bar * 0.72), 1.1 * scale, white, std::max(1, int(2 * scale)));
-  Text(layout_, "5G  100%", width - int(190 * scale), int(bar * 0.72), 1.0 * scale, white, std::max(1, int(2 * scale)));
+  cv::rectangle(canvas, {0, 0, width, bar}, cv::Scalar(20, 20, 20, 255), cv::FILLED);
+  Text(canvas, ClockText(), int(16 * scale), int(bar * 0.72), 1.1 * scale, white, std::max(1, int(2 * scale)));
+  Text(canvas, "5G  100%", width - int(190 * scale), int(bar * 0.72), 1.0 * scale, white, std::max(1, int(2 * scale)));
 
   const int left = int(40 * scale);
   int y = bar + int(110 * scale);
   const int line = int(80 * scale);
-  Text(layout_, Printable(state.padCode, 24), left, y, 2.0 * scale, white, std::max(1, int(4 * scale)));
+  Text(canvas, Printable(state.padCode, 24), left, y, 2.0 * scale, white, std::max(1, int(4 * scale)));
   y += line;
-  Text(layout_, "frame " + std::to_string(state.frameNumber), left, y, 1.6 * scale, yellow,
+  Text(canvas, "frame " + std::to_string(state.frameNumber), left, y, 1.6 * scale, yellow,
        std::max(1, int(3 * scale)));
   y += line;
-  Text(layout_, "key: " + Printable(state.lastKey, 24), left, y, 1.3 * scale, white, std::max(1, int(2 * scale)));
+  Text(canvas, "key: " + Printable(state.lastKey, 24), left, y, 1.3 * scale, white, std::max(1, int(2 * scale)));
   y += line;
-  Text(layout_, "clip: " + Printable(state.clipboard, 32), left, y, 1.3 * scale, white, std::max(1, int(2 * scale)));
+  Text(canvas, "clip: " + Printable(state.clipboard, 32), left, y, 1.3 * scale, white, std::max(1, int(2 * scale)));
   y += line;
-  Text(layout_, std::string(landscape ? "landscape " : "portrait ") + state.levelText, left, y, 1.0 * scale, white,
+  Text(canvas, std::string(landscape ? "landscape " : "portrait ") + state.levelText, left, y, 1.0 * scale, white,
        std::max(1, int(2 * scale)));
   for (const char* field : {"model", "imei"}) {
     auto it = state.identity.find(field);
@@ -90,19 +93,15 @@ void PhoneScreen::Draw(const ScreenState& state, cv::Mat& panel) {
   }
 
   const int nav = std::max(12, int(72 * scale));
-  cv::rectangle(layout_, {0, height - nav, width, nav}, cv::Scalar(0, 0, 0, 255), cv::FILLED);
+  cv::rectangle(canvas, {0, height - nav, width, nav}, cv::Scalar(0, 0, 0, 255), cv::FILLED);
   const int navY = height - nav / 2;
   const int r = nav / 4;
-  cv::circle(layout_, {width / 2, navY}, r, white, 2, cv::LINE_AA);
-  cv::rectangle(layout_, {width * 3 / 4 - r, navY - r, 2 * r, 2 * r}, white, 2, cv::LINE_AA);
-  cv::line(layout_, {width / 4 + r, navY - r}, {width / 4 - r, navY}, white, 2, cv::LINE_AA);
-  cv::line(layout_, {width / 4 - r, navY}, {width / 4 + r, navY + r}, white, 2, cv::LINE_AA);
+  cv::circle(canvas, {width / 2, navY}, r, white, 2, cv::LINE_AA);
+  cv::rectangle(canvas, {width * 3 / 4 - r, navY - r, 2 * r, 2 * r}, white, 2, cv::LINE_AA);
+  cv::line(canvas, {width / 4 + r, navY - r}, {width / 4 - r, navY}, white, 2, cv::LINE_AA);
+  cv::line(canvas, {width / 4 - r, navY}, {width / 4 + r, navY + r}, white, 2, cv::LINE_AA);
 
-  if (landscape) {
-    cv::rotate(layout_, panel, cv::ROTATE_90_CLOCKWISE);
-  } else {
-    layout_.copyTo(panel);
-  }
+  if (landscape) cv::rotate(layout_, panel, cv::ROTATE_90_CLOCKWISE);
 
   const cv::Scalar trailColour(60, 60, 255, 255);
   for (size_t i = 0; i < state.trail.size(); ++i) {

@@ -186,6 +186,34 @@ TEST_F(MainFormTest, ConnectionStateAndReconnect) {
   });
 }
 
+TEST_F(MainFormTest, SaysHowManyPhonesInStepCouldNotBeJoined) {
+  RunOnUiThread([] {
+    MainForm* form = Open(kFourPhones);
+    auto* messages = dynamic_cast<ui::Label*>(form->FindControl(L"label_conn_msg"));
+    auto* state = dynamic_cast<ui::Label*>(form->FindControl(L"Lbl_CanControl2"));
+    ASSERT_TRUE(messages && state);
+    const std::wstring stateBefore = state->GetText();
+    std::thread([] {
+      recsdk::ListenerOf(2)->onConnected();
+      recsdk::ListenerOf(2)->onDisconnected(1004);  // joined, lost later: not counted
+      recsdk::ListenerOf(3)->onDisconnected(1001);
+      recsdk::ListenerOf(3)->onDisconnected(1001);  // one phone counts once
+    }).join();
+    Pump();
+    EXPECT_EQ(messages->GetText(), L"") << "said before every phone was heard from";
+    EXPECT_TRUE(uicore::ShownMessageBoxTexts().empty());
+    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+    std::thread([] { recsdk::ListenerOf(4)->onDisconnected(1002, "login refused"); }).join();
+    Pump();
+    EXPECT_EQ(messages->GetText(), L"2台同步手机未能连接\n");
+    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(uicore::ShownMessageBoxTexts()[0], QString::fromUtf8("2台同步手机未能连接"));
+    // The phones in step never reach the main phone's handlers.
+    EXPECT_EQ(state->GetText(), stateBefore);
+    CloseAndWait(form);
+  });
+}
+
 TEST_F(MainFormTest, CancelOnDisconnectClosesAndQuits) {
   RunOnUiThread([] {
     MainForm* form = Open(R"({"padCode":"AC0"})");

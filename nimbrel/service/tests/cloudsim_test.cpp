@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "cloudsim_harness.h"
+#include "service/phone_list_answer.h"
 #include "service/service_api.h"
+#include "service/service_transport.h"
 
 namespace {
 
@@ -321,6 +323,45 @@ TEST_F(CloudsimTest, RelayActs) {
   for (const char* wanted : {"reboot AC21010010002", "reset AC21010010003", "fileupload AC21010010004 app.apk",
                              "new-pad AC21010010005 SM-G9910"})
     EXPECT_NE(std::find(events.begin(), events.end(), wanted), events.end()) << wanted;
+}
+
+// The simdjson reader of phone lists decides cloudsim's answers, whole and
+// broken, exactly as the jsoncpp reader does.
+TEST_F(CloudsimTest, PhoneListReadersAgreeOnTheServicesAnswers) {
+  ASSERT_TRUE(Login());
+  for (const char* fault : {"", "wrong_types", "huge_counts", "non_json"}) {
+    for (const char* group : {"1", "2", "3", "99"}) {
+      if (*fault) {
+        Json::Value armed;
+        armed["kind"] = fault;
+        armed["path"] = "api/Index/listPhones";
+        armed["count"] = 1;
+        ASSERT_TRUE(sim.admin().ArmFault(armed)) << fault;
+      }
+      const CString answer = GetService(CString(std::string("api/Index/listPhones?group_id=") + group + "&size=9999"));
+      std::vector<tagPhoneInfo> reference, fast;
+      const BOOL expected = ReadPhonesAnswer(answer, reference);
+      CString handed = answer;
+      const std::optional<BOOL> read = ReadPhonesAnswerFast(handed, fast);
+      const std::string label = std::string(fault) + " group " + group;
+      if (!*fault) {
+        ASSERT_TRUE(read.has_value()) << label;
+        EXPECT_EQ(expected, 1) << label;
+      }
+      if (!read) continue;
+      EXPECT_EQ(*read, expected) << label;
+      ASSERT_EQ(fast.size(), reference.size()) << label;
+      for (size_t i = 0; i < fast.size(); ++i) {
+        const tagPhoneInfo& a = fast[i];
+        const tagPhoneInfo& b = reference[i];
+        EXPECT_TRUE(a.id == b.id && a.padcode == b.padcode && a.name == b.name && a.order_id == b.order_id &&
+                    a.status == b.status && a.create_time == b.create_time && a.group_id == b.group_id &&
+                    a.remain_hours == b.remain_hours && a.auth_user_id == b.auth_user_id &&
+                    a.auth_code == b.auth_code && a.auth_type_id == b.auth_type_id && a.user_id == b.user_id)
+            << label << " phone " << i << " " << b.padcode;
+      }
+    }
+  }
 }
 
 TEST_F(CloudsimTest, BrokenAnswersFailWithoutHarm) {

@@ -2,6 +2,8 @@
 // back buffer.
 #include "frame_renderer.h"
 
+#include <system_error>
+
 #include "display_surface.h"
 #include "sdk_thread.h"
 #include "swplay/sw_player.h"
@@ -22,8 +24,13 @@ FrameRenderer::~FrameRenderer() {
   sws_freeContext(scaler_);
 }
 
-void FrameRenderer::Start(std::shared_ptr<void> owner) {
-  thread_ = std::thread([this, owner = std::move(owner)] { Main(); });
+bool FrameRenderer::Start(std::shared_ptr<void> owner) {
+  try {
+    thread_ = std::thread([this, owner = std::move(owner)] { Main(); });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
 }
 
 void FrameRenderer::Join() { FinishThread(thread_); }

@@ -25,8 +25,9 @@ class FrameRenderer {
   FrameRenderer(unsigned id, std::shared_ptr<FrameSlot> frames, std::shared_ptr<DisplaySurface> surface,
                 VideoDisplayWinBase* display, OnVideoSizeChangedListener* listener);
   ~FrameRenderer();
-  // owner is kept alive while the thread runs.
-  void Start(std::shared_ptr<void> owner);
+  // owner is kept alive while the thread runs. False when no thread can
+  // be had.
+  bool Start(std::shared_ptr<void> owner);
   // From now on no notification is made; the frame slot must be closed for
   // the thread to end.
   void Silence() { silenced_ = true; }

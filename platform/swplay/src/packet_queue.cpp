@@ -1,4 +1,4 @@
-// Push: session thread. Pop: decoder thread. Close: the player's stop.
+// Push: session loop thread. Pop: decoder thread. Close: the player's stop.
 #include "packet_queue.h"
 
 namespace swplay {

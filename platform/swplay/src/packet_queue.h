@@ -1,4 +1,4 @@
-// H.264 access units from the session thread (producer) to the decoder
+// H.264 access units from the session loop thread (producer) to the decoder
 // thread (consumer). A key frame makes every packet queued before it
 // useless, so it replaces them; a queue that still grows too long is dropped
 // and the consumer waits for the next key frame.

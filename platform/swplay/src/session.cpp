@@ -1,12 +1,14 @@
-// Session thread: Main and everything it calls. Configuration and input
-// calls come from the caller's threads and share only mutex_ and the link.
+// The loop thread runs the sessions (Run's calls and what they call).
+// Configuration, input, Start and Stop come from the caller's threads and
+// share only mutex_, activeMutex_ and the link.
 #include "session.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #include "link.h"
-#include "sdk_thread.h"
+#include "session_loop.h"
 #include "swwire/control.h"
 #include "swwire/framing.h"
 #include "video_sink.h"
@@ -43,25 +45,77 @@ Json::Value LevelJson(const VideoLevel& level) {
 
 }  // namespace
 
-struct Session::Run {
+// One start of the session: its link and where the loop is with it. Only
+// the loop thread touches it, except link's sends and stop flag.
+struct Session::Run : LoopClient {
+  enum class Phase { Connecting, LoggingIn, Serving, Waiting, Done };
+
   Link link;
   std::shared_ptr<VideoSink> sink;
+  std::shared_ptr<Session> session;  // released when the run is done
   swwire::Decoder decoder;
+  Phase phase = Phase::Waiting;
+  std::vector<Address> addresses;
+  size_t nextAddress = 0;
+  Clock::time_point connectDeadline;
+  Clock::time_point deadline;
+  size_t reconnectAttempt = 0;  // 0: not restoring a lost connection
   int framesSinceInfo = 0;
+  bool watching = false;
   std::atomic<bool> finished{false};
 
   template <typename F>
   void Notify(SWDataSourceListener* listener, F&& call) {
     if (listener && !link.stopping()) call(listener);
   }
+
+  // Loop thread: whatever the run was doing, it is over.
+  void Finish() {
+    DropLink();
+    phase = Phase::Done;
+    finished = true;
+    session.reset();
+  }
+
+  void DropLink() {
+    if (watching) SessionLoop::Get()->Unwatch(link.fd());
+    watching = false;
+    link.Close();
+  }
+
+  void ArmAt(Clock::time_point when) {
+    deadline = when;
+    SessionLoop::Get()->Arm(when, Shared());
+  }
+
+  void OnReady(int fd, uint32_t) override {
+    if (fd != link.fd()) return;
+    Dispatch([this](Session& s) {
+      if (phase == Phase::Connecting) s.OnConnectReady(*this);
+      else if (phase == Phase::LoggingIn) s.OnLoginReadable(*this);
+      else if (phase == Phase::Serving) s.OnServeReadable(*this);
+    });
+  }
+
+  void OnDeadline() override {
+    if (Clock::now() < deadline) return;
+    Dispatch([this](Session& s) { s.OnDeadline(*this); });
+  }
+
+  template <typename F>
+  void Dispatch(F&& work) {
+    std::shared_ptr<Session> self = session;
+    if (!self || phase == Phase::Done) return;
+    std::lock_guard<std::mutex> active(self->activeMutex_);
+    if (link.stopping()) return;
+    work(*self);
+  }
+
+  std::shared_ptr<LoopClient> Shared() { return self.lock(); }
+  std::weak_ptr<LoopClient> self;
 };
 
 Session::Session(unsigned id, SWDataSourceListener* listener) : id_(id), listener_(listener) {}
-
-Session::~Session() {
-  if (run_) run_->link.RequestStop();
-  if (thread_.joinable()) thread_.detach();
-}
 
 void Session::SetLogin(const LoginParams& login) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -100,161 +154,248 @@ void Session::SetVideoSink(std::shared_ptr<VideoSink> sink) {
 }
 
 int Session::Start() {
-  std::thread previous;
-  std::shared_ptr<Run> run;
+  auto run = std::make_shared<Run>();
+  run->self = run;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (run_ && !run_->finished && !run_->link.stopping()) return 0;
-    previous = std::move(thread_);
-    run = std::make_shared<Run>();
     run->sink = sink_;
+    run->session = shared_from_this();
     run_ = run;
   }
-  FinishThread(previous);
-  std::lock_guard<std::mutex> lock(mutex_);
-  thread_ = std::thread([self = shared_from_this(), run] { self->Main(run); });
+  SessionLoop* loop = SessionLoop::Get();
+  if (!loop) {
+    run->finished = true;
+    run->session.reset();
+    ReportNotConnected();
+    return -1;
+  }
+  loop->Post([run] {
+    run->Dispatch([&run](Session& s) { s.BeginAttempt(*run); });
+  });
   return 0;
 }
 
 void Session::Stop() {
-  std::thread thread;
+  std::shared_ptr<Run> run;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (run_) run_->link.RequestStop();
-    thread = std::move(thread_);
+    run = run_;
   }
-  FinishThread(thread);
+  if (!run || run->finished) return;
+  run->link.RequestStop();
+  SessionLoop* loop = SessionLoop::Get();
+  loop->Post([run] { run->Finish(); });
+  // Waits for a listener call in progress; from the loop thread none can be.
+  if (!loop->InLoopThread()) std::lock_guard<std::mutex> active(activeMutex_);
 }
 
-void Session::Main(const std::shared_ptr<Run>& run) {
-  std::string message;
-  Outcome outcome = ConnectAndLogin(*run, message);
-  while (outcome == Outcome::Connected) {
-    run->Notify(listener_, [](SWDataSourceListener* l) { l->onConnected(); });
-    outcome = Serve(*run, message);
-    if (outcome != Outcome::Lost) break;
-    for (size_t attempt = 0; attempt < std::size(kReconnectWaits); ++attempt) {
-      run->Notify(listener_, [&](SWDataSourceListener* l) { l->onReconnecting(int(attempt) + 1); });
-      if (!run->link.Sleep(Clock::now() + kReconnectWaits[attempt])) {
-        outcome = Outcome::Stopped;
-        break;
-      }
-      outcome = ConnectAndLogin(*run, message);
-      if (outcome != Outcome::Failed) break;
-      outcome = Outcome::Lost;
-    }
-  }
-  switch (outcome) {
-    case Outcome::Refused:
-      run->Notify(listener_,
-                  [&](SWDataSourceListener* l) { l->onDisconnected(SW_DISCONNECT_LOGIN_REFUSED, message.c_str()); });
-      break;
-    case Outcome::Kicked:
-      run->Notify(listener_,
-                  [&](SWDataSourceListener* l) { l->onDisconnected(SW_DISCONNECT_KICKED, message.c_str()); });
-      break;
-    case Outcome::Failed:
-      run->Notify(listener_, [](SWDataSourceListener* l) { l->onDisconnected(SW_DISCONNECT_CONNECT_FAILED); });
-      break;
-    case Outcome::Lost:
-      run->Notify(listener_, [](SWDataSourceListener* l) { l->onDisconnected(SW_DISCONNECT_LOST); });
-      break;
-    case Outcome::Connected:
-    case Outcome::Stopped:
-      break;
-  }
-  run->link.Close();
-  run->finished = true;
+void Session::ReportNotConnected() {
+  std::lock_guard<std::mutex> active(activeMutex_);
+  if (listener_) listener_->onDisconnected(SW_DISCONNECT_CONNECT_FAILED);
 }
 
-Session::Outcome Session::ConnectAndLogin(Run& run, std::string& message) {
+void Session::BeginAttempt(Run& run) {
   LoginParams login;
-  int bufferSize = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     login = login_;
-    bufferSize = bufferSize_;
   }
-  if (!run.link.Connect(login.host, login.port, bufferSize, kConnectTimeout)) {
-    return run.link.stopping() ? Outcome::Stopped : Outcome::Failed;
-  }
-  run.decoder = swwire::Decoder();
-  if (!run.link.Send(LoginMessage(run.sink != nullptr), true)) {
-    run.link.Close();
-    return Outcome::Failed;
-  }
-  const auto deadline = Clock::now() + kLoginTimeout;
-  char buffer[4096];
-  for (;;) {
-    if (!run.link.WaitReadable(deadline)) break;
-    const long n = run.link.Read(buffer, sizeof buffer);
-    if (n <= 0) break;
-    run.decoder.Feed(buffer, size_t(n));
-    swwire::Message m;
-    while (run.decoder.Next(m)) {
-      Json::Value control;
-      if (m.kind != swwire::Kind::Control || !swwire::ParseControl(m.payload, control) ||
-          control["type"].asString() != swwire::kLoginResult) {
-        continue;
-      }
-      if (swwire::IntOf(control, "code", -1) == swwire::kLoginOk) {
-        run.link.SetLoggedIn();
-        return Outcome::Connected;
-      }
-      message = swwire::TextOf(control, "msg");
-      run.link.Close();
-      return Outcome::Refused;
-    }
-    if (run.decoder.broken()) break;
-  }
-  run.link.Close();
-  return run.link.stopping() ? Outcome::Stopped : Outcome::Failed;
+  run.addresses = ResolveAddresses(login.host, login.port);
+  run.nextAddress = 0;
+  run.connectDeadline = Clock::now() + kConnectTimeout;
+  TryNextAddress(run);
 }
 
-Session::Outcome Session::Serve(Run& run, std::string& message) {
-  auto nextPing = Clock::now();
-  std::vector<char> buffer(256 * 1024);
-  for (;;) {
-    swwire::Message m;
-    while (run.decoder.Next(m)) {
-      if (m.kind == swwire::Kind::Video && !m.payload.empty()) {
-        ++run.framesSinceInfo;
-        const bool key = (m.payload[0] & swwire::kVideoKeyFrame) != 0;
-        if (run.sink && !run.link.stopping() && run.sink->OnVideoPacket(m.payload.substr(1), key)) {
-          Json::Value request(Json::objectValue);
-          request["type"] = swwire::kKeyFrameRequest;
-          run.link.Send(swwire::EncodeControl(request));
-        }
-      } else if (m.kind == swwire::Kind::Control) {
-        Outcome outcome;
-        if (HandleControl(run, m.payload, outcome, message)) {
-          run.link.Close();
-          return outcome;
-        }
-      }
+void Session::TryNextAddress(Run& run) {
+  int bufferSize = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bufferSize = bufferSize_;
+  }
+  SessionLoop* loop = SessionLoop::Get();
+  while (run.nextAddress < run.addresses.size()) {
+    const Link::Begin begun = run.link.StartConnect(run.addresses[run.nextAddress++], bufferSize);
+    if (begun == Link::Begin::Failed) continue;
+    if (begun == Link::Begin::Connected && !run.link.FinishConnect()) {
+      run.link.Close();
+      continue;
     }
-    if (run.decoder.broken()) break;
-    const auto now = Clock::now();
-    if (now >= nextPing) {
+    // A descriptor the kernel will not watch fails this phone, not the others.
+    if (!loop->Watch(run.link.fd(), begun == Link::Begin::Connected ? EPOLLIN : EPOLLOUT, run.Shared())) {
+      run.link.Close();
+      continue;
+    }
+    run.watching = true;
+    if (begun == Link::Begin::Connected) {
+      AfterConnect(run);
+    } else {
+      run.phase = Run::Phase::Connecting;
+      run.ArmAt(run.connectDeadline);
+    }
+    return;
+  }
+  AttemptFailed(run);
+}
+
+void Session::OnConnectReady(Run& run) {
+  if (!run.link.FinishConnect()) {
+    run.DropLink();
+    TryNextAddress(run);
+    return;
+  }
+  if (!SessionLoop::Get()->Modify(run.link.fd(), EPOLLIN)) {
+    run.DropLink();
+    AttemptFailed(run);
+    return;
+  }
+  AfterConnect(run);
+}
+
+void Session::AfterConnect(Run& run) {
+  run.decoder = swwire::Decoder();
+  if (!run.link.Send(LoginMessage(run.sink != nullptr), true)) {
+    run.DropLink();
+    AttemptFailed(run);
+    return;
+  }
+  run.phase = Run::Phase::LoggingIn;
+  run.ArmAt(Clock::now() + kLoginTimeout);
+}
+
+void Session::OnLoginReadable(Run& run) {
+  char buffer[4096];
+  const long n = run.link.Read(buffer, sizeof buffer);
+  if (n == -2) return;
+  if (n <= 0) {
+    run.DropLink();
+    AttemptFailed(run);
+    return;
+  }
+  run.decoder.Feed(buffer, size_t(n));
+  swwire::Message m;
+  while (run.decoder.Next(m)) {
+    Json::Value control;
+    if (m.kind != swwire::Kind::Control || !swwire::ParseControl(m.payload, control) ||
+        control["type"].asString() != swwire::kLoginResult) {
+      continue;
+    }
+    if (swwire::IntOf(control, "code", -1) != swwire::kLoginOk) {
+      End(run, Outcome::Refused, swwire::TextOf(control, "msg"));
+      return;
+    }
+    run.link.SetLoggedIn();
+    run.reconnectAttempt = 0;
+    run.phase = Run::Phase::Serving;
+    run.Notify(listener_, [](SWDataSourceListener* l) { l->onConnected(); });
+    if (run.link.stopping()) return;
+    // The first ping goes at once; what came with the answer is served now.
+    run.ArmAt(Clock::now());
+    ServeBuffered(run);
+    return;
+  }
+  if (run.decoder.broken()) {
+    run.DropLink();
+    AttemptFailed(run);
+  }
+}
+
+void Session::OnServeReadable(Run& run) {
+  // One buffer for every session: only the loop thread reads.
+  static std::vector<char> buffer(256 * 1024);
+  const long n = run.link.Read(buffer.data(), buffer.size());
+  if (n == -2) return;
+  if (n <= 0) {
+    ConnectionLost(run);
+    return;
+  }
+  run.decoder.Feed(buffer.data(), size_t(n));
+  ServeBuffered(run);
+}
+
+void Session::ServeBuffered(Run& run) {
+  swwire::Message m;
+  while (!run.link.stopping() && run.decoder.Next(m)) {
+    if (m.kind == swwire::Kind::Video && !m.payload.empty()) {
+      ++run.framesSinceInfo;
+      const bool key = (m.payload[0] & swwire::kVideoKeyFrame) != 0;
+      if (run.sink && run.sink->OnVideoPacket(m.payload.substr(1), key)) {
+        Json::Value request(Json::objectValue);
+        request["type"] = swwire::kKeyFrameRequest;
+        run.link.Send(swwire::EncodeControl(request));
+      }
+    } else if (m.kind == swwire::Kind::Control && HandleControl(run, m.payload)) {
+      return;
+    }
+  }
+  if (run.decoder.broken()) ConnectionLost(run);
+}
+
+void Session::OnDeadline(Run& run) {
+  switch (run.phase) {
+    case Run::Phase::Connecting:
+    case Run::Phase::LoggingIn:
+      run.DropLink();
+      AttemptFailed(run);
+      break;
+    case Run::Phase::Serving: {
       Json::Value ping(Json::objectValue);
       ping["type"] = swwire::kPing;
       ping["t"] = Json::Int64(NowMicros());
       run.link.Send(swwire::EncodeControl(ping));
-      nextPing = now + kPingInterval;
+      run.ArmAt(Clock::now() + kPingInterval);
+      break;
     }
-    if (!run.link.WaitReadable(nextPing)) {
-      if (run.link.stopping()) break;
-      continue;
-    }
-    const long n = run.link.Read(buffer.data(), buffer.size());
-    if (n <= 0) break;
-    run.decoder.Feed(buffer.data(), size_t(n));
+    case Run::Phase::Waiting:
+      BeginAttempt(run);
+      break;
+    case Run::Phase::Done:
+      break;
   }
-  run.link.Close();
-  return run.link.stopping() ? Outcome::Stopped : Outcome::Lost;
 }
 
-bool Session::HandleControl(Run& run, const std::string& payload, Outcome& outcome, std::string& message) {
+void Session::AttemptFailed(Run& run) {
+  if (run.reconnectAttempt == 0) {
+    End(run, Outcome::Failed);
+  } else if (run.reconnectAttempt == std::size(kReconnectWaits)) {
+    End(run, Outcome::Lost);
+  } else {
+    ConnectionLost(run);
+  }
+}
+
+// Also the next step of restoring it: each call is one more attempt.
+void Session::ConnectionLost(Run& run) {
+  run.DropLink();
+  const size_t attempt = ++run.reconnectAttempt;
+  run.phase = Run::Phase::Waiting;
+  run.Notify(listener_, [&](SWDataSourceListener* l) { l->onReconnecting(int(attempt)); });
+  if (run.link.stopping()) return;
+  run.ArmAt(Clock::now() + kReconnectWaits[attempt - 1]);
+}
+
+void Session::End(Run& run, Outcome outcome, const std::string& message) {
+  run.DropLink();
+  switch (outcome) {
+    case Outcome::Refused:
+      run.Notify(listener_,
+                 [&](SWDataSourceListener* l) { l->onDisconnected(SW_DISCONNECT_LOGIN_REFUSED, message.c_str()); });
+      break;
+    case Outcome::Kicked:
+      run.Notify(listener_,
+                 [&](SWDataSourceListener* l) { l->onDisconnected(SW_DISCONNECT_KICKED, message.c_str()); });
+      break;
+    case Outcome::Failed:
+      run.Notify(listener_, [](SWDataSourceListener* l) { l->onDisconnected(SW_DISCONNECT_CONNECT_FAILED); });
+      break;
+    case Outcome::Lost:
+      run.Notify(listener_, [](SWDataSourceListener* l) { l->onDisconnected(SW_DISCONNECT_LOST); });
+      break;
+  }
+  run.Finish();
+}
+
+bool Session::HandleControl(Run& run, const std::string& payload) {
   Json::Value control;
   if (!swwire::ParseControl(payload, control)) return false;
   const std::string type = control["type"].asString();
@@ -277,8 +418,7 @@ bool Session::HandleControl(Run& run, const std::string& payload, Outcome& outco
     const int code = swwire::IntOf(control, "code", -1);
     run.Notify(listener_, [&](SWDataSourceListener* l) { l->onCopyToRemoteRes(code); });
   } else if (type == swwire::kKicked) {
-    message = swwire::TextOf(control, "msg");
-    outcome = Outcome::Kicked;
+    End(run, Outcome::Kicked, swwire::TextOf(control, "msg"));
     return true;
   }
   return false;

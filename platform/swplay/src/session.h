@@ -1,13 +1,12 @@
-// The inner side of a data source. Its session thread connects, logs in,
-// reads the phone's messages, pings once a second, reconnects after a lost
-// connection and makes every listener call. Input calls send on the
-// calling thread under the link's send lock.
+// The inner side of a data source. On the shared loop thread (session_loop.h)
+// it connects, logs in, reads the phone's messages, pings once a second,
+// reconnects after a lost connection and makes every listener call. Input
+// calls send on the calling thread under the link's send lock.
 #pragma once
 
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "swplay/sw_data_source.h"
@@ -29,7 +28,6 @@ struct LoginParams {
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(unsigned id, SWDataSourceListener* listener);
-  ~Session();
 
   void SetLogin(const LoginParams& login);
   void SetLevels(const VideoLevel* levels, int count);
@@ -40,8 +38,14 @@ class Session : public std::enable_shared_from_this<Session> {
   // Taken at the next Start.
   void SetVideoSink(std::shared_ptr<VideoSink> sink);
 
+  // 0, or -1 when the SDK cannot run a session now (reported as a failed
+  // connection before it returns).
   int Start();
+  // No listener call runs once it returns, unless it was called from one.
   void Stop();
+  // The session could not be started (no thread or descriptor for it): the
+  // listener hears that the phone is not reachable, on the calling thread.
+  void ReportNotConnected();
 
   int SendKey(int action, int code);
   int SendTouch(int action, int count, const int* xs, const int* ys, const float* pressures);
@@ -50,14 +54,23 @@ class Session : public std::enable_shared_from_this<Session> {
 
  private:
   struct Run;
-  enum class Outcome { Connected, Refused, Failed, Kicked, Lost, Stopped };
+  enum class Outcome { Refused, Failed, Kicked, Lost };
 
-  void Main(const std::shared_ptr<Run>& run);
-  Outcome ConnectAndLogin(Run& run, std::string& message);
-  Outcome Serve(Run& run, std::string& message);
-  // Handles one control message while serving; sets outcome when it ends
-  // the connection.
-  bool HandleControl(Run& run, const std::string& payload, Outcome& outcome, std::string& message);
+  // Loop thread, each with activeMutex_ held and the run not stopping.
+  void BeginAttempt(Run& run);
+  void TryNextAddress(Run& run);
+  void OnConnectReady(Run& run);
+  void AfterConnect(Run& run);
+  void OnLoginReadable(Run& run);
+  void OnServeReadable(Run& run);
+  void ServeBuffered(Run& run);
+  void OnDeadline(Run& run);
+  void AttemptFailed(Run& run);
+  void ConnectionLost(Run& run);
+  void End(Run& run, Outcome outcome, const std::string& message = {});
+  // Handles one control message while serving; true when it ended the run.
+  bool HandleControl(Run& run, const std::string& payload);
+
   int SendOnCurrent(const std::string& bytes);
   std::string LoginMessage(bool withVideo) const;
   std::string LevelMessage() const;
@@ -65,6 +78,9 @@ class Session : public std::enable_shared_from_this<Session> {
 
   const unsigned id_;
   SWDataSourceListener* const listener_;
+  // Held by the loop thread while it works on this session (listener calls
+  // included), so that Stop can wait for the call in progress.
+  std::mutex activeMutex_;
   mutable std::mutex mutex_;  // guards everything below
   LoginParams login_;
   std::vector<VideoLevel> levels_;
@@ -73,7 +89,6 @@ class Session : public std::enable_shared_from_this<Session> {
   int bufferSize_ = 0;
   std::shared_ptr<VideoSink> sink_;
   std::shared_ptr<Run> run_;
-  std::thread thread_;
 };
 
 }  // namespace swplay

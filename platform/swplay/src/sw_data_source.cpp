@@ -1,5 +1,5 @@
 // The caller's thread; every call goes to the session, which owns the
-// session thread and the connection.
+// connection that the shared session loop runs.
 #include "swplay/sw_data_source.h"
 
 #include "session.h"

@@ -24,7 +24,10 @@ int SWPlayer::start() {
   std::shared_ptr<swplay::DisplaySurface> surface =
       display_ ? display_->surface_ : std::make_shared<swplay::DisplaySurface>();
   auto pipeline = std::make_shared<swplay::VideoPipeline>(source_->id(), surface, display_, sizeListener_);
-  if (!pipeline->Start()) return -1;
+  if (!pipeline->Start()) {
+    source_->session_->ReportNotConnected();
+    return -1;
+  }
   {
     std::lock_guard<std::mutex> lock(pipelineMutex_);
     pipeline_ = pipeline;

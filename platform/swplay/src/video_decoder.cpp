@@ -2,6 +2,7 @@
 #include "video_decoder.h"
 
 #include <cstring>
+#include <system_error>
 
 #include "sdk_thread.h"
 
@@ -31,7 +32,11 @@ bool VideoDecoder::Start(std::shared_ptr<void> owner) {
     avcodec_free_context(&codec_);
     return false;
   }
-  thread_ = std::thread([this, owner = std::move(owner)] { Main(); });
+  try {
+    thread_ = std::thread([this, owner = std::move(owner)] { Main(); });
+  } catch (const std::system_error&) {
+    return false;
+  }
   return true;
 }
 

@@ -1,4 +1,4 @@
-// Start and Stop: the player's caller. The sink calls: the session thread.
+// Start and Stop: the player's caller. The sink calls: the session loop thread.
 #include "video_pipeline.h"
 
 #include "swplay/video_display.h"
@@ -17,8 +17,9 @@ VideoPipeline::~VideoPipeline() { Stop(); }
 
 bool VideoPipeline::Start() {
   if (!decoder_.Start(shared_from_this())) return false;
-  renderer_.Start(shared_from_this());
-  return true;
+  if (renderer_.Start(shared_from_this())) return true;
+  Stop();
+  return false;
 }
 
 void VideoPipeline::Stop() {

@@ -1,4 +1,4 @@
-// The player's video path, one per start: session thread → packet queue →
+// The player's video path, one per start: session loop thread → packet queue →
 // decoder thread → frame slot → renderer thread → display. It is the
 // session's video sink.
 #pragma once
@@ -26,7 +26,7 @@ class VideoPipeline : public VideoSink, public std::enable_shared_from_this<Vide
   void Stop();
   std::shared_ptr<FrameSlot> frames() const { return frames_; }
 
-  // Session thread.
+  // Session loop thread.
   bool OnVideoPacket(std::string accessUnit, bool keyFrame) override;
   void OnOrientation(int orientation) override;
 

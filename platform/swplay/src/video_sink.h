@@ -1,5 +1,5 @@
 // What a session hands to the player that shows its video. Both calls come on
-// the session thread.
+// the session loop thread.
 #pragma once
 
 #include <string>

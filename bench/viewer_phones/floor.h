@@ -1,0 +1,15 @@
+// The in-process floor of the phone-to-screen path at one level: the same
+// drawing, encoding, bare libavcodec decoding and libswscale scaling, one
+// after the other on one thread, no sockets, no threads handing over.
+#pragma once
+
+namespace viewerbench {
+
+struct Floor {
+  double medianMs = 0;       // capture to scaled picture
+  double decodeScaleMs = 0;  // bare decode + scale of one frame (median)
+};
+
+Floor MeasureFloor(int width, int height, int fps, int bitrateKbps, int shownWidth, int shownHeight);
+
+}  // namespace viewerbench
