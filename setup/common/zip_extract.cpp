@@ -162,6 +162,28 @@ unsigned EntryMode(const unz_file_info64& info, bool folder, unsigned mask) {
   return mode & mask;
 }
 
+uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// minizip opens no zip without entries; such a zip is only its end record
+// (with an optional comment), which is checked here instead.
+bool IsEmptyZip(const unsigned char* data, size_t size) {
+  constexpr size_t kEndRecord = 22;
+  for (size_t comment = 0; comment <= 0xFFFF && comment + kEndRecord <= size; ++comment) {
+    const unsigned char* end = data + size - kEndRecord - comment;
+    if (end[0] == 'P' && end[1] == 'K' && end[2] == 5 && end[3] == 6 && Le16(end + 20) == comment)
+      return size == kEndRecord + comment && Le16(end + 8) == 0 && Le16(end + 10) == 0;
+  }
+  return false;
+}
+
+bool MakeTarget(const std::string& target, unsigned mask) {
+  for (size_t slash = target.find('/', 1); slash != std::string::npos; slash = target.find('/', slash + 1))
+    mkdir(target.substr(0, slash).c_str(), 0755 & mask);
+  mkdir(target.c_str(), 0755 & mask);
+  struct stat st{};
+  return stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 bool IsSafeEntryName(const std::string& name) {
@@ -190,7 +212,7 @@ bool ExtractZip(const void* data, size_t size, const std::string& target, Extrac
   funcs.zerror_file = MemError;
   funcs.opaque = &view;
   unzFile zip = unzOpen2_64("payload", &funcs);
-  if (!zip) return false;
+  if (!zip) return IsEmptyZip(view.data, view.size) && MakeTarget(target, options.modeMask);
   struct Closer {
     unzFile z;
     ~Closer() { unzClose(z); }
@@ -200,9 +222,7 @@ bool ExtractZip(const void* data, size_t size, const std::string& target, Extrac
   if (unzGetGlobalInfo64(zip, &global) != UNZ_OK || global.number_entry > 1000000) return false;
   const int count = static_cast<int>(global.number_entry);
 
-  for (size_t slash = target.find('/', 1); slash != std::string::npos; slash = target.find('/', slash + 1))
-    mkdir(target.substr(0, slash).c_str(), 0755 & options.modeMask);
-  mkdir(target.c_str(), 0755 & options.modeMask);
+  if (!MakeTarget(target, options.modeMask)) return false;
   Fd top(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!top.ok()) return false;
   progress.count = count;
