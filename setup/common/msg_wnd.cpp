@@ -21,6 +21,14 @@ void CMsgWnd::OnClick(DuiLib::TNotifyUI& msg) {
   if ((msg.pSender == BtnClose || msg.pSender == BtnOK) && msg.pSender != nullptr && parent_ != nullptr) Close(1);
 }
 
+LRESULT CMsgWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
+  if (wParam == static_cast<WPARAM>(DuiLib::VK_RETURN)) {
+    Close(1);
+    return 1;
+  }
+  return WindowImplBase::ResponseDefaultKeyEvent(wParam);
+}
+
 DuiLib::CControlUI* CMsgWnd::CreateControl(DuiLib::LPCTSTR pstrClass) {
   if (CDuiString(pstrClass).CompareNoCase(u"RoLabel") == 0) return new CRoLabelUI;
   return nullptr;

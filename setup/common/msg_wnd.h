@@ -18,6 +18,8 @@ class CMsgWnd : public DuiLib::WindowImplBase {
   void OnClick(DuiLib::TNotifyUI& msg) override;
   DuiLib::CControlUI* CreateControl(DuiLib::LPCTSTR pstrClass) override;
   LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+  // Enter presses "好的"; Esc closes the box as the base does.
+  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
 
   void SetMsgText(const CString& text);
 

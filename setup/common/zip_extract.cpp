@@ -146,7 +146,7 @@ bool WriteEntry(unzFile zip, int dir, const std::string& name, unsigned mode, st
     }
   }
   ok = unzCloseCurrentFile(zip) == UNZ_OK && ok;
-  ok = ok && fchmod(out.get(), mode) == 0 && fdatasync(out.get()) == 0;
+  ok = ok && fchmod(out.get(), mode) == 0;
   if (ok) ok = renameat(dir, temp.c_str(), dir, name.c_str()) == 0;
   if (!ok) unlinkat(dir, temp.c_str(), 0);
   return ok;
@@ -252,6 +252,9 @@ bool ExtractZip(const void* data, size_t size, const std::string& target, Extrac
     if (!dir.ok() || unzOpenCurrentFile(zip) != UNZ_OK) return false;
     if (!WriteEntry(zip, dir.get(), parts.back(), EntryMode(info, false, options.modeMask), buffer)) return false;
   }
+  // Everything is on disk before the install is reported done: one flush
+  // of the file system costs far less than one a file.
+  if (syncfs(top.get()) != 0) return false;
   progress.index = count;
   return true;
 }

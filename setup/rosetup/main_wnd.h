@@ -14,6 +14,8 @@ class CMainWnd : public DuiLib::WindowImplBase {
   void InitWindow() override;
   void OnClick(DuiLib::TNotifyUI& msg) override;
   LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+  // Esc closes dialogs, never the program's own window.
+  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override { return 0; }
 
  protected:
   DuiLib::CDuiString GetSkinFile() override { return u"XML_MAIN_WND"; }
