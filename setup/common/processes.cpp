@@ -54,7 +54,14 @@ std::vector<pid_t> FindProcesses(std::string_view name, std::optional<uid_t> uid
   return found;
 }
 
-bool IsGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+// Gone, or ended and waiting only to be reaped by its parent.
+bool IsGone(pid_t pid) {
+  if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+  std::string stat;
+  if (yc::ReadWholeFile("/proc/" + std::to_string(pid) + "/stat", stat) != yc::ReadResult::kOk) return true;
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
 
 std::optional<InvokingUser> UserById(uid_t uid) {
   const passwd* pw = getpwuid(uid);
