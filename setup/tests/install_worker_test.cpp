@@ -3,6 +3,8 @@
 // is a failed install.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -22,9 +24,9 @@ std::string TinyPayload() {
   yctest::TempDir dir;
   const std::string path = dir.file("p.zip");
   zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-  for (const char* name : {"Nimbrel", "Uninstall"}) {
+  for (const char* name : {"Nimbrel", "Service.ini", "Uninstall"}) {
     zip_fileinfo info{};
-    info.external_fa = static_cast<uLong>(S_IFREG | 0755) << 16;
+    info.external_fa = static_cast<uLong>(S_IFREG | (name[0] == 'S' ? 0644 : 0755)) << 16;
     zipOpenNewFileInZip4_64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0, -MAX_WBITS,
                             DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, (3 << 8) | 20, 0, 0);
     zipWriteInFileInZip(zip, name, static_cast<unsigned>(strlen(name)));
@@ -98,6 +100,41 @@ TEST_F(InstallWorker, ABrokenPayloadFailsTheInstallAndWritesNoEntry) {
   payload_ = "not a zip";
   g_payload = {reinterpret_cast<const unsigned char*>(payload_.data()), payload_.size()};
   EXPECT_FALSE(Run());
+  EXPECT_TRUE(UK_GetUninstallInstallLocation(u"yaochuan").IsEmpty());
+}
+
+unsigned ModeOf(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// A user's install goes to the user's own folders and is that user's alone.
+TEST_F(InstallWorker, AUserInstallIsThatUsersAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  const uid_t nobody = 65534;
+  fs::permissions(root_.path(), fs::perms(0755));
+  fs::create_directories(root_.dir() + "home");
+  ASSERT_EQ(chown((root_.dir() + "home").c_str(), nobody, nobody), 0);
+  const std::string expected = root_.dir() + "home/.local/opt/yaochuan/";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(10);
+    if (UK_GetProgramFilesDir() + u"yaochuan/" != CString::FromUtf8(expected)) _exit(11);
+    g_strInstallDir = CString::FromUtf8(expected);
+    if (!RunInstall([](int) {})) _exit(12);
+    if (ModeOf(expected) != 0700 || ModeOf(expected + "Service.ini") != 0600 || ModeOf(expected + "Nimbrel") != 0700)
+      _exit(13);
+    if (!fs::exists(yc::ShellFolderPath(yc::ShellFolder::kStartMenu) + "曜川云手机/卸载曜川云手机.desktop")) _exit(14);
+    if (UK_GetUninstallInstallLocation(u"yaochuan") != CString::FromUtf8(expected)) _exit(15);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(yc::ShellFolderPath(yc::ShellFolder::kStartMenu).rfind(root_.dir() + "usr/local/share/applications/", 0), 0u);
+  // The machine's store knows nothing of it.
   EXPECT_TRUE(UK_GetUninstallInstallLocation(u"yaochuan").IsEmpty());
 }
 

@@ -149,4 +149,24 @@ TEST_F(SetupWindows, AnExistingInstallOffersItsUninstaller) {
   UK_DelUninstall(u"yaochuan");
 }
 
+TEST_F(SetupWindows, ClosingDuringTheInstallLeavesTheWorkerNoWindowToTouch) {
+  UseSkin("RoSetup", "YC_ROSETUP_SKIN");
+  yctest::TempDir dir;
+  // The installer's own payload, which takes a moment to lay out.
+  static const std::string payload = yctest::ReadFile(getenv("YC_ROSETUP_PAYLOAD"));
+  ASSERT_FALSE(payload.empty());
+  g_payload = {reinterpret_cast<const unsigned char*>(payload.data()), payload.size()};
+  uicore::Window* w = OpenRoSetup();
+  ASSERT_NE(w, nullptr);
+  Control(*w, u"EdtSetupDir")->SetText(CString::FromUtf8(dir.dir()));
+  hook::Click(Control(*w, u"BtnQuickSetup"));
+  EXPECT_EQ(static_cast<DuiLib::CTabLayoutUI*>(Control(*w, u"TabSetupPanel"))->GetCurSel(), 2);
+  hook::Click(Control(*w, u"BtnClose"));
+  EXPECT_TRUE(hook::WaitUntil([] { return hook::FindWindow("MainWnd") == nullptr; }));
+  // The worker goes on to its end, its messages finding no window.
+  EXPECT_TRUE(hook::WaitUntil([] { return !UK_GetUninstallInstallLocation(u"yaochuan").IsEmpty(); }, 60000));
+  EXPECT_TRUE(fs::exists(dir.dir() + "yaochuan/Nimbrel"));
+  UK_DelUninstall(u"yaochuan");
+}
+
 }  // namespace
