@@ -17,11 +17,17 @@ using registry::Store;
 using registry::StoredKey;
 using registry::StoredValue;
 
-std::string StoreFile(RegistryHive hive) {
-  const std::string folder = RegistryFolder();
+std::string MachineFolder() { return SystemPath("/var/lib/yaochuan/registry/"); }
+
+std::string StoreFileIn(const std::string& folder, RegistryHive hive) {
   if (folder.empty()) return {};
   return folder + (hive == RegistryHive::kLocalMachine ? "HKLM" : "HKCU");
 }
+
+std::string StoreFile(RegistryHive hive) { return StoreFileIn(RegistryFolder(), hive); }
+
+// HKLM of a process that is not root: its own values over the machine's.
+bool ReadsMachineStore(RegistryHive hive) { return hive == RegistryHive::kLocalMachine && !IsSuperUser(); }
 
 // The key path without its trailing "\", or nullopt when a name is empty.
 std::optional<std::u16string> NormalKey(std::u16string_view key) {
@@ -54,12 +60,24 @@ StoredKey& CreateKey(Store& store, const std::u16string& path) {
   return store.back();
 }
 
-Store ReadStore(RegistryHive hive) {
+Store ReadStoreFile(const std::string& file) {
   Store store;
   std::string text;
-  const std::string file = StoreFile(hive);
   if (!file.empty() && ReadWholeFile(file, text) == ReadResult::kOk) registry::ParseStore(text, store);
   return store;
+}
+
+bool FindValue(const Store& store, std::u16string_view key, std::u16string_view name, RegistryValue& out) {
+  for (const StoredKey& k : store) {
+    if (!EqualNoCase(k.path, key)) continue;
+    for (const StoredValue& v : k.values) {
+      if (EqualNoCase(v.name, name)) {
+        out = v.value;
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 bool MakeFolders(const std::string& folder) {
@@ -90,7 +108,7 @@ bool UpdateStore(RegistryHive hive, const std::function<bool(Store&)>& change) {
 }  // namespace
 
 std::string RegistryFolder() {
-  if (IsSuperUser()) return SystemPath("/var/lib/yaochuan/registry/");
+  if (IsSuperUser()) return MachineFolder();
   const std::string state = XdgStateHome();
   return state.empty() ? std::string() : state + "yaochuan/registry/";
 }
@@ -98,17 +116,11 @@ std::string RegistryFolder() {
 bool RegistryGetValue(RegistryHive hive, std::u16string_view key, std::u16string_view name, RegistryValue& out) {
   const auto path = NormalKey(key);
   if (!path) return false;
-  Store store = ReadStore(hive);
-  const StoredKey* k = FindKey(store, *path);
-  if (!k) return false;
-  for (const StoredValue& v : k->values) {
-    if (EqualNoCase(v.name, UntilNul(name))) {
-      out = v.value;
-      return true;
-    }
-  }
-  return false;
+  if (FindValue(ReadStoreFile(StoreFile(hive)), *path, UntilNul(name), out)) return true;
+  return ReadsMachineStore(hive) && FindValue(ReadStoreFile(StoreFileIn(MachineFolder(), hive)), *path, UntilNul(name), out);
 }
+
+std::string MachineRegistryFile(RegistryHive hive) { return StoreFileIn(MachineFolder(), hive); }
 
 bool RegistrySetValue(RegistryHive hive, std::u16string_view key, std::u16string_view name,
                       const RegistryValue& value) {

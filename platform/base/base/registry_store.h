@@ -1,6 +1,9 @@
 // A file-backed stand-in for the Windows registry: one store file per hive
 // in the registry folder (/var/lib/yaochuan/registry/ for root, else
 // $XDG_STATE_HOME/yaochuan/registry/; under YC_SYSROOT when that is set).
+// HKLM is machine-wide: only root writes the machine store, which everyone
+// can read; a process that is not root writes HKLM values to its own store
+// and reads them over the machine's.
 //
 // Key paths are written as on Windows ("SOFTWARE\Wow6432Node\yaochuan"):
 // "\" separates the names, one trailing "\" is ignored, an empty name
@@ -32,8 +35,12 @@ struct RegistryValue {
   uint32_t number = 0;  // for kRegDword
 };
 
-// The folder of the store files, ending with "/"; empty when unknown.
+// The folder of the store files this process writes, ending with "/";
+// empty when unknown.
 std::string RegistryFolder();
+
+// The machine-wide store file of the hive, whoever runs.
+std::string MachineRegistryFile(RegistryHive hive);
 
 // False when the path is invalid or the key or the value does not exist.
 bool RegistryGetValue(RegistryHive hive, std::u16string_view key, std::u16string_view name, RegistryValue& out);

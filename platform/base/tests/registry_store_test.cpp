@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -167,3 +170,36 @@ TEST_F(RegistryStore, DamagedFileReadsAsEmptyAndIsKeptAsideOnTheNextWrite) {
 }
 
 }  // namespace
+
+// HKLM is the machine's: what root wrote, a user's process reads; what the
+// user writes stays in the user's own store, read over the machine's.
+TEST_F(RegistryStore, UsersReadTheMachineHklmAndWriteTheirOwn) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to write the machine store and become another user";
+  const auto hklm = RegistryHive::kLocalMachine;
+  ASSERT_TRUE(yc::RegistrySetValue(hklm, u"SOFTWARE\\Uninstall\\yaochuan", u"DisplayVersion", Sz(u"1.0.3.0")));
+  ASSERT_TRUE(yc::RegistrySetValue(hklm, u"SOFTWARE\\Uninstall\\yaochuan", u"Publisher", Sz(u"machine")));
+  struct stat st{};
+  ASSERT_EQ(stat(yc::MachineRegistryFile(hklm).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  const uid_t nobody = 65534;
+  std::filesystem::permissions(root_.path(), std::filesystem::perms(0755));
+  std::filesystem::create_directories(root_.path() / "home/.local/state");
+  for (const char* folder : {"home", "home/.local", "home/.local/state"})
+    ASSERT_EQ(chown((root_.path() / folder).c_str(), nobody, nobody), 0);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(10);
+    if (Text(hklm, u"SOFTWARE\\Uninstall\\yaochuan", u"DisplayVersion") != u"1.0.3.0") _exit(11);
+    if (!yc::RegistrySetValue(hklm, u"SOFTWARE\\Uninstall\\yaochuan", u"Publisher", Sz(u"mine"))) _exit(12);
+    if (Text(hklm, u"SOFTWARE\\Uninstall\\yaochuan", u"Publisher") != u"mine") _exit(13);
+    if (Text(hklm, u"SOFTWARE\\Uninstall\\yaochuan", u"DisplayVersion") != u"1.0.3.0") _exit(14);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Text(hklm, u"SOFTWARE\\Uninstall\\yaochuan", u"Publisher"), u"machine");
+}

@@ -1,0 +1,67 @@
+#include "msg_wnd.h"
+
+#include "message_text.h"
+
+using DuiLib::CDuiString;
+
+DUI_BEGIN_MESSAGE_MAP(CMsgWnd, DuiLib::WindowImplBase)
+DUI_ON_MSGTYPE(DUI_MSGTYPE_CLICK, OnClick)
+DUI_END_MESSAGE_MAP()
+
+void CMsgWnd::InitWindow() {
+  ChkNotPrompt = static_cast<DuiLib::COptionUI*>(m_PaintManager.FindControl(u"ChkNotPrompt"));
+  LblText = dynamic_cast<CRoLabelUI*>(m_PaintManager.FindControl(u"LblText"));
+  BtnOK = static_cast<DuiLib::CButtonUI*>(m_PaintManager.FindControl(u"BtnOK"));
+  BtnCancel = static_cast<DuiLib::CButtonUI*>(m_PaintManager.FindControl(u"BtnCancel"));
+  BtnClose = static_cast<DuiLib::CButtonUI*>(m_PaintManager.FindControl(u"BtnClose"));
+  if (LblText) LblText->SetLineMaxCount(32);
+}
+
+void CMsgWnd::OnClick(DuiLib::TNotifyUI& msg) {
+  if ((msg.pSender == BtnClose || msg.pSender == BtnOK) && msg.pSender != nullptr && parent_ != nullptr) Close(1);
+}
+
+LRESULT CMsgWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
+  if (wParam == static_cast<WPARAM>(DuiLib::VK_RETURN)) {
+    Close(1);
+    return 1;
+  }
+  return WindowImplBase::ResponseDefaultKeyEvent(wParam);
+}
+
+DuiLib::CControlUI* CMsgWnd::CreateControl(DuiLib::LPCTSTR pstrClass) {
+  if (CDuiString(pstrClass).CompareNoCase(u"RoLabel") == 0) return new CRoLabelUI;
+  return nullptr;
+}
+
+LRESULT CMsgWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+  if (uMsg == WM_MSGBOX_SETTEXT && wParam != 0) {
+    bHandled = TRUE;
+    SetMsgText(CString(*reinterpret_cast<const CString*>(wParam)));
+    CenterWindow();
+    ShowWindow(true, true);
+  } else if (uMsg == WM_MSGBOX_CLOSE) {
+    ShowWindow(false, false);
+  }
+  return 0;
+}
+
+void CMsgWnd::SetMsgText(const CString& text) {
+  if (!LblText) return;
+  LblText->SetText(text);
+  std::vector<CDuiString> lines;
+  const int count = LblText->SplitLines(lines);
+  RECT rc{};
+  DuiLib::GetWindowRect(GetHWND(), &rc);
+  DuiLib::SetWindowPos(GetHWND(), 0, 0, rc.right - rc.left, ycsetup::MessageBoxHeight(count), true);
+  LblText->Invalidate();
+}
+
+int ShowMessageBox(HWND parent, const CString& text) {
+  CMsgWnd box;
+  box.parent_ = parent;
+  if (!box.Create(parent, u"SetupMsgWnd", 0x80C00000, 0x88)) return 0;
+  box.SetMsgText(text);
+  box.CenterWindow();
+  return static_cast<int>(box.ShowModal());
+}

@@ -1,0 +1,42 @@
+// CMsgWnd: the setup programs' small modal message box, its text in a
+// CRoLabelUI that wraps at 32 units and grows the box to fit.
+#pragma once
+
+#include <duilib/UIlib.h>
+
+#include "ro_label.h"
+
+constexpr UINT WM_MSGBOX_SETTEXT = 0x1F58;
+constexpr UINT WM_MSGBOX_CLOSE = 0x1F59;
+
+class CMsgWnd : public DuiLib::WindowImplBase {
+ public:
+  DUI_DECLARE_MESSAGE_MAP()
+
+  DuiLib::LPCTSTR GetWindowClassName() const override { return u"MsgWnd"; }
+  void InitWindow() override;
+  void OnClick(DuiLib::TNotifyUI& msg) override;
+  DuiLib::CControlUI* CreateControl(DuiLib::LPCTSTR pstrClass) override;
+  LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+  // Enter presses "好的"; Esc closes the box as the base does.
+  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
+
+  void SetMsgText(const CString& text);
+
+ protected:
+  DuiLib::CDuiString GetSkinFile() override { return u"XML_MSG_WND"; }
+
+ private:
+  DuiLib::COptionUI* ChkNotPrompt = nullptr;
+  CRoLabelUI* LblText = nullptr;
+  DuiLib::CButtonUI* BtnOK = nullptr;
+  DuiLib::CButtonUI* BtnCancel = nullptr;
+  DuiLib::CButtonUI* BtnClose = nullptr;
+  HWND parent_ = nullptr;
+
+  friend int ShowMessageBox(HWND parent, const CString& text);
+};
+
+// Shows the text in a CMsgWnd over `parent` and returns its modal result
+// (1 for both of its buttons).
+int ShowMessageBox(HWND parent, const CString& text);

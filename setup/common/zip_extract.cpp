@@ -1,0 +1,262 @@
+#include "zip_extract.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <string_view>
+#include <vector>
+
+#include <minizip/unzip.h>
+
+namespace ycsetup {
+namespace {
+
+constexpr size_t kMaxNameBytes = 1024;
+constexpr size_t kMaxPartBytes = 255;
+constexpr unsigned kUnixHost = 3;
+
+// minizip reads the bytes in place through these.
+struct MemoryView {
+  const unsigned char* data;
+  size_t size;
+};
+struct MemoryStream {
+  const MemoryView* view;
+  uint64_t pos = 0;
+};
+
+voidpf MemOpen(voidpf opaque, const void*, int) { return new MemoryStream{static_cast<const MemoryView*>(opaque)}; }
+
+uLong MemRead(voidpf, voidpf stream, void* buf, uLong size) {
+  auto* s = static_cast<MemoryStream*>(stream);
+  const uint64_t left = s->pos < s->view->size ? s->view->size - s->pos : 0;
+  const uLong n = static_cast<uLong>(left < size ? left : size);
+  std::memcpy(buf, s->view->data + s->pos, n);
+  s->pos += n;
+  return n;
+}
+
+uLong MemWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+ZPOS64_T MemTell(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->pos; }
+
+long MemSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto* s = static_cast<MemoryStream*>(stream);
+  uint64_t base = 0;
+  if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = s->pos;
+  else if (origin == ZLIB_FILEFUNC_SEEK_END) base = s->view->size;
+  else if (origin != ZLIB_FILEFUNC_SEEK_SET) return -1;
+  if (base > s->view->size || offset > s->view->size - base) return -1;
+  s->pos = base + offset;
+  return 0;
+}
+
+int MemClose(voidpf, voidpf stream) {
+  delete static_cast<MemoryStream*>(stream);
+  return 0;
+}
+
+int MemError(voidpf, voidpf) { return 0; }
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  Fd& operator=(Fd&& o) noexcept {
+    std::swap(fd_, o.fd_);
+    return *this;
+  }
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+int OpenFolderAt(int parent, const char* name) {
+  return openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Enters (creating where missing) each folder of `parts` below `top`; a link
+// in the way fails the open.
+Fd EnterFolders(int top, const std::vector<std::string>& parts, size_t count, unsigned mode) {
+  Fd dir(dup(top));
+  for (size_t i = 0; i < count && dir.ok(); ++i) {
+    if (mkdirat(dir.get(), parts[i].c_str(), mode) != 0 && errno != EEXIST) return Fd();
+    dir = Fd(OpenFolderAt(dir.get(), parts[i].c_str()));
+  }
+  return dir;
+}
+
+std::vector<std::string> SplitName(std::string_view name) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= name.size()) {
+    const size_t slash = name.find('/', start);
+    const size_t end = slash == std::string_view::npos ? name.size() : slash;
+    parts.emplace_back(name.substr(start, end - start));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return parts;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string TemporaryName(const std::string& name) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  return "." + name.substr(0, 200) + ".part" + std::to_string(random() % 1000000000);
+}
+
+// Writes the open entry into `dir` as `name`: a temporary file first, renamed
+// over the old one only when every byte and the CRC were right.
+bool WriteEntry(unzFile zip, int dir, const std::string& name, unsigned mode, std::vector<char>& buffer) {
+  std::string temp;
+  Fd out;
+  for (int attempt = 0; attempt < 8 && !out.ok(); ++attempt) {
+    temp = TemporaryName(name);
+    out = Fd(openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out.ok() && errno != EEXIST) return false;
+  }
+  if (!out.ok()) return false;
+  bool ok = true;
+  for (;;) {
+    const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+    if (n == 0) break;
+    if (n < 0 || !WriteAll(out.get(), buffer.data(), static_cast<size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  ok = unzCloseCurrentFile(zip) == UNZ_OK && ok;
+  ok = ok && fchmod(out.get(), mode) == 0;
+  if (ok) ok = renameat(dir, temp.c_str(), dir, name.c_str()) == 0;
+  if (!ok) unlinkat(dir, temp.c_str(), 0);
+  return ok;
+}
+
+// The permission bits an entry carries: its Unix mode when a Unix tool made
+// the zip, else a readable file or folder.
+unsigned EntryMode(const unz_file_info64& info, bool folder, unsigned mask) {
+  unsigned mode = folder ? 0755 : 0644;
+  if ((info.version >> 8) == kUnixHost && (info.external_fa >> 16) != 0) mode = (info.external_fa >> 16) & 0777;
+  if (folder) mode |= 0700;
+  else mode |= 0600;
+  return mode & mask;
+}
+
+uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// minizip opens no zip without entries; such a zip is only its end record
+// (with an optional comment), which is checked here instead.
+bool IsEmptyZip(const unsigned char* data, size_t size) {
+  constexpr size_t kEndRecord = 22;
+  for (size_t comment = 0; comment <= 0xFFFF && comment + kEndRecord <= size; ++comment) {
+    const unsigned char* end = data + size - kEndRecord - comment;
+    if (end[0] == 'P' && end[1] == 'K' && end[2] == 5 && end[3] == 6 && Le16(end + 20) == comment)
+      return size == kEndRecord + comment && Le16(end + 8) == 0 && Le16(end + 10) == 0;
+  }
+  return false;
+}
+
+bool MakeTarget(const std::string& target, unsigned mask) {
+  for (size_t slash = target.find('/', 1); slash != std::string::npos; slash = target.find('/', slash + 1))
+    mkdir(target.substr(0, slash).c_str(), 0755 & mask);
+  mkdir(target.c_str(), 0755 & mask);
+  struct stat st{};
+  return stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+bool IsSafeEntryName(const std::string& name) {
+  if (name.empty() || name.size() > kMaxNameBytes || name.front() == '/') return false;
+  if (name.find('\\') != std::string::npos || name.find('\0') != std::string::npos) return false;
+  std::string_view body(name);
+  if (body.back() == '/') body.remove_suffix(1);
+  for (const std::string& part : SplitName(body))
+    if (part.empty() || part == "." || part == ".." || part.size() > kMaxPartBytes) return false;
+  return true;
+}
+
+bool ExtractZip(const void* data, size_t size, const std::string& target, ExtractProgress& progress,
+                const ExtractOptions& options) {
+  progress.index = 0;
+  progress.count = 0;
+  if (target.empty() || target.front() != '/') return false;
+  MemoryView view{static_cast<const unsigned char*>(data), size};
+  zlib_filefunc64_def funcs{};
+  funcs.zopen64_file = MemOpen;
+  funcs.zread_file = MemRead;
+  funcs.zwrite_file = MemWrite;
+  funcs.ztell64_file = MemTell;
+  funcs.zseek64_file = MemSeek;
+  funcs.zclose_file = MemClose;
+  funcs.zerror_file = MemError;
+  funcs.opaque = &view;
+  unzFile zip = unzOpen2_64("payload", &funcs);
+  if (!zip) return IsEmptyZip(view.data, view.size) && MakeTarget(target, options.modeMask);
+  struct Closer {
+    unzFile z;
+    ~Closer() { unzClose(z); }
+  } closer{zip};
+
+  unz_global_info64 global{};
+  if (unzGetGlobalInfo64(zip, &global) != UNZ_OK || global.number_entry > 1000000) return false;
+  const int count = static_cast<int>(global.number_entry);
+
+  if (!MakeTarget(target, options.modeMask)) return false;
+  Fd top(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!top.ok()) return false;
+  progress.count = count;
+
+  std::vector<char> buffer(256 * 1024);
+  std::vector<char> nameBuffer(kMaxNameBytes + 2);
+  for (int i = 0; i < count; ++i) {
+    progress.index = i;
+    if (i > 0 && unzGoToNextFile(zip) != UNZ_OK) return false;
+    unz_file_info64 info{};
+    std::fill(nameBuffer.begin(), nameBuffer.end(), 0);
+    if (unzGetCurrentFileInfo64(zip, &info, nameBuffer.data(), static_cast<uLong>(nameBuffer.size() - 1), nullptr, 0,
+                                nullptr, 0) != UNZ_OK ||
+        info.size_filename > kMaxNameBytes)
+      return false;
+    const std::string name(nameBuffer.data(), info.size_filename);
+    if (!IsSafeEntryName(name)) return false;
+    const bool folder = name.back() == '/';
+    std::vector<std::string> parts = SplitName(folder ? std::string_view(name).substr(0, name.size() - 1) : name);
+    const unsigned folderMode = 0755 & options.modeMask;
+    if (folder) {
+      Fd made = EnterFolders(top.get(), parts, parts.size(), EntryMode(info, true, options.modeMask));
+      if (!made.ok()) return false;
+      continue;
+    }
+    Fd dir = EnterFolders(top.get(), parts, parts.size() - 1, folderMode);
+    if (!dir.ok() || unzOpenCurrentFile(zip) != UNZ_OK) return false;
+    if (!WriteEntry(zip, dir.get(), parts.back(), EntryMode(info, false, options.modeMask), buffer)) return false;
+  }
+  // Everything is on disk before the install is reported done: one flush
+  // of the file system costs far less than one a file.
+  if (syncfs(top.get()) != 0) return false;
+  progress.index = count;
+  return true;
+}
+
+}  // namespace ycsetup

@@ -1,0 +1,36 @@
+// Extracting a zip held in memory into a folder, as the installer lays out
+// its payload. Every entry name is checked before anything is written: an
+// absolute name, a "..", "." or empty part, a backslash or an over-long name
+// fails the whole extraction, as does a damaged entry (CRC included). Each
+// file is written under a temporary name in its own folder and renamed into
+// place, so a running program is never truncated; folders are entered without
+// following links, so nothing lands outside the target.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+
+namespace ycsetup {
+
+// Progress that another thread polls.
+struct ExtractProgress {
+  std::atomic<int> count{0};  // entries of the zip; 0 until it is open
+  std::atomic<int> index{0};  // entry being written; == count when done
+};
+
+struct ExtractOptions {
+  // Permission bits that may stay set on what is written (0755 system-wide,
+  // 0700 for one user's install).
+  unsigned modeMask = 0755;
+};
+
+// False when the name may not be written under a target folder.
+bool IsSafeEntryName(const std::string& name);
+
+// `target` is an absolute folder (created when missing). True when every
+// entry was written.
+bool ExtractZip(const void* data, size_t size, const std::string& target, ExtractProgress& progress,
+                const ExtractOptions& options = {});
+
+}  // namespace ycsetup

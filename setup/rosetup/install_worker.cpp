@@ -1,0 +1,116 @@
+#include "install_worker.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "base/paths.h"
+#include "base/shell_folders.h"
+#include "install_layout.h"
+#include "utilkit.h"
+
+CString g_strInstallDir;
+int g_bCreateDesktopLnk = 1;
+int g_bCreateStartMenuLnk = 1;
+std::atomic<HWND> g_hMainWnd{nullptr};
+ycsetup::ExtractProgress g_zipProgress;
+PayloadBytes g_payload;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void UnzipThreadProc(std::string target, std::atomic<int>* state) {
+  ycsetup::ExtractOptions options;
+  // One user's install is that user's alone: Service.ini holds the storage
+  // keys.
+  options.modeMask = yc::IsSuperUser() ? 0755 : 0700;
+  const bool ok = ycsetup::ExtractZip(g_payload.data, g_payload.size, target, g_zipProgress, options);
+  state->store(ok ? kCompressSucceeded : kCompressFailed);
+}
+
+int PercentDone() {
+  const int count = g_zipProgress.count.load();
+  if (count <= 0) return 0;
+  const int percent = static_cast<int>(static_cast<double>(g_zipProgress.index.load()) / count * 100.0);
+  return percent < 0 ? 0 : percent > 100 ? 100 : percent;
+}
+
+bool CreateShortcuts() {
+  const CString nimbrel = g_strInstallDir + CString::FromUtf8(ycsetup::kClientProgram);
+  const CString uninstall = g_strInstallDir + CString::FromUtf8(ycsetup::kUninstallProgram);
+  const CString product(ycsetup::kProductName);
+  bool ok = true;
+  if (g_bCreateDesktopLnk) ok = UK_CreateFileLnk(nimbrel, UK_GetDesktopDir() + product + u".lnk", u"", u"") && ok;
+  if (g_bCreateStartMenuLnk) {
+    const CString folder = UK_GetCommonStartMenuDir() + product + u"/";
+    ok = UK_CreateFileLnk(nimbrel, folder + product + u".lnk", u"", u"") && ok;
+    ok = UK_CreateFileLnk(uninstall, folder + ycsetup::kUninstallShortcut + u".lnk", u"", u"") && ok;
+  }
+  return ok;
+}
+
+bool WriteUninstallEntry() {
+  const CString key(ycsetup::kBrandKey);
+  const CString uninstall = g_strInstallDir + CString::FromUtf8(ycsetup::kUninstallProgram);
+  // Stored quoted, as a command line; it is only ever split into arguments,
+  // never handed to a shell.
+  return UK_SetUninstallDisplayIcon(key, g_strInstallDir + CString::FromUtf8(ycsetup::kClientProgram)) &&
+         UK_SetUninstallDisplayVersion(key, GetFileVersionText()) &&
+         UK_SetUninstallDisplayName(key, ycsetup::kProductName) &&
+         UK_SetUninstallString(key, u"\"" + uninstall + u"\"") && UK_SetUninstallPublisher(key, ycsetup::kPublisher) &&
+         UK_SetUninstallInstallLocation(key, g_strInstallDir);
+}
+
+}  // namespace
+
+bool StartUnzip(std::atomic<int>* state, const CString& target) {
+  int idle = state->load();
+  if (idle == kCompressRunning || !state->compare_exchange_strong(idle, kCompressRunning)) return false;
+  std::string native;
+  if (!yc::ToNativePath(target.str(), native)) {
+    state->store(kCompressFailed);
+    return true;
+  }
+  std::thread(UnzipThreadProc, std::move(native), state).detach();
+  return true;
+}
+
+bool RunInstall(const std::function<void(int)>& progress) {
+  std::atomic<int> state{kCompressIdle};
+  if (!StartUnzip(&state, g_strInstallDir)) return false;
+  for (;;) {
+    std::this_thread::sleep_for(500ms);
+    const int now = state.load();
+    if (now == kCompressFailed) return false;
+    if (g_zipProgress.count.load() != 0) progress(PercentDone());
+    if (now == kCompressSucceeded) break;
+  }
+  progress(100);
+  // A shortcut that cannot be written leaves a usable install behind; the
+  // uninstall entry is what makes it an install at all.
+  CreateShortcuts();
+  return WriteUninstallEntry() && WritePartnerId();
+}
+
+void InstallThreadProc() {
+  auto send = [](UINT msg, WPARAM wParam) {
+    if (HWND wnd = g_hMainWnd.load()) DuiLib::SendMessage(wnd, msg, wParam, 0);
+  };
+  if (RunInstall([&](int percent) { send(WM_SETUP_PROGRESS, static_cast<WPARAM>(percent)); })) {
+    send(WM_SETUP_DONE, 0);
+  } else {
+    CString failure(u"安装失败");
+    send(WM_SETUP_FAILED, reinterpret_cast<WPARAM>(&failure));
+  }
+}
+
+CString GetFileVersionText() {
+  return CString::FromUtf8(
+      ycsetup::VersionText(YC_FILE_VERSION_MAJOR, YC_FILE_VERSION_MINOR, YC_FILE_VERSION_BUILD, YC_FILE_VERSION_REVISION));
+}
+
+bool WritePartnerId() {
+  const int id = ycsetup::PartnerIdFor(UK_GetApplicationDir().ToUtf8());
+  return id == 0 || UK_SetInt(g_strInstallDir + u"Config.ini", u"Partner", u"ID", id);
+}

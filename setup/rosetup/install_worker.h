@@ -1,0 +1,49 @@
+// The installation itself: the payload laid out in the install folder, the
+// shortcuts, the uninstall entry and the partner id, reported to the main
+// window by three messages. Runs on a detached worker thread.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+
+#include <duilib/UIlib.h>
+
+#include "zip_extract.h"
+
+constexpr UINT WM_SETUP_PROGRESS = 0x1080;  // wParam: percent, 0..100
+constexpr UINT WM_SETUP_FAILED = 0x1081;    // wParam: address of the failure text, valid during the call
+constexpr UINT WM_SETUP_DONE = 0x1082;
+
+// The state of one extraction.
+enum EnCompressState { kCompressIdle = 0, kCompressRunning = 1, kCompressFailed = 2, kCompressSucceeded = 3 };
+
+// Written on the UI thread before the worker starts, read by it afterwards.
+extern CString g_strInstallDir;  // absolute, ending with "/"
+extern int g_bCreateDesktopLnk;
+extern int g_bCreateStartMenuLnk;
+// The main window; messages to a window that is gone return at once.
+extern std::atomic<HWND> g_hMainWnd;
+extern ycsetup::ExtractProgress g_zipProgress;
+
+// The payload zip (set at start-up from the program's own data).
+struct PayloadBytes {
+  const unsigned char* data = nullptr;
+  size_t size = 0;
+};
+extern PayloadBytes g_payload;
+
+void InstallThreadProc();
+
+// Starts the extraction of the payload into `target` on its own thread;
+// false, with no effect, while one is running.
+bool StartUnzip(std::atomic<int>* state, const CString& target);
+
+// The whole installation, reporting the percent as it goes; false when it
+// failed (the window is then told "安装失败").
+bool RunInstall(const std::function<void(int)>& progress);
+
+CString GetFileVersionText();
+// Writes the partner id for the folder RoSetup runs from; false when one
+// applies but cannot be written.
+bool WritePartnerId();

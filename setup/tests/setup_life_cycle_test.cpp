@@ -1,0 +1,247 @@
+// The suite's whole life on a real X server, in a private system root: RoSetup
+// installs it into a chosen folder with both shortcut groups; the installed
+// Nimbrel, started from its shortcut, logs in to cloudsim and opens the
+// installed Skylet; RoSetup run again offers the uninstaller, which removes
+// everything but the lesson folder, leaves a linked outside folder alone and
+// removes itself; a second uninstall without an entry deletes nothing.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/shell_folders.h"
+#include "cloudsim_harness.h"
+#include "private_x_server.h"
+#include "temp_dir.h"
+#include "utilkit.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using yctest::Eventually;
+
+pid_t Start(const std::string& program, const std::string& workDir, const std::vector<std::string>& settings,
+            const std::string& log) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0 && entry.rfind("DISPLAY=", 0) != 0) env.push_back(entry);
+  }
+  env.insert(env.end(), settings.begin(), settings.end());
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string path = program;
+  char* argv[] = {path.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+bool Exited(pid_t pid, int seconds) {
+  return Eventually([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; }, seconds);
+}
+
+std::vector<pid_t> ProcessesOf(const fs::path& program) {
+  std::vector<pid_t> running;
+  std::error_code error;
+  for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
+    std::error_code unreadable;
+    if (fs::read_symlink(process.path() / "exe", unreadable) == program)
+      running.push_back(static_cast<pid_t>(std::atoi(process.path().filename().c_str())));
+  }
+  return running;
+}
+
+// The value of a key of a launcher file.
+std::string DesktopValue(const std::string& file, const std::string& key) {
+  const std::string text = yctest::ReadFile(file);
+  const size_t at = text.find("\n" + key + "=");
+  if (at == std::string::npos) return {};
+  const size_t start = at + key.size() + 2;
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& e : fs::directory_iterator(folder, error)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Places in the layouts, from the window's top-left corner.
+constexpr int kAgreementX = 20, kAgreementY = 377;
+constexpr int kCustomSetupX = 530, kCustomSetupY = 378;
+constexpr int kSetupDirX = 200, kSetupDirY = 300;
+constexpr int kSetupX = 514, kSetupY = 369;
+constexpr int kQuickSetupX = 290, kQuickSetupY = 310;
+constexpr int kCloseX = 567, kCloseY = 13;
+constexpr int kUninstallX = 505, kUninstallY = 358;
+constexpr int kFinishX = 290, kFinishY = 358;
+constexpr int kMsgOkX = 280, kMsgOkFromBottom = 25;
+
+class SetupLifeCycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (x_.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    saved_ = getenv("YC_SYSROOT") ? getenv("YC_SYSROOT") : "";
+    setenv("YC_SYSROOT", (work_.dir() + "root").c_str(), 1);
+    fs::create_directories(work_.dir() + "home");
+    env_ = {"DISPLAY=" + x_.display(), "YC_SYSROOT=" + work_.dir() + "root", "HOME=" + work_.dir() + "home"};
+  }
+  void TearDown() override { setenv("YC_SYSROOT", saved_.c_str(), 1); }
+
+  std::string Log() const { return yctest::ReadFile(work_.file("output.log")); }
+  pid_t Run(const std::string& program, const std::string& dir, std::vector<std::string> extra = {}) {
+    extra.insert(extra.end(), env_.begin(), env_.end());
+    return Start(program, dir, extra, work_.file("output.log"));
+  }
+  void Shot(const std::string& name) {
+    if (const char* screens = getenv("YC_SCREENS_DIR")) {
+      fs::create_directories(screens);
+      x_.Screenshot(std::string(screens) + "/setup_" + name + ".png");
+    }
+  }
+
+  yctest::PrivateXServer x_;
+  yctest::TempDir work_;
+  std::string saved_;
+  std::vector<std::string> env_;
+};
+
+TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
+  const std::string rosetup = getenv("YC_ROSETUP");
+  const std::string install = work_.dir() + "apps/yaochuan/";
+  cloudsim::testing::ChildCloudSim sim;
+  ASSERT_TRUE(sim.ok()) << sim.error();
+
+  // Install into a folder of our choosing with both shortcut groups.
+  pid_t setup = Run(rosetup, work_.dir());
+  ASSERT_GT(setup, 0);
+  std::string window = x_.FindWindow("安装曜川云手机");
+  ASSERT_FALSE(window.empty()) << Log();
+  x_.ClickIn(window, kAgreementX, kAgreementY);  // unticked: the install buttons go off
+  x_.ClickIn(window, kCustomSetupX, kCustomSetupY);
+  x_.ClickIn(window, kAgreementX, kAgreementY);  // ticked again
+  x_.ClickIn(window, kCustomSetupX, kCustomSetupY);
+  x_.ClickIn(window, kSetupDirX, kSetupDirY);
+  x_.Shell("xdotool key ctrl+a type --delay 10 '" + work_.dir() + "apps'");
+  Shot("custom");
+  x_.ClickIn(window, kSetupX, kSetupY);
+  ASSERT_TRUE(Eventually([] { return !UK_GetUninstallInstallLocation(u"yaochuan").IsEmpty(); }, 60)) << Log();
+  EXPECT_EQ(UK_GetUninstallInstallLocation(u"yaochuan"), CString::FromUtf8(install));
+  Shot("finished");
+  x_.ClickIn(window, kCloseX, kCloseY);
+  ASSERT_TRUE(Exited(setup, 20));
+  for (const char* program : {"Nimbrel", "Uninstall", "Skylet/Skylet", "libycuicore.so", "libycduilib.so"})
+    EXPECT_EQ(access((install + program).c_str(), program[0] == 'l' ? R_OK : X_OK), 0) << program;
+  EXPECT_NE(yctest::ReadFile(install + "Skylet/config.ini").find("picture_quality=2"), std::string::npos);
+
+  // The installed Nimbrel from its shortcut: login, a tile, the installed viewer.
+  const std::string desktop = yc::ShellFolderPath(yc::ShellFolder::kDesktop) + "曜川云手机.desktop";
+  const std::string menu = yc::ShellFolderPath(yc::ShellFolder::kStartMenu) + "曜川云手机/";
+  const std::string exec = DesktopValue(desktop, "Exec");
+  ASSERT_EQ(exec, install + "Nimbrel") << yctest::ReadFile(desktop);
+  EXPECT_EQ(DesktopValue(menu + "卸载曜川云手机.desktop", "Exec"), install + "Uninstall");
+  const pid_t nimbrel = Run(exec, DesktopValue(desktop, "Path"), {"YC_SERVICE_URL=" + sim.base_url()});
+  ASSERT_GT(nimbrel, 0);
+  const std::string login = x_.FindWindow("登录曜川云手机");
+  if (login.empty()) kill(nimbrel, SIGKILL);
+  ASSERT_FALSE(login.empty()) << Log();
+  x_.ClickIn(login, 500, 145);
+  x_.Shell("xdotool type --delay 20 demo");
+  x_.ClickIn(login, 500, 189);
+  x_.Shell("xdotool type --delay 20 demo123");
+  x_.ClickIn(login, 500, 233);
+  const std::string main = x_.FindWindow("曜川云手机");
+  if (main.empty()) kill(nimbrel, SIGKILL);
+  ASSERT_FALSE(main.empty()) << Log();
+  x_.ClickIn(main, 29, 147);  // the first group's check box
+  const fs::path skylet = install + "Skylet/Skylet";
+  const bool viewing = Eventually(
+      [&] {
+        x_.ClickIn(main, 380, 250);  // the first tile
+        return Eventually([&] { return ProcessesOf(skylet).size() == 1; }, 5);
+      },
+      60);
+  Shot("viewer");
+  kill(nimbrel, SIGKILL);
+  waitpid(nimbrel, nullptr, 0);
+  ASSERT_TRUE(viewing) << "the installed Skylet never ran\n" << Log();
+  for (pid_t viewer : ProcessesOf(skylet)) kill(viewer, SIGKILL);
+  ASSERT_TRUE(Eventually([&] { return ProcessesOf(skylet).empty(); }, 20));
+
+  // Local data the uninstaller keeps, and a link out of the install folder.
+  fs::create_directories(install + "lesson");
+  yctest::WriteFile(install + "lesson/notes.txt", "mine");
+  ASSERT_EQ(UK_SetRegistryProgram(u"yaochuan", u"LessonDir", CString::FromUtf8(install + "lesson/")), 1);
+  fs::create_directories(work_.dir() + "outside");
+  yctest::WriteFile(work_.dir() + "outside/precious", "keep");
+  fs::create_directory_symlink(work_.dir() + "outside", install + "link-out");
+
+  // RoSetup again: the already-installed prompt starts the uninstaller.
+  setup = Run(rosetup, work_.dir());
+  window = x_.FindWindow("安装曜川云手机");
+  ASSERT_FALSE(window.empty()) << Log();
+  x_.ClickIn(window, kQuickSetupX, kQuickSetupY);
+  const std::string box = x_.FindWindow("SetupMsgWnd");
+  ASSERT_FALSE(box.empty()) << Log();
+  Shot("already_installed");
+  const std::string geometry = x_.Shell("xdotool getwindowgeometry --shell " + box);
+  const int boxHeight = std::stoi(geometry.substr(geometry.find("HEIGHT=") + 7));
+  EXPECT_EQ(boxHeight, 144);
+  x_.ClickIn(box, kMsgOkX, boxHeight - kMsgOkFromBottom);
+  ASSERT_TRUE(Exited(setup, 20));
+  std::string uninstall = x_.FindWindow("卸载曜川云手机");
+  ASSERT_FALSE(uninstall.empty()) << Log();
+  x_.ClickIn(uninstall, kUninstallX, kUninstallY);
+  ASSERT_TRUE(Eventually([&] { return !fs::exists(install + "Nimbrel"); }, 60)) << Log();
+  // The finish page comes when the worker is done; its button removes the
+  // uninstaller and ends it.
+  EXPECT_TRUE(Eventually(
+      [&] {
+        x_.ClickIn(uninstall, kFinishX, kFinishY);
+        return x_.WaitUntilGone("卸载曜川云手机", 2);
+      },
+      60));
+  EXPECT_TRUE(Eventually([&] { return !fs::exists(install + "Uninstall"); }, 20));
+  EXPECT_EQ(Names(install), std::vector<std::string>{"lesson"});
+  EXPECT_EQ(yctest::ReadFile(install + "lesson/notes.txt"), "mine");
+  EXPECT_EQ(yctest::ReadFile(work_.dir() + "outside/precious"), "keep");
+  EXPECT_FALSE(fs::exists(desktop));
+  EXPECT_FALSE(fs::exists(menu));
+  EXPECT_TRUE(UK_GetUninstallInstallLocation(u"yaochuan").IsEmpty());
+
+  // A second uninstall, with the entry gone, deletes nothing, itself included.
+  const std::string spare = std::string(getenv("YC_DIST_DIR")) + "/Uninstall";
+  const pid_t second = Run(spare, work_.dir());
+  uninstall = x_.FindWindow("卸载曜川云手机");
+  ASSERT_FALSE(uninstall.empty()) << Log();
+  x_.ClickIn(uninstall, kUninstallX, kUninstallY);
+  EXPECT_TRUE(Eventually(
+      [&] {
+        x_.ClickIn(uninstall, kFinishX, kFinishY);
+        return waitpid(second, nullptr, WNOHANG) == second;
+      },
+      60));
+  EXPECT_TRUE(fs::exists(spare));
+  EXPECT_EQ(Names(install), std::vector<std::string>{"lesson"});
+  EXPECT_EQ(yctest::ReadFile(work_.dir() + "outside/precious"), "keep");
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The installer's windows offscreen: the agreement box switching both
+// install buttons, the progress kept within 0..100, Esc never closing the
+// program's window, the folder text refused when relative, the message box's
+// size and keys, and the already-installed prompt starting the installed
+// uninstaller.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QByteArray>
+
+#include <filesystem>
+
+#include <duilib/UIlib.h>
+#include <uicore/dispatch.h>
+#include <uicore/testhook.h>
+
+#include "install_worker.h"
+#include "main_wnd.h"
+#include "msg_wnd.h"
+#include "setup_skin.h"
+#include "temp_dir.h"
+#include "utilkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace hook = uicore::testhook;
+
+DuiLib::CControlUI* Control(uicore::Window& window, const char16_t* name) {
+  auto* w = dynamic_cast<DuiLib::WindowImplBase*>(&window);
+  return w ? w->GetPaintManager().FindControl(name) : nullptr;
+}
+
+int WindowHeight(uicore::Window& window) {
+  RECT rc{};
+  DuiLib::GetWindowRect(window.GetHWND(), &rc);
+  return rc.bottom - rc.top;
+}
+
+// The skin a program embeds, registered from the file the build made.
+void UseSkin(const char* module, const char* variable) {
+  static std::vector<std::string> kept;
+  kept.push_back(yctest::ReadFile(getenv(variable)));
+  ycsetup::RegisterSkin(module, reinterpret_cast<const unsigned char*>(kept.back().data()), kept.back().size());
+  ASSERT_TRUE(ycsetup::LoadSkin(module));
+}
+
+class SetupWindows : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    uicore::EnsureApplication();
+  }
+  void TearDown() override {
+    hook::ClearModalHandlers();
+    DuiLib::CPaintManagerUI::Term();
+  }
+};
+
+// A RoSetup main window, shown.
+uicore::Window* OpenRoSetup() {
+  auto* wnd = new ::CMainWnd;
+  if (!wnd->Create(nullptr, u"MianWnd", 0x10CF0000, 0x100)) return nullptr;
+  wnd->ShowWindow(true);
+  return hook::FindWindow("MainWnd");
+}
+
+TEST_F(SetupWindows, AgreementSwitchesBothInstallButtonsAndEscKeepsTheWindow) {
+  UseSkin("RoSetup", "YC_ROSETUP_SKIN");
+  uicore::Window* w = OpenRoSetup();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(DuiLib::GetWindowText(w->GetHWND()), CString(u"安装曜川云手机"));
+  EXPECT_FALSE(Control(*w, u"BtnUserManual")->IsVisible());
+  auto* agreement = Control(*w, u"ChkUserAgreement");
+  for (bool ticked : {false, true}) {
+    hook::Click(agreement);
+    EXPECT_EQ(Control(*w, u"BtnQuickSetup")->IsEnabled(), ticked);
+    EXPECT_EQ(Control(*w, u"BtnCustomSetup")->IsEnabled(), ticked);
+  }
+  hook::PressKey(w, DuiLib::VK_ESCAPE);
+  EXPECT_EQ(hook::FindWindow("MainWnd"), w);
+
+  // Progress out of range is kept within 0..100.
+  for (auto [sent, shown] : {std::pair{150, u"100%"}, std::pair{-5, u"0%"}, std::pair{42, u"42%"}}) {
+    DuiLib::SendMessage(w->GetHWND(), WM_SETUP_PROGRESS, static_cast<WPARAM>(sent), 0);
+    EXPECT_EQ(Control(*w, u"LblProg")->GetText(), CString(shown));
+  }
+  DuiLib::SendMessage(w->GetHWND(), DuiLib::WM_CLOSE, 0, 0);
+}
+
+TEST_F(SetupWindows, ARelativeFolderIsRefusedWithAMessage) {
+  UseSkin("RoSetup", "YC_ROSETUP_SKIN");
+  uicore::Window* w = OpenRoSetup();
+  ASSERT_NE(w, nullptr);
+  Control(*w, u"EdtSetupDir")->SetText(u"apps/here");
+  CString said;
+  hook::WhenModal([&](uicore::Window& box) {
+    said = Control(box, u"LblText")->GetText();
+    hook::PressKey(&box, DuiLib::VK_RETURN);
+  });
+  hook::Click(Control(*w, u"BtnSetup"));
+  EXPECT_FALSE(said.IsEmpty());
+  EXPECT_EQ(static_cast<DuiLib::CTabLayoutUI*>(Control(*w, u"TabSetupPanel"))->GetCurSel(), 0);
+  DuiLib::SendMessage(w->GetHWND(), DuiLib::WM_CLOSE, 0, 0);
+}
+
+TEST_F(SetupWindows, MessageBoxGrowsWithItsLinesAndAnswersOneToItsKeys) {
+  UseSkin("RoSetup", "YC_ROSETUP_SKIN");
+  uicore::Window* w = OpenRoSetup();
+  ASSERT_NE(w, nullptr);
+  struct Case {
+    const char16_t* text;
+    int height;
+    int key;
+  } cases[] = {{u"安装失败", 122, DuiLib::VK_RETURN}, {u"您的电脑已安装曜川，需卸载之后才能再次安装", 144, 0}};
+  for (const Case& c : cases) {
+    int height = 0;
+    hook::WhenModal([&](uicore::Window& box) {
+      height = WindowHeight(box);
+      if (c.key) hook::PressKey(&box, c.key);
+      else hook::Click(Control(box, u"BtnOK"));
+    });
+    EXPECT_EQ(ShowMessageBox(w->GetHWND(), c.text), 1);
+    EXPECT_EQ(height, c.height);
+  }
+  DuiLib::SendMessage(w->GetHWND(), DuiLib::WM_CLOSE, 0, 0);
+}
+
+TEST_F(SetupWindows, AnExistingInstallOffersItsUninstaller) {
+  UseSkin("RoSetup", "YC_ROSETUP_SKIN");
+  yctest::TempDir dir;
+  const std::string install = dir.dir() + "yaochuan/";
+  fs::create_directories(install);
+  yctest::WriteFile(install + "Uninstall", "#!/bin/sh\ntouch started\n");
+  fs::permissions(install + "Uninstall", fs::perms(0755));
+  ASSERT_EQ(UK_SetUninstallInstallLocation(u"yaochuan", CString::FromUtf8(install)), 1);
+
+  uicore::Window* w = OpenRoSetup();
+  ASSERT_NE(w, nullptr);
+  CString said;
+  hook::WhenModal([&](uicore::Window& box) {
+    said = Control(box, u"LblText")->GetText();
+    hook::Click(Control(box, u"BtnClose"));
+  });
+  hook::Click(Control(*w, u"BtnQuickSetup"));
+  EXPECT_EQ(said, CString(u"您的电脑已安装曜川，需卸载之后才能再次安装"));
+  EXPECT_TRUE(hook::WaitUntil([&] { return fs::exists(install + "started"); }, 20000));
+  EXPECT_TRUE(hook::WaitUntil([] { return hook::FindWindow("MainWnd") == nullptr; }));
+  UK_DelUninstall(u"yaochuan");
+}
+
+TEST_F(SetupWindows, ClosingDuringTheInstallLeavesTheWorkerNoWindowToTouch) {
+  UseSkin("RoSetup", "YC_ROSETUP_SKIN");
+  yctest::TempDir dir;
+  // The installer's own payload, which takes a moment to lay out.
+  static const std::string payload = yctest::ReadFile(getenv("YC_ROSETUP_PAYLOAD"));
+  ASSERT_FALSE(payload.empty());
+  g_payload = {reinterpret_cast<const unsigned char*>(payload.data()), payload.size()};
+  uicore::Window* w = OpenRoSetup();
+  ASSERT_NE(w, nullptr);
+  Control(*w, u"EdtSetupDir")->SetText(CString::FromUtf8(dir.dir()));
+  hook::Click(Control(*w, u"BtnQuickSetup"));
+  EXPECT_EQ(static_cast<DuiLib::CTabLayoutUI*>(Control(*w, u"TabSetupPanel"))->GetCurSel(), 2);
+  hook::Click(Control(*w, u"BtnClose"));
+  EXPECT_TRUE(hook::WaitUntil([] { return hook::FindWindow("MainWnd") == nullptr; }));
+  // The worker goes on to its end, its messages finding no window.
+  EXPECT_TRUE(hook::WaitUntil([] { return !UK_GetUninstallInstallLocation(u"yaochuan").IsEmpty(); }, 60000));
+  EXPECT_TRUE(fs::exists(dir.dir() + "yaochuan/Nimbrel"));
+  UK_DelUninstall(u"yaochuan");
+}
+
+}  // namespace

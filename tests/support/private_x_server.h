@@ -1,0 +1,48 @@
+// A private Xvfb for a test that drives real programs, and the xdotool
+// calls such a test makes on it: find a window by title, click at a place
+// of a window, wait generously for a condition.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace yctest {
+
+class PrivateXServer {
+ public:
+  // Starts Xvfb on a display number no other server holds; display() is
+  // empty when none could be started.
+  PrivateXServer();
+  ~PrivateXServer();
+  PrivateXServer(const PrivateXServer&) = delete;
+  PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+  const std::string& display() const { return display_; }
+
+  // Runs a command with DISPLAY set to this server and returns its output.
+  std::string Shell(const std::string& command) const;
+  // The first visible window titled exactly `title`, waiting up to `seconds`;
+  // empty when none showed.
+  std::string FindWindow(const std::string& title, int seconds = 40) const;
+  bool WaitUntilGone(const std::string& title, int seconds = 20) const;
+  // The window's top-left corner on the screen.
+  void Origin(const std::string& window, int& x, int& y) const;
+  // A left click at a place of the window, given from its top-left corner.
+  void ClickIn(const std::string& window, int dx, int dy) const;
+  void Screenshot(const std::string& png) const;
+
+ private:
+  bool Ready(const std::string& display);
+  void Stop();
+
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// Polls `done` every 100 ms until it holds or `seconds` passed.
+bool Eventually(const std::function<bool()>& done, int seconds);
+
+}  // namespace yctest
