@@ -1,14 +1,18 @@
 #include "run_main_wnd.h"
 
 #include "main_wnd.h"
+#include "message_center_wnd.h"
 #include "modal_dialogs.h"
+#include "personal_center_wnd.h"
+#include "select_phone_group_wnd.h"
+#include "upload_file_wnd.h"
 #include "workers/preview_refresh.h"
 #include "workers/viewer_launch.h"
 
 // The main window with the dialogs, the viewer hand-over and the preview
-// refresh the client has. Windows it does not have yet (buy, upload, message
-// centre, personal centre, purchase history, authorization, device
-// initialisation, group picker) are left empty: their commands do nothing.
+// refresh the client has. Windows it does not have yet (buy, purchase
+// history, authorization, device initialisation) are left empty: their
+// commands do nothing.
 int RunMainWnd() {
   MainWndCalls calls;
   calls.showPrompt = ShowPrompt;
@@ -18,5 +22,9 @@ int RunMainWnd() {
   calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones) {
     StartPreviewRefresh(window, message, std::move(phones));
   };
+  calls.showUploadFileWnd = ShowUploadFileWnd;
+  calls.showMessageCenterWnd = ShowMessageCenterWnd;
+  calls.showPersonalCenterWnd = ShowPersonalCenterWnd;
+  calls.showSelectPhoneGroupWnd = ShowSelectPhoneGroupWnd;
   return RunMainWndWith(calls);
 }

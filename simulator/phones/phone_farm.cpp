@@ -115,6 +115,17 @@ void PhoneFarm::SetRebootDuration(std::chrono::milliseconds duration) {
   rebootDuration_ = duration;
 }
 
+void PhoneFarm::FileReceived(const std::string& padCode, const ReceivedFile& file) {
+  Json::Value entry(Json::objectValue);
+  entry["kind"] = "file";
+  entry["name"] = file.name;
+  entry["size"] = Json::UInt64(file.size);
+  entry["sha256"] = file.sha256;
+  entry["installed"] = file.installed;
+  log_->Write(padCode, entry);
+  if (auto phone = Find(padCode)) phone->ShowReceivedFile(file.name);
+}
+
 std::vector<std::string> PhoneFarm::InputLines(const std::string& padCode) const { return log_->Lines(padCode); }
 
 void PhoneFarm::SetInputObserver(InputObserver observer) { log_->SetObserver(std::move(observer)); }

@@ -79,6 +79,8 @@ void PhoneScreen::Draw(const ScreenState& state, cv::Mat& panel) {
   y += line;
   Text(layout_, "clip: " + Printable(state.clipboard, 32), left, y, 1.3 * scale, white, std::max(1, int(2 * scale)));
   y += line;
+  Text(layout_, "file: " + Printable(state.lastFile, 32), left, y, 1.3 * scale, white, std::max(1, int(2 * scale)));
+  y += line;
   Text(layout_, std::string(landscape ? "landscape " : "portrait ") + state.levelText, left, y, 1.0 * scale, white,
        std::max(1, int(2 * scale)));
 

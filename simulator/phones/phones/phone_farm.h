@@ -60,6 +60,16 @@ class PhoneFarm {
   bool SetDelay(const std::string& padCode, std::chrono::milliseconds delay);  // on every message sent
   void SetRebootDuration(std::chrono::milliseconds duration);
 
+  // A file pushed to a phone: logged as a "file" line (also for a phone that
+  // is not running) and shown on a running phone's screen.
+  struct ReceivedFile {
+    std::string name;
+    uint64_t size = 0;
+    std::string sha256;
+    bool installed = false;  // an .apk, installed on arrival
+  };
+  void FileReceived(const std::string& padCode, const ReceivedFile& file);
+
   // The JSON lines one phone logged, oldest first.
   std::vector<std::string> InputLines(const std::string& padCode) const;
   // Called with (phone code, line) on the phone's thread as each line is

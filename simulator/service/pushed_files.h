@@ -1,0 +1,23 @@
+// Files the relay pushes to phones: the phone fetches the address from the
+// object storage on this machine, streaming it (never whole in memory) into
+// its own folder when the service keeps files on disk, and hashing it on the
+// way. Each phone then records what it received.
+#pragma once
+
+#include "service_context.h"
+
+#include <string>
+#include <vector>
+
+namespace cloudsim {
+
+// Fetches `url` once and hands it to each phone of `codes` as `name`; false
+// when the address is not on this machine or the fetch failed.
+bool PushFileToPhones(ServiceContext& ctx, const std::string& url, const std::string& name,
+                      const std::vector<std::string>& codes);
+
+// The name a phone keeps a pushed file under: the last part of `name`
+// (either separator), "file" when that is empty, "." or "..".
+std::string PhoneFileName(const std::string& name);
+
+}  // namespace cloudsim
