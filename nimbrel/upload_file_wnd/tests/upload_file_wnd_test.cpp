@@ -119,6 +119,7 @@ class UploadWindowTest : public ToolWindowTest {
     uicore::ScriptChooserAnswer(QString::fromStdString(file));
     ClickOn(w, "Btn_SelectFile");
     EXPECT_EQ(Text(w, "REdt_SelectFile"), file);
+    SaveScreenshot(w, "upload_file.png");
     ClickOn(w, "Btn_Upload");
     EXPECT_EQ(TabPage(w), 1);
     EXPECT_TRUE(IsSelected(w, "Chk_Queue"));
@@ -139,6 +140,7 @@ TEST_F(UploadWindowTest, AChineseNamedFileReachesBothPhonesWhole) {
     // The boxes keep their texts for a further file.
     EXPECT_EQ(Text(w, "REdt_SelectPhone"), "云手机01; 工作机A; ");
     EXPECT_EQ(Text(w, "REdt_SelectFile"), file);
+    SaveScreenshot(w, "upload_file_queue.png");
     ClickOn(w, "Chh_Result");
     SaveScreenshot(w, "upload_file_history.png");
 
