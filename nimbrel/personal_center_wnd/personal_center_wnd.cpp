@@ -198,4 +198,18 @@ LRESULT CPersonalCenterWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM
   return 0;
 }
 
+void CPersonalCenterWnd::Notify(TNotifyUI& msg) {
+  if (msg.sType == DUI_MSGTYPE_RETURN) {
+    CControlUI* box = msg.pSender;
+    if (box == m_pREdtPersonalNickname) {
+      ChangeNickname();
+    } else if (box == m_pREdtPasswordNew || box == m_pREdtPasswordNewAgain || box == m_pREdtPasswordVerifyCode) {
+      SetPassword();
+    } else if (box == m_pREdtBindPhone || box == m_pREdtBindVerifyCode) {
+      BindPhone();
+    }
+  }
+  WindowImplBase::Notify(msg);
+}
+
 void ShowPersonalCenterWnd(HWND parent) { RunModal(new CPersonalCenterWnd, parent, u"PersonalCenterWnd"); }

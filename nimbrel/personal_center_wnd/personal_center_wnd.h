@@ -21,6 +21,8 @@ class CPersonalCenterWnd : public DuiLib::WindowImplBase {
   void OnFinalMessage(HWND hWnd) override;
   void InitWindow() override;
   void OnClick(DuiLib::TNotifyUI& msg) override;
+  // Enter in a box presses the "确认" of its page.
+  void Notify(DuiLib::TNotifyUI& msg) override;
   DuiLib::CDuiString GetSkinFile() override { return u"XML_PERSONAL_CENTER_WND"; }
   LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
   LRESULT OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;

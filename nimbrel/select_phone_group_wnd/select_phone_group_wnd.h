@@ -21,6 +21,8 @@ class CSelectPhoneGroupWnd : public DuiLib::WindowImplBase {
   void OnFinalMessage(HWND hWnd) override;
   void InitWindow() override;
   void OnClick(DuiLib::TNotifyUI& msg) override;
+  // Enter confirms, as "确定" does.
+  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
   DuiLib::CDuiString GetSkinFile() override { return u"XML_SELECT_PHONE_GROUP_WND"; }
 
  private:

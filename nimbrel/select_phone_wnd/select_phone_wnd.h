@@ -33,6 +33,8 @@ class CSelectPhoneWnd : public DuiLib::WindowImplBase {
   void OnFinalMessage(HWND hWnd) override;
   void InitWindow() override;
   void OnClick(DuiLib::TNotifyUI& msg) override;
+  // Enter confirms, as "确定" does.
+  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
   DuiLib::CDuiString GetSkinFile() override { return u"XML_SELECT_PHONE_WND"; }
   void Notify(DuiLib::TNotifyUI& msg) override;
 

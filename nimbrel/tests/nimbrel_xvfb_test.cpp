@@ -557,9 +557,17 @@ TEST_F(NimbrelOnX, UploadSendsAChineseNamedFileToTwoPhones) {
   ClickAt(dialog, 455, 153);
   const std::string chooser = FindWindow("选择文件");
   ASSERT_FALSE(chooser.empty());
-  TypeText(source.string());
-  Shell("xdotool key Return");
-  EXPECT_TRUE(WaitUntilGone("选择文件"));
+  // A character the typist dropped makes the chooser say the file is not
+  // there; its box is dismissed and the path typed afresh.
+  bool chosen = false;
+  for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+    Shell("xdotool key ctrl+a");
+    TypeText(source.string());
+    Shell("xdotool key Return");
+    chosen = Eventually([] { return WindowsTitled("选择文件").empty(); }, 5);
+    if (!chosen) Shell("xdotool key Return");
+  }
+  ASSERT_TRUE(chosen) << "the chooser did not take " << source;
   ClickAt(dialog, 265, 367);
 
   std::vector<Json::Value> received[2];

@@ -7,6 +7,7 @@
 #include <json/json.h>
 
 #include <QDir>
+#include <QLineEdit>
 #include <QImage>
 #include <cstdlib>
 #include <functional>
@@ -44,6 +45,15 @@ inline void Type(Window& w, const char* name, const std::string& text) {
   uicore::Element* e = uicore::testhook::FindControl(&w, name);
   ASSERT_NE(e, nullptr) << name;
   uicore::testhook::TypeText(e, QString::fromStdString(text));
+}
+
+// Enter pressed in a one-line box.
+inline void PressEnterIn(Window& w, const char* name) {
+  uicore::Element* e = uicore::testhook::FindControl(&w, name);
+  ASSERT_NE(e, nullptr) << name;
+  auto* line = e->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_NE(line, nullptr) << name;
+  Q_EMIT line->returnPressed();
 }
 
 inline bool IsSelected(Window& w, const char* name) {

@@ -186,4 +186,10 @@ LRESULT CUploadFileWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BO
   return 0;
 }
 
+LRESULT CUploadFileWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
+  if (wParam != static_cast<WPARAM>(VK_RETURN)) return WindowImplBase::ResponseDefaultKeyEvent(wParam);
+  if (m_pTabView && m_pTabView->GetCurSel() == kPageUpload) Upload();
+  return 1;
+}
+
 void ShowUploadFileWnd(HWND parent) { RunModal(new CUploadFileWnd, parent, u"UploadFileWnd"); }

@@ -29,6 +29,8 @@ class CUploadFileWnd : public DuiLib::WindowImplBase {
   void OnClick(DuiLib::TNotifyUI& msg) override;
   DuiLib::CDuiString GetSkinFile() override { return u"XML_UPLOAD_FILE_WND"; }
   LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+  // Enter on the first page presses "立即上传".
+  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
 
  private:
   void ShowPage(int page);

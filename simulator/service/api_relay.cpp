@@ -96,7 +96,8 @@ void TaskInfo(ServiceContext& ctx, const Json::Value& params, const std::string&
       item["taskId"] = Json::Int64(id);
       item["padCode"] = it->second.padcode;
       if (act == "command/pad/screenshot") item["url"] = it->second.url;
-      else item["taskStatus"] = it->second.delivered ? 3 : -1;  // 3: done, -1: the file could not be fetched
+      // 1: on its way, 3: done, -1: the file could not be fetched
+      else item["taskStatus"] = it->second.pending ? 1 : it->second.delivered ? 3 : -1;
       list.append(item);
     }
     return true;
@@ -111,18 +112,34 @@ void FileUpload(ServiceContext& ctx, const Json::Value& params, int64_t account,
   if (!params["fileUrl"].isString() || !params["fileName"].isString())
     return Refuse(res, kVendorBadRequest, "fileUrl无效");
   const std::string url = params["fileUrl"].asString();
-  const bool fetched = PushFileToPhones(ctx, url, params["fileName"].asString(), codes);
+  const std::string name = params["fileName"].asString();
   Json::Value list(Json::arrayValue);
+  std::vector<int64_t> tasks;
   for (const auto& code : codes) {
     const int64_t task = ctx.store.With([&](StoreData& d) {
-      d.relay_events.push_back("fileupload " + code + " " + params["fileName"].asString());
-      return d.AddTask(RelayTask{"command/pad/fileupload", code, url, fetched});
+      d.relay_events.push_back("fileupload " + code + " " + name);
+      RelayTask pending{"command/pad/fileupload", code, url};
+      pending.pending = true;
+      return d.AddTask(pending);
     });
+    tasks.push_back(task);
     Json::Value item;
     item["taskId"] = Json::Int64(task);
     item["padCode"] = code;
     list.append(item);
   }
+  // The phones fetch the file after the answer, however large it is.
+  ctx.pushes.Start([&ctx, url, name, codes, tasks] {
+    const bool fetched = PushFileToPhones(ctx, url, name, codes);
+    ctx.store.With([&](StoreData& d) {
+      for (int64_t id : tasks) {
+        auto it = d.tasks.find(id);
+        if (it == d.tasks.end()) continue;
+        it->second.pending = false;
+        it->second.delivered = fetched;
+      }
+    });
+  });
   VendorReply(res, kVendorOk, "ok", list);
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "api_common.h"
+#include "service_context.h"
 
 namespace cloudsim {
 
@@ -117,6 +118,34 @@ std::string PhoneFileName(const std::string& name) {
   std::string last = cut == std::string::npos ? name : name.substr(cut + 1);
   if (last.empty() || last == "." || last == "..") return "file";
   return last;
+}
+
+void PushWorkers::Start(std::function<void()> work) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // Threads whose push has ended are joined here, so their count stays small.
+  for (auto it = workers_.begin(); it != workers_.end();) {
+    if (!it->done->load()) {
+      ++it;
+      continue;
+    }
+    it->thread.join();
+    it = workers_.erase(it);
+  }
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  workers_.push_back({std::thread([work = std::move(work), done] {
+                        work();
+                        done->store(true);
+                      }),
+                      done});
+}
+
+void PushWorkers::JoinAll() {
+  std::vector<Worker> workers;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    workers.swap(workers_);
+  }
+  for (Worker& worker : workers) worker.thread.join();
 }
 
 bool PushFileToPhones(ServiceContext& ctx, const std::string& url, const std::string& name,

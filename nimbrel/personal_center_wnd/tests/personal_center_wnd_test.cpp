@@ -103,7 +103,10 @@ TEST_F(PersonalCenterTest, ChangesReachTheServiceWhole) {
   Run(new CPersonalCenterWnd, u"PersonalCenterWnd", [&](Window& w) {
     Control(w, "REdt_PersonalNickname")->SetText(u"");
     Type(w, "REdt_PersonalNickname", nickname);
-    EXPECT_EQ(NoticeOf(w, "Btn_PersonalOK"), "修改昵称成功");
+    std::vector<std::string> notices;
+    AnswerNextMessage(notices);
+    PressEnterIn(w, "REdt_PersonalNickname");  // as "确认" does
+    EXPECT_EQ(notices, std::vector<std::string>{"修改昵称成功"});
 
     ClickOn(w, "Chk_Password");
     Type(w, "REdt_PasswordNew", "new\"pass\\1");

@@ -63,7 +63,7 @@ TEST_F(PickerTest, GroupPickerWritesOnlyAConfirmedChoice) {
 
   const int chosen = Run(new CSelectPhoneGroupWnd(&group), u"SelectPhoneGroupWnd", [&](Window& w) {
     dynamic_cast<DuiLib::CComboUI*>(Control(w, "Cmb_PhoneGroup"))->SelectItem(2);
-    ClickOn(w, "Btn_OK");
+    uicore::testhook::PressKey(&w, DuiLib::VK_RETURN);  // as "确定" does
   });
   EXPECT_EQ(chosen, 1);
   EXPECT_EQ(group.id.ToUtf8(), "3");

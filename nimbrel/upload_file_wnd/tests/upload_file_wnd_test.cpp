@@ -159,7 +159,9 @@ TEST_F(UploadWindowTest, AChineseNamedFileReachesBothPhonesWhole) {
   });
   const std::string sha256 = Sha256Of(file);
   for (const char* padcode : {"AC21010010001", "AC21010010007"}) {
-    const std::vector<Json::Value> files = ReceivedFiles(padcode);
+    // The phone fetches the file after the relay has answered.
+    std::vector<Json::Value> files;
+    EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return !(files = ReceivedFiles(padcode)).empty(); }, 60000));
     ASSERT_EQ(files.size(), 1u) << padcode;
     EXPECT_EQ(files[0]["name"], "测试 安装包.apk");
     EXPECT_EQ(files[0]["size"].asUInt64(), kFileBytes);
@@ -209,7 +211,11 @@ TEST_F(UploadWindowTest, UploadIsRefusedBeforeAnythingStarts) {
       }
       std::vector<std::string> notices;
       AnswerNextMessage(notices);
-      ClickOn(w, "Btn_Upload");
+      if (c.pickPhones) {
+        ClickOn(w, "Btn_Upload");
+      } else {
+        uicore::testhook::PressKey(&w, DuiLib::VK_RETURN);  // Enter presses "立即上传"
+      }
       EXPECT_EQ(notices, std::vector<std::string>{c.notice}) << c.file;
       EXPECT_TRUE(Uploader(w).Jobs().empty());
       EXPECT_TRUE(Rows(w, "List_Queue").empty());

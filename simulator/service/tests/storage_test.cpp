@@ -9,7 +9,9 @@
 
 #include "pushed_files.h"
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace cloudsim::testing {
 namespace {
@@ -59,9 +61,15 @@ TEST_F(StorageTest, PushedFileIsFetchedFromTheStoragePort) {
                              url + R"(\", \"fileName\":\"tool.apk\",\"autoInstall\":1}"})";
     ApiAnswer a = api_.Post("api/Vcore/vCore", push);
     ASSERT_EQ(a.json["data"]["code"], 0) << a.body;
-    ApiAnswer info = api_.Post("api/Vcore/vCore", R"({"act":"command/pad/fileupload-info","auth_ver":3, "params":"{\"taskIds\":[\")" +
-                                                      a.json["data"]["data"][0]["taskId"].asString() + R"(\"]}"})");
-    EXPECT_EQ(info.json["data"]["data"][0]["taskStatus"], status) << url;
+    // The phone fetches after the answer: 1 while the file is on its way.
+    int taskStatus = 1;
+    for (int poll = 0; poll < 200 && taskStatus == 1; ++poll) {
+      if (poll > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ApiAnswer info = api_.Post("api/Vcore/vCore", R"({"act":"command/pad/fileupload-info","auth_ver":3, "params":"{\"taskIds\":[\")" +
+                                                        a.json["data"]["data"][0]["taskId"].asString() + R"(\"]}"})");
+      taskStatus = info.json["data"]["data"][0]["taskStatus"].asInt();
+    }
+    EXPECT_EQ(taskStatus, status) << url;
   }
   // The phone logged each file it received; a missing one reached it not.
   httplib::Client admin("127.0.0.1", sim_.admin_port());
