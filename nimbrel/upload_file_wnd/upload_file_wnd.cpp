@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <initializer_list>
+#include <memory>
 
 #include "modal_dialogs.h"
 #include "select_phone_wnd.h"
