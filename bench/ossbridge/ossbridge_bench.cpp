@@ -1,17 +1,25 @@
-// Measures a storage put through Ossbridge beside a bare libcurl PUT of the
-// same file with the same signed headers, against the simulated store on
-// loopback, and the process's peak memory. Prints figures; asserts nothing.
+// Storage puts through Ossbridge beside a bare libcurl PUT of the same file
+// with the same signed headers, into cloudsim's object storage (a child
+// process keeping objects on disk, so this process is the client alone).
+// Prints throughput, the ratio to the reference beside its goal, where the
+// difference goes (the Content-MD5 pass), and the client's peak memory.
+// Asserts nothing.
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "cloudsim_harness.h"
 #include "ossbridge.h"
 #include "request_signing.h"
 #include "storage/object_store.h"
@@ -20,8 +28,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
+constexpr double kGoalRatio = 0.9;
+constexpr int kRounds = 3;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 long PeakResidentMiB() {
@@ -38,22 +52,17 @@ size_t ReadFd(char* buffer, size_t size, size_t count, void* fd) {
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 // The reference: one signed PUT with libcurl's defaults, read straight
-// from the file.
-bool BarePut(const std::string& endpoint, const std::string& key, const std::string& path,
-             int64_t size) {
-  ossbridge::SignedParts parts{"PUT",
-                               "",
-                               "application/octet-stream",
-                               ossbridge::HttpDate(std::time(nullptr)),
-                               {{"x-oss-object-acl", "public-read"}},
-                               "/yaochuan/" + key};
+// from the file, without a Content-MD5 (so without its hashing pass).
+bool BarePut(const std::string& endpoint, const std::string& key, const std::string& path, int64_t size) {
+  ossbridge::SignedParts parts{"PUT", "", "application/octet-stream", ossbridge::HttpDate(std::time(nullptr)),
+                               {{"x-oss-object-acl", "public-read"}}, "/yaochuan/" + key};
   const std::string auth = ossbridge::AuthorizationValue(
       simstorage::kDefaultAccessKeyId,
       ossbridge::Signature(simstorage::kDefaultAccessKeySecret, ossbridge::StringToSign(parts)));
   curl_slist* headers = nullptr;
   for (const std::string& line : {"Content-Type: " + parts.contentType, "Date: " + parts.date,
-                                  std::string("x-oss-object-acl: public-read"),
-                                  "Authorization: " + auth, std::string("Expect:")})
+                                  std::string("x-oss-object-acl: public-read"), "Authorization: " + auth,
+                                  std::string("Expect:")})
     headers = curl_slist_append(headers, line.c_str());
   int fd = open(path.c_str(), O_RDONLY);
   CURL* h = curl_easy_init();
@@ -66,8 +75,7 @@ bool BarePut(const std::string& endpoint, const std::string& key, const std::str
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Discard);
   long status = 0;
-  const bool ok = curl_easy_perform(h) == CURLE_OK &&
-                  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+  const bool ok = curl_easy_perform(h) == CURLE_OK && curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
                   status == 200;
   curl_easy_cleanup(h);
   curl_slist_free_all(headers);
@@ -75,41 +83,90 @@ bool BarePut(const std::string& endpoint, const std::string& key, const std::str
   return ok;
 }
 
+// What the Content-MD5 pass alone costs: the file read once and hashed.
+double Md5PassSeconds(const std::string& path) {
+  const auto start = Clock::now();
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr);
+  const int fd = open(path.c_str(), O_RDONLY);
+  auto buffer = std::make_unique<char[]>(1 << 20);
+  for (ssize_t n; (n = read(fd, buffer.get(), 1 << 20)) > 0;) EVP_DigestUpdate(ctx.get(), buffer.get(), size_t(n));
+  close(fd);
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(ctx.get(), digest, &length);
+  return Seconds(start);
+}
+
+void WriteFile(const std::string& path, int64_t size) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  std::string block(1 << 20, '\0');
+  for (int64_t done = 0; done < size; done += int64_t(block.size())) {
+    for (size_t i = 0; i < block.size(); i += 64) block[i] = static_cast<char>(done / 4096 + i);
+    std::fwrite(block.data(), 1, block.size(), out);
+  }
+  std::fclose(out);
+}
+
 }  // namespace
 
 int main() {
-  const auto root =
-      std::filesystem::temp_directory_path() / ("ossbridge_bench_" + std::to_string(getpid()));
+  const auto root = std::filesystem::temp_directory_path() / ("ossbridge_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(root);
-  simstorage::StoreSettings settings;
-  settings.folder = (root / "objects").string();
-  simstorage::StoreServer server(settings);
+  cloudsim::testing::ChildCloudSim sim({"--no-streams", "--storage-folder", (root / "objects").string()},
+                                      CLOUDSIM_PROGRAM);
+  if (!sim.ok()) {
+    std::fprintf(stderr, "cloudsim did not start: %s\n", sim.error().c_str());
+    return 1;
+  }
+  const std::string endpoint = "127.0.0.1:" + std::to_string(sim.storage_port());
   curl_global_init(CURL_GLOBAL_ALL);
-  OB_OSS_Init(simstorage::kDefaultAccessKeyId, simstorage::kDefaultAccessKeySecret,
-              CString(server.Endpoint()), "yaochuan");
+  OB_OSS_Init(simstorage::kDefaultAccessKeyId, simstorage::kDefaultAccessKeySecret, CString(endpoint), "yaochuan");
 
-  std::printf("%-10s %18s %18s %14s\n", "size", "Ossbridge MB/s", "bare curl MB/s", "peak RSS MiB");
-  for (int64_t megabytes : {16, 256, 1024}) {
+  std::printf("Puts into cloudsim's storage on loopback; goal: Ossbridge >= %.1fx the bare PUT, peak memory\n"
+              "independent of the file size.\n\n",
+              kGoalRatio);
+  std::printf("%-9s %15s %15s %7s %6s %12s %14s %16s\n", "size", "Ossbridge MB/s", "bare curl MB/s", "ratio", "goal",
+              "MD5 pass s", "ratio w/o MD5", "client peak MiB");
+  for (int64_t megabytes : {16, 200, 1024}) {
     const int64_t size = megabytes << 20;
     const std::string path = (root / "file.bin").string();
-    std::fclose(std::fopen(path.c_str(), "w"));
-    std::filesystem::resize_file(path, static_cast<uintmax_t>(size));
+    WriteFile(path, size);
+    const double md5 = Md5PassSeconds(path);  // also warms the page cache for both puts
 
-    auto start = Clock::now();
-    int handle = 0;
-    const int ok = OB_OSS_PutObjectFile(
-        simstorage::kDefaultAccessKeyId, simstorage::kDefaultAccessKeySecret,
-        CString(server.Endpoint()), "yaochuan", "PaaS/bench", CString(path), handle);
-    const double ours = Seconds(start);
-
-    // The reference sends no Content-MD5, so it skips the hashing pass.
-    start = Clock::now();
-    const bool bare = BarePut(server.Endpoint(), "PaaS/bare", path, size);
-    const double reference = Seconds(start);
-
-    std::printf("%-10s %18.1f %18.1f %14ld%s\n", (std::to_string(megabytes) + " MB").c_str(),
-                ok ? megabytes / ours : 0.0, bare ? megabytes / reference : 0.0, PeakResidentMiB(),
-                ok && bare ? "" : "  (a put failed)");
+    // Three rounds in alternating order; each side's median counts, so a
+    // busy moment of the machine or a cold cache favours neither.
+    std::vector<double> oursRuns, referenceRuns;
+    bool ok = true, bare = true;
+    for (int round = 0; round < kRounds; ++round) {
+      const auto putOurs = [&] {
+        const auto start = Clock::now();
+        int handle = 0;
+        ok = OB_OSS_PutObjectFile(simstorage::kDefaultAccessKeyId, simstorage::kDefaultAccessKeySecret,
+                                  CString(endpoint), "yaochuan", "PaaS/bench", CString(path), handle) &&
+             ok;
+        oursRuns.push_back(Seconds(start));
+      };
+      const auto putBare = [&] {
+        const auto start = Clock::now();
+        bare = BarePut(endpoint, "PaaS/bare", path, size) && bare;
+        referenceRuns.push_back(Seconds(start));
+      };
+      if (round % 2 == 0) {
+        putOurs();
+        putBare();
+      } else {
+        putBare();
+        putOurs();
+      }
+    }
+    const double ours = Median(oursRuns);
+    const double reference = Median(referenceRuns);
+    const double ratio = reference / ours;
+    std::printf("%-9s %15.1f %15.1f %6.2fx %5.1fx %12.3f %13.2fx %16ld%s\n", (std::to_string(megabytes) + " MB").c_str(),
+                ok ? megabytes / ours : 0.0, bare ? megabytes / reference : 0.0, ratio, kGoalRatio, md5,
+                reference / std::max(1e-9, ours - md5), PeakResidentMiB(), ok && bare ? "" : "  (a put failed)");
+    std::filesystem::remove(path);
   }
   OB_OSS_Unit();
   std::filesystem::remove_all(root);

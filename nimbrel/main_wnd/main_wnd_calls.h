@@ -1,6 +1,6 @@
 // The other windows and workers the main window starts. The program fills
-// them with the real functions; tests script them. A call left empty is a
-// window the client does not have yet: its button or command does nothing.
+// them with the real functions; tests script them, and a call a test leaves
+// empty makes its button or command do nothing.
 #pragma once
 
 #include <functional>

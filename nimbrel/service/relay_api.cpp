@@ -112,7 +112,10 @@ BOOL ApiRebootDevice(CString padCode) {
 }
 
 BOOL ApiPadFileUpload(CString padCode, CString fileUrl) {
-  const CString fileName = UK_GetFileName(fileUrl);
+  return ApiPadFileUpload(padCode, fileUrl, UK_GetFileName(fileUrl));
+}
+
+BOOL ApiPadFileUpload(CString padCode, CString fileUrl, CString fileName) {
   const CString params = u"{\"padCodes\":[\"" + JsonEscape(padCode) + u"\"], \"fileUrl\":\"" + JsonEscape(fileUrl) +
                          u"\", \"fileName\":\"" + JsonEscape(fileName) + u"\",\"autoInstall\":1}";
   Json::Value root;

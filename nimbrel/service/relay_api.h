@@ -28,9 +28,11 @@ BOOL ApiPadScreenshot(CString padCode, CString& url);
 // Nonzero when the vendor accepted the reboot.
 BOOL ApiRebootDevice(CString padCode);
 
-// Pushes the file at fileUrl (its name is the address's last part) to the
-// phone; nonzero when the push was accepted and its "-info" answer is JSON.
+// Pushes the file at fileUrl to the phone, where it is saved as fileName
+// (by default the address's last part); nonzero when the push was accepted
+// and its "-info" answer is JSON.
 BOOL ApiPadFileUpload(CString padCode, CString fileUrl);
+BOOL ApiPadFileUpload(CString padCode, CString fileUrl, CString fileName);
 
 // Gives each phone (padCode) the identity of its record; nonzero when the
 // service answers "msg":"ok". An empty list sends nothing and fails.

@@ -653,4 +653,143 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   EXPECT_EQ(WaitForExit(pid, 15), 0);
 }
 
+// The demo account with two phones in its first group, 云手机01 and 云手机02.
+std::string TwoPhoneSeed(const yctest::TempDir& folder) {
+  Json::Value seed;
+  std::ifstream in(cloudsim::testing::DemoSeedPath());
+  Json::Reader().parse(in, seed);
+  for (Json::Value& phone : seed["phones"])
+    if (phone["id"] == 1003 || phone["id"] == 1004) phone["group_id"] = 2;
+  for (Json::Value& share : seed["shares"])
+    if (share["receiver_group"] == 1) share["receiver_group"] = 3;
+  const std::string path = folder.file("two-phones.json");
+  std::ofstream(path) << Json::StyledWriter().write(seed);
+  return path;
+}
+
+// Types `text` into the focused window. Characters outside ASCII go one at a
+// time: xdotool maps each to a spare key first, which a quick typist outruns.
+void TypeText(const std::string& text) {
+  std::string ascii;
+  auto flush = [&] {
+    if (!ascii.empty()) Shell("xdotool type --delay 30 -- '" + ascii + "'");
+    ascii.clear();
+  };
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (length == 1) {
+      ascii += text[i];
+    } else {
+      flush();
+      Shell("xdotool type --delay 200 -- '" + text.substr(i, length) + "'");
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    i += length;
+  }
+  flush();
+}
+
+std::string Sha256Hex(const fs::path& file) {
+  const std::string out = Shell("sha256sum '" + file.string() + "'");
+  return out.substr(0, out.find(' '));
+}
+
+TEST_F(NimbrelOnX, UploadSendsAChineseNamedFileToTwoPhones) {
+  yctest::TempDir app;
+  cloudsim::testing::ChildCloudSim sim(
+      {"--no-streams", "--seed", TwoPhoneSeed(app), "--storage-folder", app.file("objects")});
+  ASSERT_TRUE(sim.ok()) << sim.error();
+  InstallInto(app.path());
+  const fs::path source = app.path() / "上传测试.apk";
+  {
+    std::ofstream out(source, std::ios::binary);
+    std::string block(1 << 20, '\0');
+    for (int mb = 0; mb < 20; ++mb) {
+      for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>((i * 131 + mb * 7) >> 3);
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+  }
+  const std::string storage = "127.0.0.1:" + std::to_string(sim.storage_port());
+  const pid_t pid = Start(app.path() / "Nimbrel", {"YC_SYSROOT=" + app.file("root"), "YC_SERVICE_URL=" + sim.base_url(),
+                                                   "YC_OSS_ENDPOINT=" + storage,
+                                                   "YC_OSS_BUCKET_HOST=" + storage + "/yaochuan"});
+  ASSERT_GT(pid, 0);
+  const std::string login = FindWindow("登录曜川云手机");
+  if (login.empty()) kill(pid, SIGKILL);
+  ASSERT_FALSE(login.empty()) << yctest::ReadFile(app.file("output.log"));
+  LogInAsDemo(login);
+  const std::string mainWindow = FindWindow("曜川云手机");
+  if (mainWindow.empty()) kill(pid, SIGKILL);
+  ASSERT_FALSE(mainWindow.empty()) << yctest::ReadFile(app.file("output.log"));
+
+  // "上传文件" in the title bar, then "选择云手机" and the first group's check.
+  ClickAt(WindowOrigin(mainWindow), 1010, 23);
+  const std::string upload = FindWindow("上传文件");
+  if (upload.empty()) kill(pid, SIGKILL);
+  ASSERT_FALSE(upload.empty()) << yctest::ReadFile(app.file("output.log"));
+  const Point dialog = WindowOrigin(upload);
+  ClickAt(dialog, 455, 112);
+  const std::string picker = FindWindow("选择云手机");
+  ASSERT_FALSE(picker.empty());
+  const Point pickerOrigin = WindowOrigin(picker);
+  ClickAt(pickerOrigin, 60, 71);
+  if (const char* screens = std::getenv("YC_SCREENS_DIR")) {
+    fs::create_directories(screens);
+    Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_upload_picker.png");
+  }
+  ClickAt(pickerOrigin, 150, 517);
+  EXPECT_TRUE(WaitUntilGone("选择云手机"));
+
+  // "添加上传文件" opens the chooser, which takes the typed path.
+  ClickAt(dialog, 455, 153);
+  const std::string chooser = FindWindow("选择文件");
+  ASSERT_FALSE(chooser.empty());
+  // A character the typist dropped makes the chooser say the file is not
+  // there; its box is dismissed and the path typed afresh.
+  bool chosen = false;
+  for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+    Shell("xdotool key ctrl+a");
+    TypeText(source.string());
+    Shell("xdotool key Return");
+    chosen = Eventually([] { return WindowsTitled("选择文件").empty(); }, 5);
+    if (!chosen) Shell("xdotool key Return");
+  }
+  ASSERT_TRUE(chosen) << "the chooser did not take " << source;
+  ClickAt(dialog, 265, 367);
+
+  std::vector<Json::Value> received[2];
+  const char* codes[] = {"AC21010010001", "AC21010010002"};
+  const bool arrived = Eventually(
+      [&] {
+        for (int k = 0; k < 2; ++k) {
+          received[k].clear();
+          const auto answer = sim.admin().PhoneInput(codes[k]);
+          for (const Json::Value& line : answer)
+            if (line["kind"] == "file") received[k].push_back(line);
+        }
+        return !received[0].empty() && !received[1].empty();
+      },
+      90);
+  if (const char* screens = std::getenv("YC_SCREENS_DIR"))
+    Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_upload_queue.png");
+  EXPECT_TRUE(arrived) << yctest::ReadFile(app.file("output.log"));
+  const std::string sha256 = Sha256Hex(source);
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(received[k].size(), 1u) << codes[k];
+    EXPECT_EQ(received[k][0]["name"], "上传测试.apk");
+    EXPECT_EQ(received[k][0]["size"].asUInt64(), 20u << 20);
+    EXPECT_EQ(received[k][0]["sha256"], sha256);
+    EXPECT_EQ(received[k][0]["installed"], true);
+    EXPECT_EQ(Sha256Hex(app.path() / "objects" / "phones" / codes[k] / "上传测试.apk"), sha256);
+  }
+
+  ClickAt(dialog, 511, 18);
+  EXPECT_TRUE(WaitUntilGone("上传文件"));
+  ClickAt(WindowOrigin(mainWindow), 1127, 22);
+  const int status = WaitForExit(pid, 15);
+  if (status < 0) kill(pid, SIGKILL);
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <mutex>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr auto kProgressPoll = std::chrono::milliseconds(200);
 constexpr int kMaxExtensionLength = 10;
+constexpr int kLastPollPercent = 99;
 
 struct UploadStorage {
   std::mutex mutex;
@@ -145,7 +147,9 @@ void UploadTaskThread(const TaskWindow& window, UINT message, tagUploadFieInfo j
 
   UploadProgress progress(window, message, job);
   while (started && !put->done.load()) {
-    progress.SetUploadPercent(PollPercent(*put));
+    // 100 % is said only of a stored file: the last bytes may be sent
+    // before the storage refuses them.
+    progress.SetUploadPercent(std::min(PollPercent(*put), kLastPollPercent));
     progress.Send();
     std::this_thread::sleep_for(kProgressPoll);
   }
@@ -159,7 +163,8 @@ void UploadTaskThread(const TaskWindow& window, UINT message, tagUploadFieInfo j
       u"http://" + StorageSettings().ossBucketHost + u"/" + CString(kOssObjectPrefix) + objectName;
   for (size_t i = 0; i < job.phones.size(); ++i) {
     const tagPhoneInfo& phone = job.phones[i];
-    const bool accepted = stored && ApiPadFileUpload(phone.padcode, address);
+    // The phone keeps the file under the user's own name, not the object's.
+    const bool accepted = stored && ApiPadFileUpload(phone.padcode, address, UK_GetFileName(job.filePath));
     progress.SetPhone(static_cast<int>(i + 1), phone, accepted);
     progress.Send();
   }

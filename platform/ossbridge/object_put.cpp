@@ -18,7 +18,10 @@
 namespace ossbridge {
 namespace {
 
-constexpr size_t kReadPiece = 64 * 1024;
+// Large pieces keep the hashing pass and the body to few system calls and
+// callbacks; still a bounded, size-independent amount of memory.
+constexpr size_t kReadPiece = 1024 * 1024;
+constexpr long kUploadBuffer = 512 * 1024;
 constexpr long kConnectSeconds = 10;
 constexpr long kDefaultStallSeconds = 30;
 
@@ -49,6 +52,7 @@ std::string ContentMd5(int fd, int64_t size, const PutTicket& ticket) {
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   if (!ctx || !EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr)) return {};
   auto buffer = std::make_unique<char[]>(kReadPiece);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   for (int64_t offset = 0; offset < size;) {
     if (ticket.Aborted()) return {};
     const ssize_t n = pread(fd, buffer.get(), kReadPiece, offset);
@@ -170,6 +174,7 @@ bool PutFile(const PutRequest& request, PutTicket& ticket) {
   curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
   curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadBody);
   curl_easy_setopt(h, CURLOPT_READDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);

@@ -313,6 +313,11 @@ void Phone::Clipboard(const std::string& bytes) {
   log_->Write(seed_.padCode, entry);
 }
 
+void Phone::ShowReceivedFile(const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  state_.lastFile = name;
+}
+
 void Phone::LevelChanged(int width, int height, int fps, int bitrate, int gop) {
   Json::Value entry(Json::objectValue);
   entry["kind"] = "level";

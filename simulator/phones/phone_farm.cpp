@@ -121,6 +121,17 @@ bool PhoneFarm::SetIdentity(const std::string& padCode, const std::map<std::stri
   return phone != nullptr;
 }
 
+void PhoneFarm::FileReceived(const std::string& padCode, const ReceivedFile& file) {
+  Json::Value entry(Json::objectValue);
+  entry["kind"] = "file";
+  entry["name"] = file.name;
+  entry["size"] = Json::UInt64(file.size);
+  entry["sha256"] = file.sha256;
+  entry["installed"] = file.installed;
+  log_->Write(padCode, entry);
+  if (auto phone = Find(padCode)) phone->ShowReceivedFile(file.name);
+}
+
 std::vector<std::string> PhoneFarm::InputLines(const std::string& padCode) const { return log_->Lines(padCode); }
 
 void PhoneFarm::SetInputObserver(InputObserver observer) { log_->SetObserver(std::move(observer)); }

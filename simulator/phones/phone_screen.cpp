@@ -82,13 +82,15 @@ void PhoneScreen::Draw(const ScreenState& state, cv::Mat& panel) {
   y += line;
   Text(canvas, "clip: " + Printable(state.clipboard, 32), left, y, 1.3 * scale, white, std::max(1, int(2 * scale)));
   y += line;
+  Text(canvas, "file: " + Printable(state.lastFile, 32), left, y, 1.3 * scale, white, std::max(1, int(2 * scale)));
+  y += line;
   Text(canvas, std::string(landscape ? "landscape " : "portrait ") + state.levelText, left, y, 1.0 * scale, white,
        std::max(1, int(2 * scale)));
   for (const char* field : {"model", "imei"}) {
     auto it = state.identity.find(field);
     if (it == state.identity.end()) continue;
     y += line;
-    Text(layout_, std::string(field) + ": " + Printable(it->second, 24), left, y, 1.3 * scale, white,
+    Text(canvas, std::string(field) + ": " + Printable(it->second, 24), left, y, 1.3 * scale, white,
          std::max(1, int(2 * scale)));
   }
 

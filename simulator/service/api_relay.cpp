@@ -4,6 +4,7 @@
 #include "api_common.h"
 #include "api_routes.h"
 #include "json_text.h"
+#include "pushed_files.h"
 
 #include <map>
 
@@ -96,7 +97,8 @@ void TaskInfo(ServiceContext& ctx, const Json::Value& params, const std::string&
       item["taskId"] = Json::Int64(id);
       item["padCode"] = it->second.padcode;
       if (act == "command/pad/screenshot") item["url"] = it->second.url;
-      else item["taskStatus"] = it->second.delivered ? 3 : -1;  // 3: done, -1: the file could not be fetched
+      // 1: on its way, 3: done, -1: the file could not be fetched
+      else item["taskStatus"] = it->second.pending ? 1 : it->second.delivered ? 3 : -1;
       list.append(item);
     }
     return true;
@@ -105,47 +107,40 @@ void TaskInfo(ServiceContext& ctx, const Json::Value& params, const std::string&
   VendorReply(res, kVendorOk, "ok", list);
 }
 
-// The phone fetches the file from object storage. The service being a local
-// stand-in, only addresses on this machine are fetched: 127.0.0.1 or
-// localhost, also with the bucket's name in front (virtual-host style).
-bool FetchToPhone(const std::string& url) {
-  const std::string scheme = "http://";
-  if (url.compare(0, scheme.size(), scheme) != 0) return false;
-  const size_t slash = url.find('/', scheme.size());
-  const size_t colon = url.find(':', scheme.size());
-  if (slash == std::string::npos || colon == std::string::npos || colon > slash) return false;
-  const std::string host = url.substr(scheme.size(), colon - scheme.size());
-  const std::string bucket_prefix = std::string(kStorageBucket) + ".";
-  const std::string machine = host.rfind(bucket_prefix, 0) == 0 ? host.substr(bucket_prefix.size()) : host;
-  if (machine != "127.0.0.1" && machine != "localhost") return false;
-  int64_t port = 0;
-  if (!ParseInteger(url.substr(colon + 1, slash - colon - 1), port) || port <= 0 || port > 65535) return false;
-  httplib::Client client("127.0.0.1", int(port));
-  client.set_connection_timeout(2);
-  client.set_read_timeout(10);
-  const httplib::Headers headers{{"Host", url.substr(scheme.size(), slash - scheme.size())}};
-  auto answer = client.Get(url.substr(slash).c_str(), headers);
-  return answer && answer->status == 200;
-}
-
 void FileUpload(ServiceContext& ctx, const Json::Value& params, int64_t account, httplib::Response& res) {
   std::vector<std::string> codes;
   if (!PadCodes(ctx, params, account, codes)) return Refuse(res, kVendorUnknownPad, "padCode不存在");
   if (!params["fileUrl"].isString() || !params["fileName"].isString())
     return Refuse(res, kVendorBadRequest, "fileUrl无效");
   const std::string url = params["fileUrl"].asString();
-  const bool fetched = FetchToPhone(url);
+  const std::string name = params["fileName"].asString();
   Json::Value list(Json::arrayValue);
+  std::vector<int64_t> tasks;
   for (const auto& code : codes) {
     const int64_t task = ctx.store.With([&](StoreData& d) {
-      d.relay_events.push_back("fileupload " + code + " " + params["fileName"].asString());
-      return d.AddTask(RelayTask{"command/pad/fileupload", code, url, fetched});
+      d.relay_events.push_back("fileupload " + code + " " + name);
+      RelayTask pending{"command/pad/fileupload", code, url};
+      pending.pending = true;
+      return d.AddTask(pending);
     });
+    tasks.push_back(task);
     Json::Value item;
     item["taskId"] = Json::Int64(task);
     item["padCode"] = code;
     list.append(item);
   }
+  // The phones fetch the file after the answer, however large it is.
+  ctx.pushes.Start([&ctx, url, name, codes, tasks] {
+    const bool fetched = PushFileToPhones(ctx, url, name, codes);
+    ctx.store.With([&](StoreData& d) {
+      for (int64_t id : tasks) {
+        auto it = d.tasks.find(id);
+        if (it == d.tasks.end()) continue;
+        it->second.pending = false;
+        it->second.delivered = fetched;
+      }
+    });
+  });
   VendorReply(res, kVendorOk, "ok", list);
 }
 

@@ -175,6 +175,7 @@ void CloudSimService::Stop() {
   if (storage_) storage_->stop();
   if (storage_thread_.joinable()) storage_thread_.join();
   storage_.reset();
+  ctx_->pushes.JoinAll();
   if (ctx_->phones) ctx_->phones->StopAll();
 }
 

@@ -17,6 +17,14 @@ struct PhoneLogin {
   int64_t user_id = 0;
 };
 
+// A file pushed to a phone; an .apk is installed on arrival.
+struct ReceivedFile {
+  std::string name;
+  uint64_t size = 0;
+  std::string sha256;  // lowercase hex
+  bool installed = false;
+};
+
 class PhoneBackend {
  public:
   virtual ~PhoneBackend() = default;
@@ -30,9 +38,12 @@ class PhoneBackend {
   // Test hooks of the admin channel; false for a phone without a stream.
   virtual bool Rotate(const std::string& padcode, int orientation) = 0;  // 0 portrait, odd landscape
   virtual bool Kick(const std::string& padcode) = 0;  // tells its client it was taken off
+  // The phone's log: its inputs and the files it received, as JSON lines.
   virtual bool InputLines(const std::string& padcode, std::vector<std::string>& lines) const = 0;
   // A new device identity: the fields given replace the phone's own.
   virtual void SetIdentity(const std::string& padcode, const std::map<std::string, std::string>& fields) = 0;
+  // Records a file the phone received, in its log and on its screen.
+  virtual void FileReceived(const std::string& padcode, const ReceivedFile& file) = 0;
 };
 
 // Placeholder phones: no stream, a generated picture; reboot and reset have

@@ -37,9 +37,12 @@ class FarmPhones : public PhoneBackend {
     farm_.SetIdentity(padcode, fields);
   }
   bool InputLines(const std::string& padcode, std::vector<std::string>& lines) const override {
-    if (!farm_.PortOf(padcode)) return false;
     lines = farm_.InputLines(padcode);
-    return true;
+    return farm_.PortOf(padcode) || !lines.empty();
+  }
+  // A phone without a stream keeps its files in the same log.
+  void FileReceived(const std::string& padcode, const ReceivedFile& file) override {
+    farm_.FileReceived(padcode, {file.name, file.size, file.sha256, file.installed});
   }
 
  private:

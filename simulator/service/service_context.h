@@ -4,6 +4,7 @@
 #include "fault_book.h"
 #include "file_shelf.h"
 #include "phone_backend.h"
+#include "pushed_files.h"
 #include "service_settings.h"
 #include "service_store.h"
 
@@ -20,6 +21,7 @@ struct ServiceContext {
   RequestLog log;
   FileShelf files;
   std::unique_ptr<PhoneBackend> phones;
+  PushWorkers pushes;
   std::atomic<uint16_t> api_port{0};
 
   // "http://127.0.0.1:PORT/", the base of every URL the service hands out.

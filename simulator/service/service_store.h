@@ -97,6 +97,7 @@ struct WeChatLogin {
 struct RelayTask {
   std::string act, padcode, url;  // url: the screenshot, or the file pushed to the phone
   bool delivered = false;
+  bool pending = false;  // a pushed file still on its way to the phone
 };
 
 struct StoreData {

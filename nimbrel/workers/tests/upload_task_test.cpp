@@ -69,14 +69,22 @@ TEST_F(UploadTaskTest, ThreePhonesWithOneRefusalSendPollsThenOneHundredThenOnePe
     EXPECT_EQ(m["result"], results[i]) << codes[i];
   }
 
-  // Stored once, under the prefix and the file's extension, and fetched by both phones.
+  // Stored once, under the prefix and the file's extension, and fetched by
+  // both phones, which keep it under the user's file name.
   std::vector<std::string> uploads;
   for (const std::string& e : RelayEvents())
     if (e.starts_with("fileupload ")) uploads.push_back(e);
   ASSERT_EQ(uploads.size(), 2u);
-  EXPECT_TRUE(uploads[0].starts_with("fileupload AC21010010001 ")) << uploads[0];
-  EXPECT_TRUE(uploads[0].ends_with(".apk")) << uploads[0];
-  const std::string key = "PaaS/" + uploads[0].substr(uploads[0].rfind(' ') + 1);
+  EXPECT_EQ(uploads[0], "fileupload AC21010010001 game.apk");
+  std::string key;
+  for (const Json::Value& request : sim.admin().Log()) {
+    Json::Value body, params;
+    if (!Json::Reader().parse(request["body"].asString(), body) || body["act"] != "command/pad/fileupload") continue;
+    Json::Reader().parse(body["params"].asString(), params);
+    const std::string url = params["fileUrl"].asString();
+    key = url.substr(url.find("/PaaS/") + 1);
+  }
+  EXPECT_TRUE(key.starts_with("PaaS/") && key.ends_with(".apk")) << key;
   simstorage::StoredObject object;
   ASSERT_TRUE(store.store().Find(key, object)) << key;
   EXPECT_EQ(object.size, 256u * 1024);

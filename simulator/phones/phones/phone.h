@@ -54,6 +54,7 @@ class Phone {
   void Touch(int action, const std::vector<TouchPoint>& points, int spaceWidth, int spaceHeight);
   void Key(int action, int code);
   void Clipboard(const std::string& bytes);
+  void ShowReceivedFile(const std::string& name);
   void LevelChanged(int width, int height, int fps, int bitrate, int gop);
   int orientation() const;
   // A copy of the screen state for one frame; counting advances the counter.

@@ -63,6 +63,16 @@ class PhoneFarm {
   // keep their values. It shows them on its screen and logs them.
   bool SetIdentity(const std::string& padCode, const std::map<std::string, std::string>& fields);
 
+  // A file pushed to a phone: logged as a "file" line (also for a phone that
+  // is not running) and shown on a running phone's screen.
+  struct ReceivedFile {
+    std::string name;
+    uint64_t size = 0;
+    std::string sha256;
+    bool installed = false;  // an .apk, installed on arrival
+  };
+  void FileReceived(const std::string& padCode, const ReceivedFile& file);
+
   // The JSON lines one phone logged, oldest first.
   std::vector<std::string> InputLines(const std::string& padCode) const;
   // Called with (phone code, line) on the phone's thread as each line is

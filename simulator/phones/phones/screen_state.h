@@ -23,6 +23,7 @@ struct ScreenState {
   std::deque<TrailPoint> trail;  // the last touches, oldest first
   std::string lastKey;
   std::string clipboard;
+  std::string lastFile;   // the name of the file received last
   std::string levelText;  // the level being streamed, e.g. "720x1280@20"
   // The device identity the service gave it ("model", "imei", ...); a field
   // never given is absent.

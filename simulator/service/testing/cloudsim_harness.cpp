@@ -75,6 +75,17 @@ Json::Value AdminClient::State() const {
   return answer;
 }
 
+std::vector<Json::Value> AdminClient::PhoneInput(const std::string& padcode) const {
+  Json::Value answer;
+  std::vector<Json::Value> entries;
+  if (!Send("GET", "/admin/phones/input?padCode=" + padcode, {}, &answer)) return entries;
+  for (const Json::Value& line : answer["lines"]) {
+    Json::Value entry;
+    if (line.isString() && Json::Reader().parse(line.asString(), entry)) entries.push_back(entry);
+  }
+  return entries;
+}
+
 ApiAnswer ApiClient::Send(const std::string& method, const std::string& path, const std::string& body) const {
   httplib::Client client("127.0.0.1", port_);
   client.set_read_timeout(20);

@@ -36,6 +36,9 @@ class AdminClient {
   bool PayOrder(const std::string& order_no) const;
   bool SetFreeDevices(int64_t count) const;
   Json::Value State() const;
+  // The phone's log as JSON objects (inputs, received files), oldest first;
+  // empty for a phone that logged nothing.
+  std::vector<Json::Value> PhoneInput(const std::string& padcode) const;
 
  private:
   bool Send(const std::string& method, const std::string& path, const std::string& body, Json::Value* answer) const;

@@ -136,9 +136,15 @@ TEST_F(RelayApi, FileUploadFetchesFromLocalStorageAndReportsTheTask) {
     ApiAnswer a = Relay(body);
     EXPECT_EQ(a.json["data"]["code"], 0);
     const std::string task = a.json["data"]["data"][0]["taskId"].asString();
-    ApiAnswer info = Relay(R"({"act":"command/pad/fileupload-info","auth_ver":3, "params":"{\"taskIds\":[\")" + task +
-                           R"(\"]}"})");
-    return info.json["data"]["data"][0]["taskStatus"].asInt();
+    // The phone fetches after the answer: 1 while the file is on its way.
+    int status = 1;
+    for (int poll = 0; poll < 200 && status == 1; ++poll) {
+      if (poll > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ApiAnswer info = Relay(R"({"act":"command/pad/fileupload-info","auth_ver":3, "params":"{\"taskIds\":[\")" + task +
+                             R"(\"]}"})");
+      status = info.json["data"]["data"][0]["taskStatus"].asInt();
+    }
+    return status;
   };
   EXPECT_EQ(push("http://127.0.0.1:" + std::to_string(port) + "/yaochuan/PaaS/app.apk"), 3);
   EXPECT_EQ(push("http://127.0.0.1:" + std::to_string(port) + "/yaochuan/PaaS/missing.apk"), -1);

@@ -7,7 +7,11 @@
 #include <openssl/hmac.h>
 #include <storage/object_store.h>
 
+#include "pushed_files.h"
+
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace cloudsim::testing {
 namespace {
@@ -57,10 +61,41 @@ TEST_F(StorageTest, PushedFileIsFetchedFromTheStoragePort) {
                              url + R"(\", \"fileName\":\"tool.apk\",\"autoInstall\":1}"})";
     ApiAnswer a = api_.Post("api/Vcore/vCore", push);
     ASSERT_EQ(a.json["data"]["code"], 0) << a.body;
-    ApiAnswer info = api_.Post("api/Vcore/vCore", R"({"act":"command/pad/fileupload-info","auth_ver":3, "params":"{\"taskIds\":[\")" +
-                                                      a.json["data"]["data"][0]["taskId"].asString() + R"(\"]}"})");
-    EXPECT_EQ(info.json["data"]["data"][0]["taskStatus"], status) << url;
+    // The phone fetches after the answer: 1 while the file is on its way.
+    int taskStatus = 1;
+    for (int poll = 0; poll < 200 && taskStatus == 1; ++poll) {
+      if (poll > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ApiAnswer info = api_.Post("api/Vcore/vCore", R"({"act":"command/pad/fileupload-info","auth_ver":3, "params":"{\"taskIds\":[\")" +
+                                                        a.json["data"]["data"][0]["taskId"].asString() + R"(\"]}"})");
+      taskStatus = info.json["data"]["data"][0]["taskStatus"].asInt();
+    }
+    EXPECT_EQ(taskStatus, status) << url;
   }
+  // The phone logged each file it received; a missing one reached it not.
+  httplib::Client admin("127.0.0.1", sim_.admin_port());
+  auto input = admin.Get("/admin/phones/input?padCode=AC21010010001");
+  ASSERT_TRUE(input);
+  ASSERT_EQ(input->status, 200) << input->body;
+  Json::Value lines;
+  ASSERT_TRUE(Json::Reader().parse(input->body, lines)) << input->body;
+  const Json::Value& list = lines["lines"];
+  ASSERT_EQ(list.size(), 2u) << input->body;
+  for (const auto& line : list) {
+    Json::Value entry;
+    ASSERT_TRUE(Json::Reader().parse(line.asString(), entry));
+    EXPECT_EQ(entry["kind"], "file");
+    EXPECT_EQ(entry["name"], "tool.apk");
+    EXPECT_EQ(entry["size"], 9);
+    EXPECT_EQ(entry["sha256"], "1e10ba560383b17472b4cf72fef8f9e76c66815a3e6ae8c5a9b0c5e696b0bdf8");
+    EXPECT_EQ(entry["installed"], true);
+  }
+}
+
+TEST(PhoneFileNameTest, KeepsOnlyTheLastPart) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"tool.apk", "tool.apk"}, {"../../etc/passwd", "passwd"}, {"a\\b.txt", "b.txt"},
+      {"..", "file"},           {"", "file"},                   {"文档.pdf", "文档.pdf"}};
+  for (const auto& [name, kept] : cases) EXPECT_EQ(PhoneFileName(name), kept) << name;
 }
 
 TEST_F(StorageTest, UnsignedPutIsRefused) {

@@ -1,0 +1,62 @@
+#include "select_phone_group_wnd.h"
+
+#include "modal_dialogs.h"
+#include "service/list_api.h"
+
+using namespace DuiLib;
+
+DUI_BEGIN_MESSAGE_MAP(CSelectPhoneGroupWnd, WindowImplBase)
+DUI_ON_MSGTYPE(DUI_MSGTYPE_CLICK, OnClick)
+DUI_END_MESSAGE_MAP()
+
+void CSelectPhoneGroupWnd::OnFinalMessage(HWND hWnd) {
+  WindowImplBase::OnFinalMessage(hWnd);
+  delete this;
+}
+
+void CSelectPhoneGroupWnd::InitWindow() {
+  SetWindowText(GetHWND(), u"选择云手机组");
+  m_pBtnClose = m_PaintManager.FindControl(u"Btn_Close");
+  m_pCmbPhoneGroup = static_cast<CComboUI*>(m_PaintManager.FindControl(u"Cmb_PhoneGroup"));
+  m_pBtnNO = m_PaintManager.FindControl(u"Btn_NO");
+  m_pBtnOK = m_PaintManager.FindControl(u"Btn_OK");
+  if (!ApiListPhoneGroup(m_vecGroups)) m_vecGroups.clear();
+  if (!m_pCmbPhoneGroup) return;
+  m_pCmbPhoneGroup->RemoveAll();
+  for (const PhoneGroupInfo& group : m_vecGroups) {
+    auto* item = new CListLabelElementUI;
+    item->SetAttribute(u"style", u"Cmb_SmallChild28");
+    item->SetText(group.name);
+    m_pCmbPhoneGroup->Add(item);
+  }
+  m_pCmbPhoneGroup->SelectItem(0, false);
+}
+
+void CSelectPhoneGroupWnd::OnClick(TNotifyUI& msg) {
+  if (msg.pSender == nullptr) return;
+  if (msg.pSender == m_pBtnClose || msg.pSender == m_pBtnNO) {
+    Close(2);
+  } else if (msg.pSender == m_pBtnOK) {
+    // With no group to choose from, confirming chooses nothing.
+    const int chosen = m_pCmbPhoneGroup ? m_pCmbPhoneGroup->GetCurSel() : -1;
+    if (chosen < 0 || chosen >= static_cast<int>(m_vecGroups.size())) return;
+    if (m_pOutput) {
+      m_pOutput->id = m_vecGroups[chosen].id;
+      m_pOutput->name = m_vecGroups[chosen].name;
+    }
+    Close(1);
+  }
+}
+
+LRESULT CSelectPhoneGroupWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
+  if (wParam != static_cast<WPARAM>(VK_RETURN) || !m_pBtnOK) return WindowImplBase::ResponseDefaultKeyEvent(wParam);
+  TNotifyUI click;
+  click.sType = DUI_MSGTYPE_CLICK;
+  click.pSender = m_pBtnOK;
+  OnClick(click);
+  return 1;
+}
+
+int ShowSelectPhoneGroupWnd(HWND parent, PhoneGroupInfo& group) {
+  return RunModal(new CSelectPhoneGroupWnd(&group), parent, u"SelectPhoneGroupWnd");
+}
