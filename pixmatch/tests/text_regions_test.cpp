@@ -113,6 +113,7 @@ TEST_F(TextRegionsTest, RegionsWithNothingOnTheScreenGiveZero) {
 }
 
 TEST_F(TextRegionsTest, WithoutAScreenCaptureEveryCallGivesZero) {
+  pixmatch::SetScreenCapture({[] { return tagSIZE{0, 0}; }, [](CRect, CString) { return 1; }});
   EXPECT_EQ(PM_CV_FindContours(CRect(0, 0, 100, 100), regions_), 0);
   EXPECT_TRUE(regions_.empty());
 

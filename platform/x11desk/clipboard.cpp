@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -25,7 +26,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kAnswerTimeout = std::chrono::seconds(1);
 
 struct Atoms {
-  Atom clipboard, targets, utf8, text, incr, property;
+  Atom clipboard = None, targets = None, utf8 = None, text = None, incr = None, property = None;
+  Atoms() = default;
   explicit Atoms(Display* d)
       : clipboard(XInternAtom(d, "CLIPBOARD", False)),
         targets(XInternAtom(d, "TARGETS", False)),
@@ -44,6 +46,7 @@ Window MakeHiddenWindow(Display* d) {
 // Waits for the connection to have an event, at most until `deadline`.
 bool WaitForEvent(Display* d, Clock::time_point deadline) {
   while (!XPending(d)) {
+    if (IsDead(d)) return false;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
     pollfd fd{ConnectionNumber(d), POLLIN, 0};
@@ -74,13 +77,13 @@ class Owner {
     if (!display_) return false;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-      XCloseDisplay(display_);
+      CloseDisplay(display_);
       display_ = nullptr;
       return false;
     }
     wakeRead_ = fds[0];
     wakeWrite_ = fds[1];
-    atoms_ = new Atoms(display_);
+    atoms_ = Atoms(display_);
     window_ = MakeHiddenWindow(display_);
     XFlush(display_);
     // Detached: the selection is served for the life of the process.
@@ -91,7 +94,7 @@ class Owner {
   void Run() {
     maxBytes_ = (XExtendedMaxRequestSize(display_) ? XExtendedMaxRequestSize(display_) : XMaxRequestSize(display_)) * 4 -
                 1024;
-    for (;;) {
+    while (!IsDead(display_)) {
       while (XPending(display_)) {
         XEvent event;
         XNextEvent(display_, &event);
@@ -100,11 +103,22 @@ class Owner {
       }
       TakePending();
       pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
+      if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
       char drain[64];
       while (read(wakeRead_, drain, sizeof drain) > 0) {
       }
     }
+    // The server went away: the next text starts a new owner.
+    std::lock_guard<std::mutex> hold(lock_);
+    CloseDisplay(display_);
+    display_ = nullptr;
+    close(wakeRead_);
+    close(wakeWrite_);
+    served_.clear();
+    hasPending_ = false;
+    taken_ = false;
+    answered_ = true;
+    changed_.notify_all();
   }
 
   void TakePending() {
@@ -114,8 +128,8 @@ class Owner {
     taken_ = false;
     if (pending_.size() <= maxBytes_) {
       ErrorTrap trap(display_);
-      XSetSelectionOwner(display_, atoms_->clipboard, window_, CurrentTime);
-      taken_ = XGetSelectionOwner(display_, atoms_->clipboard) == window_ && !trap.failed();
+      XSetSelectionOwner(display_, atoms_.clipboard, window_, CurrentTime);
+      taken_ = XGetSelectionOwner(display_, atoms_.clipboard) == window_ && !trap.failed();
     }
     if (taken_) served_ = std::move(pending_);
     pending_.clear();
@@ -135,14 +149,14 @@ class Owner {
     const Atom property = request.property != None ? request.property : request.target;
     reply.property = None;
     ErrorTrap trap(display_);
-    if (request.selection == atoms_->clipboard && request.owner == window_) {
-      if (request.target == atoms_->targets) {
-        const Atom offered[] = {atoms_->targets, atoms_->utf8, atoms_->text};
+    if (request.selection == atoms_.clipboard && request.owner == window_) {
+      if (request.target == atoms_.targets) {
+        const Atom offered[] = {atoms_.targets, atoms_.utf8, atoms_.text};
         XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(offered), 3);
         reply.property = property;
-      } else if (request.target == atoms_->utf8 || request.target == atoms_->text) {
-        XChangeProperty(display_, request.requestor, property, atoms_->utf8, 8, PropModeReplace,
+      } else if (request.target == atoms_.utf8 || request.target == atoms_.text) {
+        XChangeProperty(display_, request.requestor, property, atoms_.utf8, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(served_.data()), static_cast<int>(served_.size()));
         reply.property = property;
       }
@@ -161,7 +175,7 @@ class Owner {
 
   // The owner thread's own from here on.
   Display* display_ = nullptr;
-  Atoms* atoms_ = nullptr;
+  Atoms atoms_;
   Window window_ = 0;
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
@@ -239,7 +253,7 @@ std::optional<std::string> ClipboardText() {
     }
     if (trap.failed()) text.reset();
   }
-  XCloseDisplay(d);
+  CloseDisplay(d);
   return text;
 }
 

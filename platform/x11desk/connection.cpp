@@ -1,6 +1,7 @@
 #include "x11desk/connection.h"
 
 #include <atomic>
+#include <set>
 
 namespace x11desk {
 namespace {
@@ -21,6 +22,23 @@ int RecordError(Display* display, XErrorEvent* event) {
   return 0;
 }
 
+std::mutex& DeadLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
+
+std::set<Display*>& DeadDisplays() {
+  static std::set<Display*>* dead = new std::set<Display*>;
+  return *dead;
+}
+
+void MarkDead(Display* display, void*) {
+  std::lock_guard<std::mutex> hold(DeadLock());
+  DeadDisplays().insert(display);
+}
+
+int QuietIoError(Display*) { return 0; }
+
 std::mutex& SharedLock() {
   static std::mutex* lock = new std::mutex;
   return *lock;
@@ -36,6 +54,9 @@ Display*& SharedDisplay() {
 void InstallErrorHandler() {
   static std::once_flag once;
   std::call_once(once, [] {
+    // A lost connection is reported per connection (MarkDead), not by the
+    // message and exit of Xlib's default.
+    XSetIOErrorHandler(QuietIoError);
     XErrorHandler previous = XSetErrorHandler(RecordError);
     // Xlib's own default handler ends the process: it is not kept.
     g_previous = previous;
@@ -47,11 +68,29 @@ void InstallErrorHandler() {
 
 Display* OpenDisplay() {
   InstallErrorHandler();
-  return XOpenDisplay(nullptr);
+  Display* display = XOpenDisplay(nullptr);
+  if (display) XSetIOErrorExitHandler(display, MarkDead, nullptr);
+  return display;
+}
+
+bool IsDead(Display* display) {
+  std::lock_guard<std::mutex> hold(DeadLock());
+  return DeadDisplays().count(display) > 0;
+}
+
+void CloseDisplay(Display* display) {
+  if (!display) return;
+  XCloseDisplay(display);
+  std::lock_guard<std::mutex> hold(DeadLock());
+  DeadDisplays().erase(display);
 }
 
 DisplayLock::DisplayLock() : hold_(SharedLock()) {
   Display*& shared = SharedDisplay();
+  if (shared && IsDead(shared)) {
+    CloseDisplay(shared);
+    shared = nullptr;
+  }
   if (!shared) shared = OpenDisplay();
   display_ = shared;
 }
@@ -72,7 +111,7 @@ ErrorTrap::~ErrorTrap() {
 
 bool ErrorTrap::failed() {
   if (display_) XSync(display_, False);
-  return t_errors > 0;
+  return t_errors > 0 || (display_ && IsDead(display_));
 }
 
 }  // namespace x11desk

@@ -29,7 +29,12 @@ class DisplayLock {
 };
 
 // Opens a connection of the caller's own (for a thread that keeps one).
+// When the server goes away the connection turns dead instead of ending
+// the process: calls on it fail and IsDead tells.
 Display* OpenDisplay();
+bool IsDead(Display* display);
+// Closes a connection from OpenDisplay, dead or alive.
+void CloseDisplay(Display* display);
 
 // Makes X errors of this process recoverable; idempotent. Every connection
 // opened here installs it.
