@@ -25,7 +25,8 @@ UK_API int UK_CreateMutex(CString name);
 // Waits; a thread with an event loop keeps handling its events meanwhile.
 UK_API void UK_Sleep(unsigned long milliseconds);
 
-// The X11 CLIPBOARD selection as text.
+// The desktop clipboard's text (the X11 CLIPBOARD selection; the
+// application's own clipboard on the GUI thread of a Qt application).
 UK_API int UK_SetClipboard(CString text);
 // 0 with `out` empty when the clipboard holds no text.
 UK_API int UK_GetClipboard(CString& out);
