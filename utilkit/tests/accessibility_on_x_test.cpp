@@ -115,7 +115,9 @@ TEST_F(AccessibilityOnX, ListsTheWindowsObjectsWithTheirDescendantsOnRequest) {
   EXPECT_EQ(edit->value, CString(u"值123"));
   // A descendant follows its own parent.
   for (size_t i = 1; i < all.size(); ++i) {
-    if (all[i].name == CString(u"记住密码")) EXPECT_EQ(all[i - 1].name, CString(u"选项"));
+    if (all[i].name == CString(u"记住密码")) {
+      EXPECT_EQ(all[i - 1].name, CString(u"选项"));
+    }
   }
 
   std::vector<tagIAccInfo> first{tagIAccInfo{}};
