@@ -110,11 +110,16 @@ int PM_CV_FindImage(CString templ, CRect* region, std::vector<CRect>& matches, d
     const int64_t places = int64_t(capture.cols - pattern.cols + 1) * (capture.rows - pattern.rows + 1);
     std::vector<CRect> found;
     Found best;
+    cv::Mat lastSearched;
+    cv::Rect lastPlace;
     for (int64_t pass = 0; pass < places && BestMatch(capture, pattern, threshold, best); ++pass) {
-      if (!WriteMatchResult(capture, best.place)) return false;
+      capture.copyTo(lastSearched);
+      lastPlace = best.place;
       cv::rectangle(capture, best.place, cv::Scalar(0, 0, 0), cv::FILLED, cv::LINE_8);
       found.push_back(ToCRect(best.place, clamped));
     }
+    // Only the last match's picture stays, so it alone is written.
+    if (!found.empty() && !WriteMatchResult(lastSearched, lastPlace)) return false;
     // The capture is left as the passes saw it last: blackened where found.
     if (!WriteImage(ScratchFile("tmp.png"), capture)) return false;
     matches = std::move(found);

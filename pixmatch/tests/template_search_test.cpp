@@ -76,6 +76,17 @@ TEST_F(TemplateSearchTest, EveryOccurrenceOnTheScreenInScreenCoordinates) {
   const cv::Mat capture = Load("Temp/Pixwork/tmp.png");
   ASSERT_EQ(capture.size(), cv::Size(380, 270));
   EXPECT_EQ(capture.at<cv::Vec3b>(30 - 20 + 5, 20 - 10 + 5), cv::Vec3b(0, 0, 0));
+  // The last match's picture: the earlier matches blackened, the last outlined.
+  const cv::Mat result = Load("Temp/Pixwork/MatchResult.png");
+  ASSERT_EQ(result.size(), cv::Size(380, 270));
+  int outlined = 0, blackened = 0;
+  for (const CRect& m : matches) {
+    const cv::Vec3b corner = result.at<cv::Vec3b>(m.top - 20, m.left - 10);
+    outlined += corner == cv::Vec3b(0, 255, 0);
+    blackened += corner == cv::Vec3b(0, 0, 0);
+  }
+  EXPECT_EQ(outlined, 1);
+  EXPECT_EQ(blackened, 2);
 
   CRect one;
   ASSERT_EQ(PM_CV_FindImage(badge, nullptr, one, 0.01), 1);
