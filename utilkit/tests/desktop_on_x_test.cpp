@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <chrono>
@@ -111,6 +112,14 @@ TEST_F(DesktopOnX, ChildListsAndSearchesWalkTheWholeTree) {
   // Only the first 255 characters of a caption are compared.
   EXPECT_EQ(UK_NameGetChildWindow(H(top), CString::FromUtf8(longCaption.substr(0, 255))), H(longOne));
   EXPECT_EQ(UK_NameGetChildWindow(H(top), CString::FromUtf8(longCaption)), nullptr);
+
+  // The owner's program comes from the window's _NET_WM_PID.
+  const long pid = getpid();
+  XChangeProperty(display_, top, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  XSync(display_, False);
+  EXPECT_EQ(UK_GetWindowPath(H(top)), CString::FromUtf8(std::filesystem::read_symlink("/proc/self/exe").string()));
+  EXPECT_EQ(UK_GetWindowPath(H(panel)), CString()) << "no owner named";
 
   EXPECT_EQ(UK_GetWindowName(H(top)), CString(u"云手机: AC01"));
   EXPECT_EQ(UK_GetClassName(H(top)), CString(u"MainForm"));
