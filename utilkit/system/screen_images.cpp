@@ -2,7 +2,6 @@
 // through QImage, which picks the format by the file's extension.
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <algorithm>
 
 #include "../files/files_core.h"
