@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "clipboard_text.h"
+#include "uicore/clipboard.h"
 #include "main_form.h"
 
 namespace skylet {
@@ -68,7 +68,7 @@ bool MainForm::OnScreenDir() {
 bool MainForm::OnClipBoard() {
   std::lock_guard<Mutex> hold(m_Mutex);
   if (!m_Player) return true;
-  const std::optional<std::string> text = ClipboardText();
+  const std::optional<std::string> text = uicore::ClipboardText();
   if (!text || text->empty()) return true;
   const int length = int(text->size());
   if (auto source = m_Player->getDataSource()) source->copyToRemote(text->data(), length);

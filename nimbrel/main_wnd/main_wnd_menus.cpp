@@ -1,13 +1,11 @@
 // The account, group and phone menus and every command they report.
 #include "main_wnd.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-
 #include "service/account_api.h"
 #include "service/relay_api.h"
 #include "service/service_fragments.h"
 #include "service/service_transport.h"
+#include "system/uk_system.h"
 
 using namespace DuiLib;
 
@@ -99,7 +97,7 @@ const PhoneGroupInfo* CMainWnd::MenuGroup() const {
 }
 
 void CMainWnd::CopyPhoneCode(const tagPhoneInfo& phone) {
-  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(QString::fromStdU16String(phone.padcode.str()));
+  UK_SetClipboard(phone.padcode);
   Prompt(0, u"复制云号 [" + phone.padcode + u"] 成功");
 }
 

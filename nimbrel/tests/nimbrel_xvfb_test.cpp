@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "cloudsim_harness.h"
+#include "private_x_server.h"
 #include "temp_dir.h"
 
 extern char** environ;
@@ -34,55 +35,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-// A private X server on a display number no other server holds.
-class PrivateXServer {
- public:
-  PrivateXServer() {
-    for (int n = 200 + getpid() % 400, tries = 0; tries < 20 && display_.empty(); ++n, ++tries) {
-      if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0) continue;
-      const std::string display = ":" + std::to_string(n);
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-      const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset", nullptr};
-      if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
-      posix_spawn_file_actions_destroy(&actions);
-      if (pid_ <= 0) return;
-      if (Ready(display)) {
-        display_ = display;
-      } else {
-        Stop();
-      }
-    }
-  }
-  ~PrivateXServer() { Stop(); }
-  const std::string& display() const { return display_; }
-
- private:
-  // Up once a client can talk to it; false when it gave up (display taken).
-  bool Ready(const std::string& display) {
-    for (int i = 0; i < 300; ++i) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        return false;
-      }
-      if (system(("xdpyinfo -display " + display + " >/dev/null 2>&1").c_str()) == 0) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 std::string g_display;
 
@@ -265,7 +217,7 @@ class NimbrelOnX : public ::testing::Test {
     if (x_.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
     g_display = x_.display();
   }
-  PrivateXServer x_;
+  yctest::PrivateXServer x_;
 };
 
 TEST_F(NimbrelOnX, PasswordLoginReachesTheMainWindowTurn) {

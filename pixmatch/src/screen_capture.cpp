@@ -4,6 +4,7 @@
 
 #include "pixmatch/screen_capture.h"
 #include "screen.h"
+#include "system/uk_system.h"
 
 namespace pixmatch {
 namespace {
@@ -13,8 +14,10 @@ std::mutex& CaptureLock() {
   return *lock;
 }
 
+ScreenCapture RealScreen() { return {UK_GetScreenSize, UK_CaptureScreen}; }
+
 ScreenCapture& Installed() {
-  static ScreenCapture* capture = new ScreenCapture;
+  static ScreenCapture* capture = new ScreenCapture(RealScreen());
   return *capture;
 }
 
@@ -27,7 +30,7 @@ ScreenCapture Current() {
 
 void SetScreenCapture(ScreenCapture capture) {
   std::lock_guard<std::mutex> hold(CaptureLock());
-  Installed() = std::move(capture);
+  Installed() = capture.screenSize && capture.captureToFile ? std::move(capture) : RealScreen();
 }
 
 bool ClampToScreen(const CRect& region, CRect& clamped) {

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
+#include <vector>
 #include <opencv2/core.hpp>
 #include <string>
 
 #include "base/cstring.h"
+#include "pixmatch/screen_capture.h"
 #include "support/temp_dir.h"
 
 class PixmatchTest : public ::testing::Test {
@@ -32,3 +35,16 @@ class PixmatchTest : public ::testing::Test {
 
 // A solid 8-bit image of one blue, green, red colour.
 cv::Mat Solid(int width, int height, cv::Vec3b bgr);
+
+// A screen made of an image: captures crop it into the file asked for.
+class SyntheticScreen {
+ public:
+  explicit SyntheticScreen(cv::Mat pixels) : pixels_(std::move(pixels)) {}
+  pixmatch::ScreenCapture Capture();
+  std::vector<CRect> Requests();
+
+ private:
+  cv::Mat pixels_;
+  std::mutex lock_;
+  std::vector<CRect> requests_;
+};

@@ -12,33 +12,6 @@
 
 namespace {
 
-// A screen made of an image: captures crop it into the file asked for.
-class SyntheticScreen {
- public:
-  explicit SyntheticScreen(cv::Mat pixels) : pixels_(std::move(pixels)) {}
-
-  pixmatch::ScreenCapture Capture() {
-    return {[this] { return tagSIZE{pixels_.cols, pixels_.rows}; },
-            [this](CRect rect, CString path) {
-              {
-                std::lock_guard<std::mutex> hold(lock_);
-                requests_.push_back(rect);
-              }
-              cv::Mat part = pixels_(cv::Rect(rect.left, rect.top, rect.Width(), rect.Height()));
-              return cv::imwrite(path.ToUtf8(), part) ? 1 : 0;
-            }};
-  }
-  std::vector<CRect> Requests() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return requests_;
-  }
-
- private:
-  cv::Mat pixels_;
-  std::mutex lock_;
-  std::vector<CRect> requests_;
-};
-
 // White screen, 400 x 300, with one dark line of text and one tall bar.
 struct Desktop {
   cv::Mat pixels = cv::Mat(300, 400, CV_8UC3, cv::Scalar(255, 255, 255));
@@ -113,6 +86,7 @@ TEST_F(TextRegionsTest, RegionsWithNothingOnTheScreenGiveZero) {
 }
 
 TEST_F(TextRegionsTest, WithoutAScreenCaptureEveryCallGivesZero) {
+  pixmatch::SetScreenCapture({[] { return tagSIZE{0, 0}; }, [](CRect, CString) { return 1; }});
   EXPECT_EQ(PM_CV_FindContours(CRect(0, 0, 100, 100), regions_), 0);
   EXPECT_TRUE(regions_.empty());
 

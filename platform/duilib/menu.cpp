@@ -21,6 +21,14 @@ void CopyText(TCHAR* dst, size_t capacity, const CDuiString& text) {
   dst[n] = 0;
 }
 
+// Handles of the menus shown so far; a closed one is dropped when met.
+std::vector<HWND>& ShownMenus() {
+  static std::vector<HWND>* menus = new std::vector<HWND>;
+  return *menus;
+}
+
+CMenuWnd* LiveMenu(HWND handle) { return dynamic_cast<CMenuWnd*>(uicore::WindowFromHandle(handle)); }
+
 CMenuUI* FindMenu(CControlUI* root) {
   if (!root) return nullptr;
   if (auto* m = static_cast<CMenuUI*>(root->GetInterface(u"Menu"))) return m;
@@ -108,6 +116,9 @@ void CMenuWnd::Init(CMenuElementUI*, STRINGorID xml, POINT point, CPaintManagerU
   CreateHost(ownerWindow_, QString(), uicore::HostKind::Popup);
   SetClassName(QString::fromUtf16(GetWindowClassName()));
   pm_.Init(GetHWND(), u"MenuWnd");
+  std::vector<HWND>& shown = ShownMenus();
+  shown.erase(std::remove_if(shown.begin(), shown.end(), [](HWND h) { return !LiveMenu(h); }), shown.end());
+  shown.push_back(GetHWND());
   CDialogBuilder builder;
   CControlUI* root = builder.Create(xml, nullptr, nullptr, &pm_);
   if (!root) {
@@ -181,6 +192,34 @@ LRESULT CMenuWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+}
+
+bool MenuItemsOf(HMENU menu, std::vector<MenuItemRect>& out) {
+  CMenuWnd* wnd = LiveMenu(reinterpret_cast<HWND>(menu));
+  if (!wnd || !wnd->Host()) return false;
+  CMenuUI* list = wnd->GetMenuUI();
+  const QPoint origin = wnd->Host()->mapToGlobal(QPoint(0, 0));
+  for (int i = 0; list && i < list->GetCount(); ++i) {
+    CControlUI* control = list->GetItemAt(i);
+    auto* item = control ? static_cast<CMenuElementUI*>(control->GetInterface(u"MenuElement")) : nullptr;
+    if (!item) continue;
+    RECT rect = item->GetPos();
+    rect.left += origin.x();
+    rect.right += origin.x();
+    rect.top += origin.y();
+    rect.bottom += origin.y();
+    out.push_back({item->GetText().Left(255), rect});
+  }
+  return true;
+}
+
+HMENU MenuOfNativeWindow(uintptr_t nativeWindow) {
+  if (!nativeWindow) return nullptr;
+  for (HWND handle : ShownMenus()) {
+    CMenuWnd* wnd = LiveMenu(handle);
+    if (wnd && wnd->Host() && wnd->Host()->internalWinId() == nativeWindow) return wnd->GetMenuHandle();
+  }
+  return nullptr;
 }
 
 }  // namespace DuiLib

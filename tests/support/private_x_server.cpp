@@ -104,4 +104,15 @@ bool Eventually(const std::function<bool()>& done, int seconds) {
   return true;
 }
 
+const std::string& UsePrivateDisplay() {
+  // Never destroyed before the program's last test: stopped at exit.
+  static PrivateXServer server;
+  static const bool applied = [] {
+    if (!server.display().empty()) setenv("DISPLAY", server.display().c_str(), 1);
+    return true;
+  }();
+  (void)applied;
+  return server.display();
+}
+
 }  // namespace yctest

@@ -42,6 +42,10 @@ class PrivateXServer {
   std::string display_;
 };
 
+// One private server for the whole test program, started on first use and
+// made the program's $DISPLAY; empty when it cannot be started.
+const std::string& UsePrivateDisplay();
+
 // Polls `done` every 100 ms until it holds or `seconds` passed.
 bool Eventually(const std::function<bool()>& done, int seconds);
 

@@ -34,3 +34,17 @@ PM_API int PM_CV_DrawImage(CString background, CString overlay, CString target, 
 // Captures the screen region and returns rectangles around text-like lines in
 // screen coordinates; the marked capture is left in "Temp/Pixwork/FindContours.png".
 PM_API int PM_CV_FindContours(CRect region, std::vector<CRect>& regions);
+
+// Where the template occurs in the image (threshold 0.03 of the normalised
+// squared difference); `match` is set only when found. The searched image
+// with the match outlined is left in "Temp/Pixwork/MatchResult.png".
+PM_API int PM_CV_MatchImage(CString image, CString templ, CRect& match);
+
+// The same on a capture of the screen region (null: the whole primary
+// screen), clamped to the screen; `match` in screen coordinates. A threshold
+// that is not finite or is 1.0 or more finds nothing.
+PM_API int PM_CV_FindImage(CString templ, CRect* region, CRect& match, double threshold);
+
+// Every occurrence, best first: each one found is blackened in the capture
+// before the next search. `matches` is cleared first; 1 when it holds one.
+PM_API int PM_CV_FindImage(CString templ, CRect* region, std::vector<CRect>& matches, double threshold);

@@ -1,7 +1,7 @@
-// Where Pixmatch gets the screen from. The two functions have the shapes of
-// Utilkit's screen-size and screen-capture exports, so the process that has a
-// capture installs it here. Without one, the screen size reads as 0 x 0 and
-// every screen operation fails with 0.
+// Where Pixmatch gets the screen from: by default Utilkit's screen size and
+// screen capture (the X server's primary screen); tests put a screen of
+// their own in its place. With a source that gives 0 x 0, every screen
+// operation fails with 0.
 #pragma once
 
 #include <functional>
@@ -18,7 +18,8 @@ struct ScreenCapture {
   std::function<int(CRect rect, CString path)> captureToFile;
 };
 
-// Replaces the process's screen capture; an empty ScreenCapture removes it.
+// Replaces the process's screen source; an empty ScreenCapture restores the
+// real screen.
 PM_API void SetScreenCapture(ScreenCapture capture);
 
 }  // namespace pixmatch

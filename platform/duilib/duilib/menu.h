@@ -77,6 +77,10 @@ class CMenuWnd : public CWindowWnd, public INotifyUI {
 
   // Reports the item to the owner and closes the menu.
   void Choose(CMenuElementUI* item);
+
+  // The handle that names the shown menu to code outside the kit; null
+  // before Init.
+  HMENU GetMenuHandle() const { return reinterpret_cast<HMENU>(GetHWND()); }
   void Notify(TNotifyUI& msg) override;
 
  protected:
@@ -90,5 +94,17 @@ class CMenuWnd : public CWindowWnd, public INotifyUI {
   POINT point_;
   DWORD alignment_ = eMenuAlignment_Left | eMenuAlignment_Top;
 };
+
+struct MenuItemRect {
+  CDuiString text;
+  RECT rect;  // screen coordinates
+};
+
+// UI thread. The items of a live menu in their order; false when the handle
+// names no live menu.
+bool MenuItemsOf(HMENU menu, std::vector<MenuItemRect>& out);
+// UI thread. The live menu whose window is the native (X11) window; null
+// when none is.
+HMENU MenuOfNativeWindow(uintptr_t nativeWindow);
 
 }  // namespace DuiLib

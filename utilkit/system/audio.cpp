@@ -1,0 +1,95 @@
+// One audio file at a time, played by a player program of its own. The
+// path only ever reaches the player as one argument, never a command line.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../files/files_core.h"
+#include "uk_system.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kDefaultPlayer = "ffplay -nodisp -autoexit -loglevel quiet";
+
+std::mutex& AudioLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
+
+// The player of the one alias; 0 when none runs.
+pid_t g_player = 0;
+
+std::vector<std::string> PlayerCommand() {
+  const char* configured = std::getenv("YC_AUDIO_PLAYER");
+  std::istringstream words(configured && *configured ? configured : kDefaultPlayer);
+  std::vector<std::string> argv;
+  for (std::string word; words >> word;) argv.push_back(word);
+  return argv;
+}
+
+// Under AudioLock.
+void StopPlayer() {
+  if (g_player <= 0) return;
+  // The player runs in a process group of its own, with whatever it started.
+  kill(-g_player, SIGTERM);
+  waitpid(g_player, nullptr, 0);
+  g_player = 0;
+}
+
+bool PlayerRunning() {
+  if (g_player <= 0) return false;
+  if (waitpid(g_player, nullptr, WNOHANG) == 0) return true;
+  g_player = 0;
+  return false;
+}
+
+}  // namespace
+
+int UK_PlayAudio(CString path) {
+  std::lock_guard<std::mutex> hold(AudioLock());
+  StopPlayer();
+  std::string file;
+  // Quotes are refused: the original put the path into a quoted command.
+  if (!uk::NativePath(path, file) || file.empty() || file.find('"') != std::string::npos) return 0;
+  std::vector<std::string> argv = PlayerCommand();
+  if (argv.empty()) return 0;
+  // A path that begins with "-" would read as an option.
+  argv.push_back(file[0] == '-' ? "./" + file : file);
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  pid_t pid = 0;
+  const int failed = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (failed) return 0;
+  g_player = pid;
+  return 1;
+}
+
+int UK_StopAudio() {
+  std::lock_guard<std::mutex> hold(AudioLock());
+  StopPlayer();
+  return 1;
+}
+
+int UK_IsAudio() {
+  std::lock_guard<std::mutex> hold(AudioLock());
+  return PlayerRunning() ? 1 : 0;
+}

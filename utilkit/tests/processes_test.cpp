@@ -1,0 +1,187 @@
+// Processes found and ended by name, refused ids, the lock across processes
+// and the audio player.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "system/uk_system.h"
+#include "temp_dir.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+bool Alive(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+// Polls until the process is gone (and reaped).
+bool EndsSoon(pid_t pid) {
+  for (int i = 0; i < 500; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+  for (int i = 0; i < 500; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+class ProcessesTest : public ::testing::Test {
+ protected:
+  ProcessesTest() {
+    helper_ = dir_.file("YcHelperProc");
+    fs::copy_file("/bin/sleep", helper_);
+    fs::permissions(helper_, fs::perms::owner_all);
+  }
+  ~ProcessesTest() override {
+    for (pid_t pid : started_) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  pid_t StartHelper() {
+    const pid_t pid = Spawn({helper_, "60"});
+    if (pid > 0) started_.push_back(pid);
+    return pid;
+  }
+  // The helper is up once /proc shows its program.
+  bool Started(pid_t pid) {
+    return WaitFor([&] {
+      std::error_code ec;
+      return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).filename() == "YcHelperProc";
+    });
+  }
+
+  yctest::TempDir dir_;
+  std::string helper_;
+  std::vector<pid_t> started_;
+};
+
+TEST_F(ProcessesTest, AHelperIsFoundByItsNameWithoutCaseOrExe) {
+  const pid_t pid = StartHelper();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(Started(pid));
+  for (const char16_t* name : {u"YcHelperProc", u"ychelperproc", u"YCHELPERPROC.EXE"})
+    EXPECT_EQ(UK_GetProcessID(name), static_cast<unsigned long>(pid)) << CString(name).ToUtf8();
+  EXPECT_EQ(UK_GetProcessID(u"YcHelperPro"), 0u);
+  EXPECT_EQ(UK_GetProcessID(u""), 0u);
+  EXPECT_EQ(UK_GetProcessFilePath(reinterpret_cast<void*>(static_cast<uintptr_t>(pid))), CString::FromUtf8(helper_));
+}
+
+TEST_F(ProcessesTest, KillingByNameEndsExactlyOneOfTwo) {
+  const pid_t first = StartHelper(), second = StartHelper();
+  ASSERT_TRUE(Started(first));
+  ASSERT_TRUE(Started(second));
+  EXPECT_EQ(UK_KillProcess(CString(u"ychelperproc.exe")), 1);
+  // The lower id is the first in the list.
+  const pid_t ended = std::min(first, second), kept = std::max(first, second);
+  EXPECT_TRUE(EndsSoon(ended));
+  EXPECT_TRUE(Alive(kept));
+  EXPECT_EQ(UK_GetProcessID(u"YcHelperProc"), static_cast<unsigned long>(kept));
+  EXPECT_EQ(UK_KillProcess(static_cast<unsigned long>(kept)), 1);
+  EXPECT_TRUE(EndsSoon(kept));
+  EXPECT_EQ(UK_KillProcess(CString(u"YcHelperProc")), 0);
+}
+
+TEST_F(ProcessesTest, IdsThatAreNotOneProcessAreRefused) {
+  const pid_t pid = StartHelper();
+  ASSERT_TRUE(Started(pid));
+  // 0 and -1 would reach the whole process group or every process.
+  for (unsigned long id : {0ul, 0xFFFFFFFFul, 0xFFFFFFFFFFFFFFFFul, 0x80000000ul})
+    EXPECT_EQ(UK_KillProcess(id), 0) << id;
+  EXPECT_TRUE(Alive(pid));
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  ASSERT_TRUE(EndsSoon(pid));
+  EXPECT_EQ(UK_KillProcess(static_cast<unsigned long>(pid)), 0) << "gone";
+  EXPECT_EQ(UK_GetProcessFilePath(nullptr), CString());
+}
+
+// The other side of the lock test: takes the lock named by the environment
+// and holds it until it is killed.
+TEST(ProcessesChild, DISABLED_HoldsTheLock) {
+  const char* name = std::getenv("YC_TEST_LOCK_NAME");
+  const char* ready = std::getenv("YC_TEST_LOCK_READY");
+  ASSERT_TRUE(name && ready);
+  ASSERT_EQ(UK_CreateMutex(CString::FromUtf8(name)), 1);
+  yctest::WriteFile(ready, "held");
+  std::this_thread::sleep_for(std::chrono::seconds(60));
+}
+
+TEST(ProcessLock, IsHeldWithinAndAcrossProcesses) {
+  yctest::TempDir runtime;
+  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  EXPECT_EQ(UK_CreateMutex(u"yc/own lock"), 1);
+  EXPECT_EQ(UK_CreateMutex(u"yc/own lock"), 0);
+  // The name stays inside the runtime folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(runtime.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(fs::status(fs::directory_iterator(runtime.path())->path()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  setenv("YC_TEST_LOCK_NAME", "曜川-single", 1);
+  setenv("YC_TEST_LOCK_READY", runtime.file("ready").c_str(), 1);
+  const pid_t child = Spawn({"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                             "--gtest_filter=ProcessesChild.DISABLED_HoldsTheLock"});
+  ASSERT_GT(child, 0);
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(runtime.file("ready")); }));
+  EXPECT_EQ(UK_CreateMutex(u"曜川-single"), 0);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(UK_CreateMutex(u"曜川-single"), 1);
+  unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(Audio, OnePlayerAtATimeStartedWithTheFileAsItsArgument) {
+  yctest::TempDir dir;
+  // The stand-in player notes its argument and plays for a while.
+  const std::string player = dir.file("player");
+  yctest::WriteFile(player, "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/played\"\nexec sleep 30\n");
+  fs::permissions(player, fs::perms::owner_all);
+  setenv("YC_AUDIO_PLAYER", player.c_str(), 1);
+  const std::string song = dir.file("a song; $(touch x).mp3");
+  yctest::WriteFile(song, "");
+
+  EXPECT_EQ(UK_PlayAudio(CString::FromUtf8(song)), 1);
+  EXPECT_EQ(UK_IsAudio(), 1);
+  ASSERT_TRUE(WaitFor([&] { return yctest::ReadFile(dir.file("played")) == song; }));
+  EXPECT_EQ(UK_StopAudio(), 1);
+  EXPECT_EQ(UK_IsAudio(), 0);
+  EXPECT_FALSE(fs::exists("x"));
+
+  EXPECT_EQ(UK_PlayAudio(u"/tmp/with\"quote.mp3"), 0);
+  EXPECT_EQ(UK_IsAudio(), 0);
+
+  // A player that ends by itself is no longer playing.
+  yctest::WriteFile(player, "#!/bin/sh\nexit 0\n");
+  EXPECT_EQ(UK_PlayAudio(CString::FromUtf8(song)), 1);
+  EXPECT_TRUE(WaitFor([] { return UK_IsAudio() == 0; }));
+
+  setenv("YC_AUDIO_PLAYER", dir.file("no-such-player").c_str(), 1);
+  EXPECT_EQ(UK_PlayAudio(CString::FromUtf8(song)), 0);
+  unsetenv("YC_AUDIO_PLAYER");
+}
+
+}  // namespace
