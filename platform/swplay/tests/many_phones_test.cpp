@@ -228,9 +228,14 @@ TEST(ManyPhonesTest, PhonesWithoutADescriptorAreReportedNotConnected) {
   // acceptor); the rest find none.
   ASSERT_TRUE(limit.Set(rlim_t(OpenDescriptors() + 60)));
   Phones phones;
-  phones.Start(kPhones, acceptor.port());
+  // The first few log in before the rest take every descriptor, which the
+  // acceptor in this same process needs too.
+  constexpr int kFirst = 10;
+  phones.Start(kFirst, acceptor.port());
+  ASSERT_TRUE(phones.WaitSettled(kFirst, 30s)) << phones.connected << " connected, " << phones.failed << " failed";
+  EXPECT_EQ(phones.connected, kFirst);
+  phones.Start(kPhones - kFirst, acceptor.port());
   ASSERT_TRUE(phones.WaitSettled(kPhones, 30s)) << phones.connected << " connected, " << phones.failed << " failed";
-  EXPECT_GT(phones.connected, 0);
   EXPECT_GT(phones.failed, 0);
   phones.StopAll();
 }
