@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
-#include <atomic>
 #include <condition_variable>
 #include <list>
 #include <mutex>
+#include <shared_mutex>
 
 #include "uicore/window.h"
 
@@ -48,10 +48,28 @@ class Dispatcher : public QObject {
   ~Dispatcher() override;
 };
 
-std::atomic<Dispatcher*> g_dispatcher{nullptr};
+// Guards g_dispatcher: a post holds it shared for as long as it uses the
+// dispatcher, and the dispatcher is unhooked under it exclusively, so a post
+// racing the shutdown either completes on a live dispatcher or finds none.
+// Never destroyed: a detached worker may post at exit.
+std::shared_mutex& DispatcherLock() {
+  static auto* lock = new std::shared_mutex;
+  return *lock;
+}
+Dispatcher* g_dispatcher = nullptr;
 
-Dispatcher::~Dispatcher() {
-  g_dispatcher.store(nullptr);
+Dispatcher* CurrentDispatcher() {
+  std::shared_lock<std::shared_mutex> hold(DispatcherLock());
+  return g_dispatcher;
+}
+
+// From the application's destructor (before its children go) and the
+// dispatcher's own: no post reaches the dispatcher from here on.
+void UnhookDispatcher() {
+  {
+    std::unique_lock<std::shared_mutex> hold(DispatcherLock());
+    g_dispatcher = nullptr;
+  }
   // Nobody will handle the queued sends any more: release their workers.
   Pending& p = ThePending();
   std::lock_guard<std::mutex> g(p.lock);
@@ -62,6 +80,8 @@ Dispatcher::~Dispatcher() {
   p.calls.clear();
   p.cv.notify_all();
 }
+
+Dispatcher::~Dispatcher() { UnhookDispatcher(); }
 
 int g_argc = 1;
 char g_arg0[] = "yc";
@@ -74,10 +94,12 @@ void EnsureApplication() {
     new QApplication(g_argc, g_argv);
     QApplication::setQuitOnLastWindowClosed(false);
   }
-  if (!g_dispatcher.load() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+  if (!CurrentDispatcher() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
     auto* d = new Dispatcher;
     d->setParent(QCoreApplication::instance());
-    g_dispatcher.store(d);
+    qAddPostRoutine(UnhookDispatcher);
+    std::unique_lock<std::shared_mutex> hold(DispatcherLock());
+    g_dispatcher = d;
   }
 }
 
@@ -87,10 +109,10 @@ bool IsUiThread() {
 }
 
 bool PostTask(std::function<void()> fn) {
-  Dispatcher* d = g_dispatcher.load();
-  if (!d || !fn) return false;
+  std::shared_lock<std::shared_mutex> hold(DispatcherLock());
+  if (!g_dispatcher || !fn) return false;
   return QMetaObject::invokeMethod(
-      d,
+      g_dispatcher,
       [fn = std::move(fn)] {
         try {
           fn();
