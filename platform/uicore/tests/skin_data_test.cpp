@@ -84,7 +84,9 @@ TEST(Color, ParsesEveryFormTheSkinsUse) {
   for (const Case& c : cases) {
     QColor color = ParseColor(c.text);
     EXPECT_EQ(color.isValid(), c.valid) << c.text;
-    if (c.valid) EXPECT_EQ(color.rgba(), c.argb) << c.text;
+    if (c.valid) {
+      EXPECT_EQ(color.rgba(), c.argb) << c.text;
+    }
   }
 }
 
