@@ -26,7 +26,8 @@ for run in "${runs[@]}"; do
     *) echo "unknown run '$run' (known: asan, tsan)"; exit 2 ;;
   esac
   build=$root/build-$run
-  log=$build.log
+  mkdir -p "$build"
+  log=$build/sanitize.log
   YC_BUILD_DIR=$build YC_CMAKE_ARGS="$option -DYC_BUILD_BENCH=OFF $launcher" ./test.sh >"$log" 2>&1
   result=$?
   counts=$(tail -n1 "$log")
