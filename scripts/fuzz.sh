@@ -37,7 +37,10 @@ cmake --build "$build" -j "$jobs" --target $(printf 'fuzz_%s ' "${targets[@]}")
 fuzz_one() {
   local t=$1 learned="$build/fuzz-corpus/$1" log="$build/fuzz-$1.log" runs
   mkdir -p "$learned" "$build/fuzz-sysroot"
-  if UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 QT_QPA_PLATFORM=offscreen YC_SYSROOT="$build/fuzz-sysroot" \
+  # The sanitizer runtime is a shared library here (see YC_FUZZ), loaded
+  # after the system's own libraries.
+  if ASAN_OPTIONS=verify_asan_link_order=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+     QT_QPA_PLATFORM=offscreen YC_SYSROOT="$build/fuzz-sysroot" \
      "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
        -artifact_prefix="$root/fuzz/corpus/$t/" "$learned" "$root/fuzz/corpus/$t" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
