@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <shared_mutex>
@@ -41,11 +43,45 @@ void Finish(const std::shared_ptr<SyncCall>& call, LRESULT result) {
   p.cv.notify_all();
 }
 
-// Lives on the UI thread as a child of the application; tasks are queued
-// calls on it, so they run in posting order, also in nested loops.
+// The tasks themselves wait here, handed from thread to thread under this
+// lock rather than inside Qt's event queue, whose locks the thread
+// sanitizer cannot see. Never destroyed: a detached worker may post at exit.
+struct TaskQueue {
+  std::mutex lock;
+  std::deque<std::function<void()>> tasks;
+};
+
+TaskQueue& Tasks() {
+  static auto* queue = new TaskQueue;
+  return *queue;
+}
+
+void RunOldestTask() {
+  std::function<void()> task;
+  {
+    TaskQueue& q = Tasks();
+    std::lock_guard<std::mutex> hold(q.lock);
+    if (q.tasks.empty()) return;
+    task = std::move(q.tasks.front());
+    q.tasks.pop_front();
+  }
+  try {
+    task();
+  } catch (...) {
+    // A task's failure must not end the UI loop.
+  }
+}
+
+// Lives on the UI thread as a child of the application; each post queues an
+// event on it that runs the oldest waiting task, so tasks run in posting
+// order, also in nested loops. The event carries nothing: the dispatcher
+// never reads what another thread wrote except under the queue's lock.
 class Dispatcher : public QObject {
  public:
   ~Dispatcher() override;
+
+ protected:
+  void customEvent(QEvent*) override { RunOldestTask(); }
 };
 
 // Guards g_dispatcher: a post holds it shared for as long as it uses the
@@ -66,9 +102,13 @@ Dispatcher* CurrentDispatcher() {
 // From the application's destructor (before its children go) and the
 // dispatcher's own: no post reaches the dispatcher from here on.
 void UnhookDispatcher() {
+  std::deque<std::function<void()>> dropped;
   {
     std::unique_lock<std::shared_mutex> hold(DispatcherLock());
     g_dispatcher = nullptr;
+    TaskQueue& q = Tasks();
+    std::lock_guard<std::mutex> tasksHold(q.lock);
+    dropped.swap(q.tasks);
   }
   // Nobody will handle the queued sends any more: release their workers.
   Pending& p = ThePending();
@@ -111,16 +151,13 @@ bool IsUiThread() {
 bool PostTask(std::function<void()> fn) {
   std::shared_lock<std::shared_mutex> hold(DispatcherLock());
   if (!g_dispatcher || !fn) return false;
-  return QMetaObject::invokeMethod(
-      g_dispatcher,
-      [fn = std::move(fn)] {
-        try {
-          fn();
-        } catch (...) {
-          // A task's failure must not end the UI loop.
-        }
-      },
-      Qt::QueuedConnection);
+  {
+    TaskQueue& q = Tasks();
+    std::lock_guard<std::mutex> tasksHold(q.lock);
+    q.tasks.push_back(std::move(fn));
+  }
+  QCoreApplication::postEvent(g_dispatcher, new QEvent(QEvent::User));
+  return true;
 }
 
 LRESULT SendMessageTo(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
