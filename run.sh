@@ -80,19 +80,27 @@ wait_for_input() {
 # as the management client would feed them.
 skylet_road() {
   # Log in as the demo account and hand three of its phones to the viewer, as
-  # the management client does.
-  auth=$(curl -s -H "Access-Token:$token" -H "Api-Client:PC" -H "Content-Type:application/json;charset=utf-8" \
-    -d '{"username":"demo","password":"demo123"}' "${base}api/Login/index" | jq -r '.data.apiAuth')
+  # the management client does. The tokens stay out of every command line,
+  # where other users could read them: curl reads its header lines and jq the
+  # tokens from files that only this user can read.
+  secrets=$(umask 077 && mktemp -d)
+  trap 'rm -rf "$secrets"; cleanup' EXIT
+  printf '%s' "$token" >"$secrets/token"
+  printf 'Access-Token:%s\nApi-Client:PC\nContent-Type:application/json;charset=utf-8\n' "$token" >"$secrets/login-headers"
+  curl -s -H "@$secrets/login-headers" -d '{"username":"demo","password":"demo123"}' "${base}api/Login/index" |
+    jq -j '.data.apiAuth' >"$secrets/auth"
+  { printf 'Access-Token:%s\nApi-Client:PC\nApi-Auth:' "$token"; cat "$secrets/auth"; echo; } >"$secrets/headers"
   phone() {
-    curl -s -H "Access-Token:$token" -H "Api-Client:PC" -H "Api-Auth:$auth" "${base}api/Index/infoPhone?id=$1" |
-      jq -c --arg auth "$auth" --arg token "$token" '.data.response.resultInfo as $r |
+    curl -s -H "@$secrets/headers" "${base}api/Index/infoPhone?id=$1" |
+      jq -c --rawfile auth "$secrets/auth" --rawfile token "$secrets/token" '.data.response.resultInfo as $r |
         {auth: $auth, client: "PC", controlIp: $r.controlList[0].controlInfoList[0].controlIp,
          controlPort: ($r.controlList[0].controlInfoList[0].controlPort | tonumber), padCode: $r.padCode,
          sessionId: $r.sessionId, token: $token, userId: ($r.userId | tonumber)}'
   }
-  main=$(phone 1001)
-  args=$(jq -c -S --argjson a "$(phone 1002)" --argjson b "$(phone 1004)" '. + {sync: [$a, $b]}' <<<"$main")
-  code=$(jq -r .padCode <<<"$main")
+  phone 1002 >"$secrets/sync-a"
+  phone 1004 >"$secrets/sync-b"
+  args=$(phone 1001 | jq -c -S --slurpfile a "$secrets/sync-a" --slurpfile b "$secrets/sync-b" '. + {sync: ($a + $b)}')
+  code=$(jq -r .padCode <<<"$args")
 
   # The arguments go on standard input, as the management client passes them.
   (cd "$dist" && "$dist/Skylet/Skylet" <<<"$args" >"$out/skylet.out" 2>&1) &

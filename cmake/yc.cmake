@@ -4,6 +4,34 @@ find_package(GTest REQUIRED)
 
 set(YC_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests)
 
+# Sanitizer suppressions, kept in one place (cmake/sanitizers/) and applied to
+# every test program: compiled in for the program itself, and passed in the
+# environment to the programs it starts.
+set(YC_SANITIZER_SOURCE "")
+set(YC_SANITIZER_ENV "")
+if(YC_SANITIZE OR YC_TSAN)
+  set(supp_dir ${CMAKE_CURRENT_LIST_DIR}/sanitizers)
+  file(READ ${supp_dir}/lsan.supp lsan_supp)
+  file(READ ${supp_dir}/tsan.supp tsan_supp)
+  set(YC_SANITIZER_SOURCE ${CMAKE_BINARY_DIR}/sanitizer_suppressions.cpp)
+  file(CONFIGURE OUTPUT ${YC_SANITIZER_SOURCE} CONTENT
+    "extern \"C\" const char* __lsan_default_suppressions() { return R\"yc(${lsan_supp})yc\"; }\n\
+extern \"C\" const char* __tsan_default_suppressions() { return R\"yc(${tsan_supp})yc\"; }\n")
+  set(YC_SANITIZER_ENV "LSAN_OPTIONS=suppressions=${supp_dir}/lsan.supp"
+                       "TSAN_OPTIONS=suppressions=${supp_dir}/tsan.supp"
+                       "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+endif()
+
+# yc_build_tool(TARGET): a program that runs during the build (drawing and
+# packing skins) is built without sanitizers, so that a report from inside a
+# system library cannot stop the build; the tests check what it produced.
+function(yc_build_tool target)
+  if(YC_SANITIZE OR YC_TSAN)
+    target_compile_options(${target} PRIVATE -fno-sanitize=all)
+    target_link_options(${target} PRIVATE -fno-sanitize=all)
+  endif()
+endfunction()
+
 # yc_add_gtest(NAME SOURCES a.cpp b.cpp LIBS x y [ENV "K=V" ...] [LABELS l] [TIMEOUT s] [SHARED_DISPLAY]
 #              [FIXTURES f ...])
 # Builds one GoogleTest program and registers each of its cases with CTest.
@@ -12,13 +40,13 @@ function(yc_add_gtest name)
   # The environment is compiled into the program: the test discovery script
   # would split a list-valued ENVIRONMENT property into separate properties.
   set(env_entries "")
-  foreach(entry "YC_DIST_DIR=${YC_DIST_DIR}" "YC_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${T_ENV})
+  foreach(entry "YC_DIST_DIR=${YC_DIST_DIR}" "YC_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${YC_SANITIZER_ENV} ${T_ENV})
     string(APPEND env_entries "    R\"yc(${entry})yc\",\n")
   endforeach()
   set(env_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cpp)
   file(CONFIGURE OUTPUT ${env_source} CONTENT
     "extern const char* const yc_test_environment[] = {\n${env_entries}    nullptr};\n")
-  add_executable(${name} ${T_SOURCES} ${env_source})
+  add_executable(${name} ${T_SOURCES} ${env_source} ${YC_SANITIZER_SOURCE})
   target_link_libraries(${name} PRIVATE ${T_LIBS} yc_testsupport GTest::gtest GTest::gmock)
   # Test programs find the libraries in build/dist, not beside themselves.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${YC_TEST_BIN_DIR}

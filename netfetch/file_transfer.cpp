@@ -29,11 +29,17 @@ void LimitToWeb(CURL* h) {
 struct FileSink {
   FILE* file;
   const BlockCounter* countBlock;
+  size_t maxBytes;
+  size_t total = 0;
 };
 
+// A short count stops the transfer: a failed write or a body over the limit
+// (an answer without a length is only measured as it arrives).
 size_t WriteToFile(char* data, size_t size, size_t count, void* context) {
   auto* sink = static_cast<FileSink*>(context);
+  if (sink->maxBytes && size * count > sink->maxBytes - sink->total) return 0;
   const size_t written = fwrite(data, size, count, sink->file);
+  sink->total += written * size;
   try {
     if (*sink->countBlock) (*sink->countBlock)(written * size);
   } catch (...) {
@@ -82,7 +88,7 @@ double ProbeContentLength(const CString& url) {
   return static_cast<double>(length);
 }
 
-bool DownloadToFile(const CString& url, const CString& path, const BlockCounter& countBlock) {
+bool DownloadToFile(const CString& url, const CString& path, const BlockCounter& countBlock, size_t maxBytes) {
   EasyHandle handle = NewEasyHandle();
   if (!handle) return false;
   std::string localPath = ToUtf8OrEmpty(path);
@@ -99,7 +105,7 @@ bool DownloadToFile(const CString& url, const CString& path, const BlockCounter&
   if (!file) return false;
 
   const std::string utf8Url = ToUtf8OrEmpty(url);
-  FileSink sink{file, &countBlock};
+  FileSink sink{file, &countBlock, maxBytes};
   CURL* h = handle.get();
   curl_easy_setopt(h, CURLOPT_URL, utf8Url.c_str());
   curl_easy_setopt(h, CURLOPT_TIMEOUT, kDownloadSeconds);
@@ -112,6 +118,7 @@ bool DownloadToFile(const CString& url, const CString& path, const BlockCounter&
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  if (maxBytes) curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
   LimitToWeb(h);
   const CURLcode result = curl_easy_perform(h);
   long status = 0;
@@ -137,7 +144,7 @@ double NF_CURL_GetFileLenght(CString url) {
 
 int NF_CURL_DownloadFile(CString url, CString path) {
   try {
-    return netfetch::DownloadToFile(url, path, {}) ? 1 : 0;
+    return netfetch::DownloadToFile(url, path, {}, kNfMaxDownloadFileBytes) ? 1 : 0;
   } catch (...) {
     return 0;
   }

@@ -20,7 +20,9 @@ using BlockCounter = std::function<void(size_t bytes)>;
 // Downloads an http(s) URL (redirects followed, http(s) only) into a
 // temporary file beside `path` and renames it over `path` only when the
 // transfer completed with a status below 400; otherwise `path` is untouched.
-// The folders of `path` are created first. "\" counts as a separator.
-bool DownloadToFile(const CString& url, const CString& path, const BlockCounter& countBlock);
+// The folders of `path` are created first. "\" counts as a separator. A body
+// of more than `maxBytes` fails the download (0: no limit).
+bool DownloadToFile(const CString& url, const CString& path, const BlockCounter& countBlock,
+                    size_t maxBytes = 0);
 
 }  // namespace netfetch

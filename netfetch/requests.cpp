@@ -12,12 +12,24 @@ namespace {
 
 constexpr long kRequestSeconds = 3;
 
-size_t AppendToBuffer(char* data, size_t size, size_t count, void* buffer) {
+struct AnswerBuffer {
+  std::string bytes;
+  bool tooLarge = false;
+};
+
+// Returning less than was handed over stops the transfer.
+size_t AppendToBuffer(char* data, size_t size, size_t count, void* context) {
+  auto* buffer = static_cast<AnswerBuffer*>(context);
+  const size_t bytes = size * count;
+  if (bytes > kNfMaxResponseBytes - buffer->bytes.size()) {
+    buffer->tooLarge = true;
+    return 0;
+  }
   try {
-    static_cast<std::string*>(buffer)->append(data, size * count);
-    return size * count;
+    buffer->bytes.append(data, bytes);
+    return bytes;
   } catch (...) {
-    return 0;  // out of memory: stop the transfer
+    return 0;  // out of memory
   }
 }
 
@@ -32,7 +44,7 @@ int Request(Method method, const CString& url, const CString* body, CString& res
   if (!list) return 0;
   const std::string utf8Url = ToUtf8OrEmpty(url);
   const std::string utf8Body = body ? ToUtf8OrEmpty(*body) : std::string();
-  std::string received;
+  AnswerBuffer received;
 
   CURL* h = handle.get();
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, list->get());
@@ -45,12 +57,14 @@ int Request(Method method, const CString& url, const CString* body, CString& res
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_HEADER, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kRequestSeconds);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT, kRequestSeconds);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT, kRequestSeconds);  // the whole exchange, not only silence
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kNfMaxResponseBytes));
   const CURLcode result = curl_easy_perform(h);
   handle.reset();
   list->reset();
 
-  response = CString(yc::FromUtf8(yc::UntilNul(std::string_view(received))));
+  if (received.tooLarge || result == CURLE_FILESIZE_EXCEEDED) return 0;
+  response = CString(yc::FromUtf8(received.bytes));
   return result == CURLE_OK ? 1 : 0;
 }
 

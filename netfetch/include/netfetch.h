@@ -3,6 +3,7 @@
 // result and throws nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,10 +28,20 @@ struct tagTaskInfo {
 NF_API int NF_CURL_Init();
 NF_API void NF_CURL_UnInit();
 
+// Largest answer a request accepts, status line and headers included: far
+// above the largest real one (a page of 9,999 phones is about 3 MB).
+inline constexpr size_t kNfMaxResponseBytes = 16u << 20;
+
+// Largest file NF_CURL_DownloadFile stores: far above a real screenshot or
+// QR image.
+inline constexpr size_t kNfMaxDownloadFileBytes = 32u << 20;
+
 // POST and GET with header lines sent in the given order. `response` receives
-// the answer's status line and headers followed by its body, also when the
-// transfer failed part-way. 1 when the transfer completed (any HTTP status),
-// 0 on a failed transfer or a header line holding CR or LF. At most 3 s.
+// the answer's status line and headers followed by its body, whole (a NUL
+// byte in it is kept), also when the transfer failed part-way. 1 when the
+// transfer completed (any HTTP status), 0 on a failed transfer or a header
+// line holding CR or LF. At most 3 s for the whole exchange. An answer above
+// kNfMaxResponseBytes is refused: 0 and an empty response.
 NF_API int NF_CURL_SendRequest(CString url, CString body, CString& response);
 NF_API int NF_CURL_SendRequest(CString url, CString body, CString& response,
                                std::vector<CString> headers);
@@ -41,7 +52,8 @@ NF_API int NF_CURL_GetRequest(CString url, CString& response, std::vector<CStrin
 NF_API double NF_CURL_GetFileLenght(CString url);
 
 // Downloads an http(s) URL into `path` (folders created); the file is
-// replaced only when a complete answer with a status below 400 arrived.
+// replaced only when a complete answer with a status below 400 and of at most
+// kNfMaxDownloadFileBytes arrived.
 NF_API int NF_CURL_DownloadFile(CString url, CString path);
 
 // Background download: 1 when the worker was started. One runs at a time.

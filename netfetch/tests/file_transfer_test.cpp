@@ -41,6 +41,13 @@ class NetfetchDownload : public ::testing::Test {
         return true;
       });
     });
+    server_.routes().Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("image/png", [](size_t offset, httplib::DataSink& sink) {
+        static const std::string block(1 << 20, 'p');
+        if (offset > kNfMaxDownloadFileBytes + block.size()) return false;
+        return sink.write(block.data(), block.size());
+      });
+    });
     server_.Start();
   }
 
@@ -74,10 +81,16 @@ TEST_F(NetfetchDownload, FailedTransferLeavesTheOldFileAndNoLeftovers) {
   RawServer cutShort([](int fd, const std::string&) {
     SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\npartial");
   });
+  RawServer announcedHuge([](int fd, const std::string&) {
+    SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kNfMaxDownloadFileBytes + 1) +
+                    "\r\nConnection: close\r\n\r\npartial");
+  });
   const struct {
     const char* name;
     std::string url;
   } cases[] = {
+      {"larger than the limit, announced", announcedHuge.Url("/x.png")},
+      {"larger than the limit, unannounced", server_.Url("/endless")},
       {"error status", server_.Url("/missing")},
       {"connection cut short", cutShort.Url("/x.png")},
       {"redirect to a local file", server_.Url("/to-file")},

@@ -90,6 +90,11 @@ void RawServer::HoldUntilReleased() {
   released_cv_.wait(lock, [this] { return released_; });
 }
 
+bool RawServer::WaitReleased(std::chrono::milliseconds wait) {
+  std::unique_lock lock(mutex_);
+  return released_cv_.wait_for(lock, wait, [this] { return released_; });
+}
+
 std::string RawServer::LastRequest() {
   std::lock_guard guard(mutex_);
   return last_request_;

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -42,6 +43,8 @@ class RawServer {
   // Unblocks handlers waiting in HoldUntilReleased.
   void Release();
   void HoldUntilReleased();
+  // Waits at most `wait`; true once released.
+  bool WaitReleased(std::chrono::milliseconds wait);
   // The last request received.
   std::string LastRequest();
 

@@ -99,7 +99,9 @@ TEST(NetfetchRequest, ErrorStatusIsACompletedTransfer) {
   EXPECT_TRUE(response.str().ends_with(u"\r\n\r\n没有"));
 }
 
-TEST(NetfetchRequest, NulBytesCutBodyAndAnswer) {
+// The body is a C string; the answer is kept whole, so no reader can mistake
+// a cut answer for a complete one.
+TEST(NetfetchRequest, NulByteCutsBodyButNotAnswer) {
   RawServer server([](int fd, const std::string&) {
     static constexpr char kAnswer[] = "HTTP/1.1 200 OK\r\nContent-Length: 7\r\nConnection: close\r\n\r\nabc\0def";
     SendAll(fd, std::string(kAnswer, sizeof kAnswer - 1));
@@ -108,7 +110,39 @@ TEST(NetfetchRequest, NulBytesCutBodyAndAnswer) {
   CString body(std::u16string(u"k=v\0hidden", 10));
   ASSERT_EQ(1, NF_CURL_SendRequest(CString(server.Url("/")), body, response));
   EXPECT_TRUE(server.LastRequest().ends_with("\r\n\r\nk=v"));
-  EXPECT_TRUE(response.str().ends_with(u"\r\n\r\nabc"));
+  EXPECT_TRUE(response.str().ends_with(std::u16string(u"\r\n\r\nabc\0def", 11)));
+}
+
+TEST(NetfetchRequest, AnswerAboveTheLimitIsRefusedEmpty) {
+  const std::string body(kNfMaxResponseBytes, 'x');
+  RawServer announced([](int fd, const std::string&) {
+    SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kNfMaxResponseBytes + 1) +
+                    "\r\nConnection: close\r\n\r\n{\"code\":1,");
+  });
+  RawServer unannounced([&body](int fd, const std::string&) {
+    SendAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"code\":1,\"msg\":\"登录成功\"," + body);
+  });
+  for (RawServer* server : {&announced, &unannounced}) {
+    CString response("stale");
+    EXPECT_EQ(0, NF_CURL_GetRequest(CString(server->Url("/")), response));
+    EXPECT_TRUE(response.IsEmpty());
+  }
+}
+
+// A server that keeps sending a little at a time cannot hold the caller past
+// the bound: it covers the whole exchange, not only a silence.
+TEST(NetfetchRequest, TricklingAnswerIsCutAtTheBound) {
+  RawServer server([&server](int fd, const std::string&) {
+    SendAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{");
+    for (int i = 0; i < 200 && !server.WaitReleased(std::chrono::milliseconds(100)); ++i) SendAll(fd, " ");
+  });
+  CString response;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(0, NF_CURL_GetRequest(CString(server.Url("/")), response));
+  const double seconds = SecondsSince(start);
+  server.Release();
+  EXPECT_GE(seconds, 2.5);
+  EXPECT_LT(seconds, 15.0);
 }
 
 TEST(NetfetchRequest, SilentServerTimesOutAfterThreeSecondsWithEmptyAnswer) {

@@ -12,12 +12,26 @@
 
 namespace {
 
+// Far above any real session token; a longer one is not a token.
+constexpr int kMaxTokenLength = 4096;
+
+// The token goes into a header line of every request and to the viewer: a
+// control character, a non-ASCII character or an empty text would make every
+// later request fail, so such a token fails the login instead.
+bool IsUsableToken(const CString& token) {
+  const std::u16string& s = token.str();
+  if (s.empty() || s.size() > kMaxTokenLength) return false;
+  for (char16_t c : s)
+    if (c < 0x20 || c > 0x7E) return false;
+  return true;
+}
+
 // The token is taken only from an answer that reports the login as done, so
 // a refused login cannot leave a stale or foreign token behind.
 BOOL TakeSessionToken(const CString& answer, const char16_t* successText) {
   if (!Contains(answer, successText)) return 0;
   const std::optional<CString> token = FindRawMember(answer, u"apiAuth");
-  if (!token) return 0;
+  if (!token || !IsUsableToken(*token)) return 0;
   SetApiAuthToken(*token);
   return 1;
 }
@@ -36,7 +50,7 @@ BOOL ApiLoginByPassword(CString username, CString password) {
 
 BOOL ApiLoginByPassword(CString username, CString password, LoginOutcome& outcome) {
   const CString body = u"{\"username\":\"" + JsonEscape(username) + u"\",\"password\":\"" + JsonEscape(password) + u"\"}";
-  const CString answer = PostService(u"api/Login/index", body);
+  const CString answer = PostServiceWhole(u"api/Login/index", body);
   if (TakeSessionToken(answer, kMsgLoggedIn)) {
     outcome = LoginOutcome::kLoggedIn;
     return 1;
@@ -49,7 +63,7 @@ BOOL ApiLoginByPassword(CString username, CString password, LoginOutcome& outcom
 BOOL ApiLoginByVerifyCode(CString phone, CString verifycode) {
   const CString body =
       u"{\"phone\":\"" + JsonEscape(phone) + u"\",\"verifycode\":\"" + JsonEscape(verifycode) + u"\"}";
-  return TakeSessionToken(PostService(u"api/Login/loginByVerifyCode", body), kMsgLoggedIn);
+  return TakeSessionToken(PostServiceWhole(u"api/Login/loginByVerifyCode", body), kMsgLoggedIn);
 }
 
 BOOL ApiGetWxPcQr(CString& qrUrl, CString& state) {
@@ -60,7 +74,7 @@ BOOL ApiGetWxPcQr(CString& qrUrl, CString& state) {
 }
 
 BOOL ApiGetWxPcState(CString state) {
-  return TakeSessionToken(GetService(u"api/ThirdLogin/getWxPcState?state=" + QueryEscape(state)), kLoggedIn);
+  return TakeSessionToken(GetServiceWhole(u"api/ThirdLogin/getWxPcState?state=" + QueryEscape(state)), kLoggedIn);
 }
 
 BOOL ApiGetUserInfo(AccountInfo& account) {

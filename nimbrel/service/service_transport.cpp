@@ -9,19 +9,36 @@ CString ServiceUrl(const CString& path) {
   return ServiceBaseUrl() + path;
 }
 
-// The transfer's own result is not needed: an incomplete answer fails the
-// callers' tests on its text.
-CString PostService(const CString& path, const CString& body) {
-  CString answer;
-  NF_CURL_SendRequest(ServiceUrl(path), body, answer, RequestHeaders());
+namespace {
+
+enum class Need { kWhatArrived, kWholeAnswer };
+
+CString AsText(CString answer, int completed, Need need) {
+  if (need == Need::kWholeAnswer && !completed) return CString();
+  if (answer.str().find(u'\0') != std::u16string::npos) return CString();
   return answer;
 }
 
-CString GetService(const CString& pathAndQuery) {
+CString Post(const CString& path, const CString& body, Need need) {
   CString answer;
-  NF_CURL_GetRequest(ServiceUrl(pathAndQuery), answer, RequestHeaders());
-  return answer;
+  const int completed = NF_CURL_SendRequest(ServiceUrl(path), body, answer, RequestHeaders());
+  return AsText(std::move(answer), completed, need);
 }
+
+CString Get(const CString& pathAndQuery, Need need) {
+  CString answer;
+  const int completed = NF_CURL_GetRequest(ServiceUrl(pathAndQuery), answer, RequestHeaders());
+  return AsText(std::move(answer), completed, need);
+}
+
+}  // namespace
+
+// Most answers need not be whole: an incomplete one fails the callers' tests
+// on its text.
+CString PostService(const CString& path, const CString& body) { return Post(path, body, Need::kWhatArrived); }
+CString GetService(const CString& pathAndQuery) { return Get(pathAndQuery, Need::kWhatArrived); }
+CString PostServiceWhole(const CString& path, const CString& body) { return Post(path, body, Need::kWholeAnswer); }
+CString GetServiceWhole(const CString& pathAndQuery) { return Get(pathAndQuery, Need::kWholeAnswer); }
 
 CString JsonEscape(const CString& text) {
   static constexpr char16_t kHex[] = u"0123456789abcdef";
@@ -70,7 +87,9 @@ CString QueryEscape(const CString& text) {
 std::optional<CString> FindRawMember(const CString& answer, std::u16string_view name) {
   const CString begin = CString(u"\"") + CString(name) + u"\":\"";
   CString value;
-  if (UK_FindStr(answer, 0, begin, CString(u"\""), value) < 0) return std::nullopt;
+  const CString end(u"\"");
+  const int start = UK_FindStr(answer, 0, begin, end, value);
+  if (start < 0 || answer.Find(end, start) < 0) return std::nullopt;
   return value;
 }
 

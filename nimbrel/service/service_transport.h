@@ -12,8 +12,15 @@
 // The full address of "api/<Controller>/<action>[?query]".
 CString ServiceUrl(const CString& path);
 
+// What arrived, also from a transfer that failed part-way; an answer holding
+// a NUL byte is not text and reads as empty.
 CString PostService(const CString& path, const CString& body);
 CString GetService(const CString& pathAndQuery);
+
+// As above, but empty unless the whole answer arrived: for answers whose
+// values are taken as they stand (a token cut short must not pass as one).
+CString PostServiceWhole(const CString& path, const CString& body);
+CString GetServiceWhole(const CString& pathAndQuery);
 
 // `text` ready to stand between the quotes of a JSON string: quote, backslash
 // and control characters escaped, everything else unchanged, so ordinary
@@ -25,7 +32,8 @@ CString JsonEscape(const CString& text);
 CString QueryEscape(const CString& text);
 
 // The text between "name":" and the next quote, read from the raw answer as
-// it stands (no unescaping); nullopt when the member does not occur.
+// it stands (no unescaping); nullopt when the member does not occur or its
+// closing quote is missing.
 std::optional<CString> FindRawMember(const CString& answer, std::u16string_view name);
 
 // Two raw members read in order into their outputs; false when either is

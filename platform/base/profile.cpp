@@ -43,7 +43,8 @@ std::vector<Line> SplitLines(std::string_view body) {
     const size_t nl = body.find('\n');
     std::string_view text = nl == std::string_view::npos ? body : body.substr(0, nl);
     std::string_view ending = nl == std::string_view::npos ? std::string_view() : body.substr(nl, 1);
-    if (!text.empty() && text.back() == '\r') {
+    // A CR ends a line only before an LF; a lone one at the end is text.
+    if (nl != std::string_view::npos && !text.empty() && text.back() == '\r') {
       ending = body.substr(text.size() - 1, ending.size() + 1);
       text.remove_suffix(1);
     }

@@ -73,9 +73,11 @@ static std::optional<QString> Choose(HWND owner, const QString& title, const QSt
   Script& s = TheScript();
   s.chooserStarts.push_back(startFolder);
   if (!s.choosers.empty()) {
-    auto answer = s.choosers.front();
+    // Taken apart so the compiler sees every path initialise the answer.
+    const bool chosen = s.choosers.front().has_value();
+    const QString path = s.choosers.front().value_or(QString());
     s.choosers.pop_front();
-    return answer;
+    return chosen ? std::optional<QString>(path) : std::nullopt;
   }
   QString path = folder ? QFileDialog::getExistingDirectory(OwnerWidget(owner), title, startFolder)
                         : QFileDialog::getOpenFileName(OwnerWidget(owner), title, startFolder);

@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
-#include <atomic>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <list>
 #include <mutex>
+#include <shared_mutex>
 
 #include "uicore/window.h"
 
@@ -41,17 +43,73 @@ void Finish(const std::shared_ptr<SyncCall>& call, LRESULT result) {
   p.cv.notify_all();
 }
 
-// Lives on the UI thread as a child of the application; tasks are queued
-// calls on it, so they run in posting order, also in nested loops.
+// The tasks themselves wait here, handed from thread to thread under this
+// lock rather than inside Qt's event queue, whose locks the thread
+// sanitizer cannot see. Never destroyed: a detached worker may post at exit.
+struct TaskQueue {
+  std::mutex lock;
+  std::deque<std::function<void()>> tasks;
+};
+
+TaskQueue& Tasks() {
+  static auto* queue = new TaskQueue;
+  return *queue;
+}
+
+void RunOldestTask() {
+  std::function<void()> task;
+  {
+    TaskQueue& q = Tasks();
+    std::lock_guard<std::mutex> hold(q.lock);
+    if (q.tasks.empty()) return;
+    task = std::move(q.tasks.front());
+    q.tasks.pop_front();
+  }
+  try {
+    task();
+  } catch (...) {
+    // A task's failure must not end the UI loop.
+  }
+}
+
+// Lives on the UI thread as a child of the application; each post queues an
+// event on it that runs the oldest waiting task, so tasks run in posting
+// order, also in nested loops. The event carries nothing: the dispatcher
+// never reads what another thread wrote except under the queue's lock.
 class Dispatcher : public QObject {
  public:
   ~Dispatcher() override;
+
+ protected:
+  void customEvent(QEvent*) override { RunOldestTask(); }
 };
 
-std::atomic<Dispatcher*> g_dispatcher{nullptr};
+// Guards g_dispatcher: a post holds it shared for as long as it uses the
+// dispatcher, and the dispatcher is unhooked under it exclusively, so a post
+// racing the shutdown either completes on a live dispatcher or finds none.
+// Never destroyed: a detached worker may post at exit.
+std::shared_mutex& DispatcherLock() {
+  static auto* lock = new std::shared_mutex;
+  return *lock;
+}
+Dispatcher* g_dispatcher = nullptr;
 
-Dispatcher::~Dispatcher() {
-  g_dispatcher.store(nullptr);
+Dispatcher* CurrentDispatcher() {
+  std::shared_lock<std::shared_mutex> hold(DispatcherLock());
+  return g_dispatcher;
+}
+
+// From the application's destructor (before its children go) and the
+// dispatcher's own: no post reaches the dispatcher from here on.
+void UnhookDispatcher() {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::unique_lock<std::shared_mutex> hold(DispatcherLock());
+    g_dispatcher = nullptr;
+    TaskQueue& q = Tasks();
+    std::lock_guard<std::mutex> tasksHold(q.lock);
+    dropped.swap(q.tasks);
+  }
   // Nobody will handle the queued sends any more: release their workers.
   Pending& p = ThePending();
   std::lock_guard<std::mutex> g(p.lock);
@@ -62,6 +120,8 @@ Dispatcher::~Dispatcher() {
   p.calls.clear();
   p.cv.notify_all();
 }
+
+Dispatcher::~Dispatcher() { UnhookDispatcher(); }
 
 int g_argc = 1;
 char g_arg0[] = "yc";
@@ -74,10 +134,12 @@ void EnsureApplication() {
     new QApplication(g_argc, g_argv);
     QApplication::setQuitOnLastWindowClosed(false);
   }
-  if (!g_dispatcher.load() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+  if (!CurrentDispatcher() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
     auto* d = new Dispatcher;
     d->setParent(QCoreApplication::instance());
-    g_dispatcher.store(d);
+    qAddPostRoutine(UnhookDispatcher);
+    std::unique_lock<std::shared_mutex> hold(DispatcherLock());
+    g_dispatcher = d;
   }
 }
 
@@ -87,18 +149,15 @@ bool IsUiThread() {
 }
 
 bool PostTask(std::function<void()> fn) {
-  Dispatcher* d = g_dispatcher.load();
-  if (!d || !fn) return false;
-  return QMetaObject::invokeMethod(
-      d,
-      [fn = std::move(fn)] {
-        try {
-          fn();
-        } catch (...) {
-          // A task's failure must not end the UI loop.
-        }
-      },
-      Qt::QueuedConnection);
+  std::shared_lock<std::shared_mutex> hold(DispatcherLock());
+  if (!g_dispatcher || !fn) return false;
+  {
+    TaskQueue& q = Tasks();
+    std::lock_guard<std::mutex> tasksHold(q.lock);
+    q.tasks.push_back(std::move(fn));
+  }
+  QCoreApplication::postEvent(g_dispatcher, new QEvent(QEvent::User));
+  return true;
 }
 
 LRESULT SendMessageTo(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

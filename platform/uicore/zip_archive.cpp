@@ -8,6 +8,9 @@
 namespace uicore {
 namespace {
 
+// Far above any file of a skin (its images are a few hundred KB).
+constexpr uint64_t kMaxEntryBytes = 64u << 20;
+
 // minizip reads through these callbacks from a byte buffer.
 struct MemoryStream {
   const std::string* bytes = nullptr;
@@ -101,6 +104,8 @@ bool ZipArchive::Open(const void* data, size_t size) {
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(impl_->file, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK)
       continue;
+    // minizip leaves a name that fills the buffer unterminated; no skin has one.
+    if (info.size_filename >= sizeof(name)) continue;
     unz64_file_pos pos;
     if (unzGetFilePos64(impl_->file, &pos) != UNZ_OK) continue;
     impl_->names.emplace_back(name);
@@ -132,20 +137,23 @@ bool ZipArchive::Read(const std::string& path, std::string& out) const {
   if (unzGoToFilePos64(impl_->file, &pos) != UNZ_OK) return false;
   unz_file_info64 info;
   if (unzGetCurrentFileInfo64(impl_->file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  // The size in the header is only a claim: the buffer grows with what
+  // really comes out, up to the claim and never beyond the limit.
+  if (info.uncompressed_size > kMaxEntryBytes) return false;
   if (unzOpenCurrentFile(impl_->file) != UNZ_OK) return false;
   std::string data;
-  data.resize(static_cast<size_t>(info.uncompressed_size));
-  size_t done = 0;
   bool ok = true;
-  while (done < data.size()) {
-    int n = unzReadCurrentFile(impl_->file, data.data() + done,
-                               static_cast<unsigned>(std::min<size_t>(data.size() - done, 1 << 20)));
-    if (n <= 0) {
+  char chunk[64 * 1024];
+  for (;;) {
+    const int n = unzReadCurrentFile(impl_->file, chunk, sizeof chunk);
+    if (n == 0) break;
+    if (n < 0 || data.size() + static_cast<size_t>(n) > info.uncompressed_size) {
       ok = false;
       break;
     }
-    done += static_cast<size_t>(n);
+    data.append(chunk, static_cast<size_t>(n));
   }
+  if (data.size() != info.uncompressed_size) ok = false;
   // Closing checks the CRC of a fully read entry.
   if (unzCloseCurrentFile(impl_->file) != UNZ_OK) ok = false;
   if (!ok) return false;

@@ -172,9 +172,15 @@ TEST_F(RelayClientSim, ResultCodes) {
     if (c.fault) Arm(c.fault);
     const Json::Value result = client_->CallRelay(reboot);
     EXPECT_EQ(result["code"], c.code) << (c.fault ? c.fault : "none");
-    if (c.code == skylet::kRelayOk) EXPECT_EQ(result["data"]["data"]["code"], 0) << result;
-    if (c.code == skylet::kRelayNotJson) EXPECT_TRUE(result.isMember("data") && result["data"].isNull());
-    if (c.code == skylet::kRelayTransferFailed) EXPECT_FALSE(result.isMember("data"));
+    if (c.code == skylet::kRelayOk) {
+      EXPECT_EQ(result["data"]["data"]["code"], 0) << result;
+    }
+    if (c.code == skylet::kRelayNotJson) {
+      EXPECT_TRUE(result.isMember("data") && result["data"].isNull());
+    }
+    if (c.code == skylet::kRelayTransferFailed) {
+      EXPECT_FALSE(result.isMember("data"));
+    }
   }
   // A server that is not there.
   CloudApiClient nowhere("http://127.0.0.1:1/", "T", "A", "PC");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "canned_service.h"
+#include "local_servers.h"
 #include "service/account_api.h"
 #include "service/service_session.h"
 
@@ -23,8 +24,9 @@ class AccountTest : public ::testing::Test {
 };
 
 TEST_F(AccountTest, LoginAnswers) {
+  const std::string loggedIn = R"({"code":1,"msg":"登录成功","data":{"apiAuth":")";
   const struct {
-    const char* answer;
+    std::string answer;
     BOOL result;
     const char* token;
     LoginOutcome outcome;
@@ -35,25 +37,34 @@ TEST_F(AccountTest, LoginAnswers) {
       {R"({"code":1,"msg": "登录成功","data":{"apiAuth":"X"}})", 0, "", LoginOutcome::kRefused},      // not the literal text
       {"<html>502 Bad Gateway</html>", 0, "", LoginOutcome::kUnreachable},
       {"", 0, "", LoginOutcome::kUnreachable},
+      // A token that would make every later request fail is no token.
+      {loggedIn + R"("}})", 0, "", LoginOutcome::kRefused},
+      {loggedIn + "AB\r\nX-Other:1\"}}", 0, "", LoginOutcome::kRefused},
+      {loggedIn + "AB\tC\"}}", 0, "", LoginOutcome::kRefused},
+      {loggedIn + "令牌\"}}", 0, "", LoginOutcome::kRefused},
+      {loggedIn + std::string(2 << 20, 'A') + "\"}}", 0, "", LoginOutcome::kRefused},
+      // An answer cut short, or cut by a NUL byte, gives no token.
+      {loggedIn + "TOKEN-2", 0, "", LoginOutcome::kUnreachable},
+      {loggedIn + std::string("\0TOKEN-2\"}}", 10), 0, "", LoginOutcome::kUnreachable},
   };
   for (const auto& c : cases) {
     servicetest::PointServiceAt(service.BaseUrl());
     service.Answer("/api/Login/index", c.answer);
     service.Answer("/api/Login/loginByVerifyCode", c.answer);
-    EXPECT_EQ(ApiLoginByPassword(CString("demo"), CString("demo123")), c.result) << c.answer;
-    EXPECT_EQ(ApiAuthToken(), CString(c.token)) << c.answer;
+    EXPECT_EQ(ApiLoginByPassword(CString("demo"), CString("demo123")), c.result) << c.answer.substr(0, 80);
+    EXPECT_EQ(ApiAuthToken(), CString(c.token)) << c.answer.substr(0, 80);
     std::vector<CString> expected = FixedLines();
     if (c.result) expected.push_back(CString("Api-Auth:") + CString(c.token));
-    EXPECT_EQ(RequestHeaders(), expected) << c.answer;
+    EXPECT_EQ(RequestHeaders(), expected) << c.answer.substr(0, 80);
 
     servicetest::PointServiceAt(service.BaseUrl());
     LoginOutcome outcome = LoginOutcome::kLoggedIn;
-    EXPECT_EQ(ApiLoginByPassword(CString("demo"), CString("demo123"), outcome), c.result) << c.answer;
-    EXPECT_EQ(outcome, c.outcome) << c.answer;
+    EXPECT_EQ(ApiLoginByPassword(CString("demo"), CString("demo123"), outcome), c.result) << c.answer.substr(0, 80);
+    EXPECT_EQ(outcome, c.outcome) << c.answer.substr(0, 80);
 
     servicetest::PointServiceAt(service.BaseUrl());
-    EXPECT_EQ(ApiLoginByVerifyCode(CString("13800000000"), CString("1234")), c.result) << c.answer;
-    EXPECT_EQ(RequestHeaders().size(), expected.size()) << c.answer;
+    EXPECT_EQ(ApiLoginByVerifyCode(CString("13800000000"), CString("1234")), c.result) << c.answer.substr(0, 80);
+    EXPECT_EQ(RequestHeaders().size(), expected.size()) << c.answer.substr(0, 80);
   }
 }
 
@@ -160,6 +171,21 @@ TEST_F(AccountTest, UserInfo) {
     EXPECT_EQ(ApiGetUserInfo(kept), 0) << failing;
     EXPECT_EQ(kept.id, CString("k"));
   }
+}
+
+// The connection ends before the length the answer announced: what arrived
+// holds a whole token and the success text, but is no answer.
+TEST(AccountCutShort, LoginNeedsTheWholeAnswer) {
+  const std::string body = R"({"code":1,"msg":"登录成功","data":{"apiAuth":"TOKEN-1"})";
+  nftest::RawServer server([&body](int fd, const std::string&) {
+    nftest::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size() + 10) +
+                            "\r\nConnection: close\r\n\r\n" + body);
+  });
+  servicetest::PointServiceAt(server.Url("/"));
+  EXPECT_EQ(ApiLoginByPassword(CString("demo"), CString("demo123")), 0);
+  EXPECT_EQ(ApiLoginByVerifyCode(CString("13800000000"), CString("1234")), 0);
+  EXPECT_TRUE(ApiAuthToken().IsEmpty());
+  EXPECT_EQ(RequestHeaders(), FixedLines());
 }
 
 TEST(AccountOffline, UnreachableServiceFailsEverything) {

@@ -36,6 +36,10 @@ TEST(DeploymentSettings, ShippedFileAndBuiltInDefaultsAgree) {
   ASSERT_TRUE(std::filesystem::exists(DIST_SERVICE_INI));
   ExpectSame(LoadDeploymentSettings(SHIPPED_SERVICE_INI), defaults);
   ExpectSame(LoadDeploymentSettings(DIST_SERVICE_INI), defaults);
+  // It holds the storage secret: no one but its owner may read it.
+  const auto perms = std::filesystem::status(DIST_SERVICE_INI).permissions();
+  EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
   EXPECT_EQ(defaults.serviceBaseUrl, CString("http://127.0.0.1:18600/"));
   EXPECT_EQ(defaults.accessToken.GetLength(), 32);
   EXPECT_EQ(defaults.ossAccessKeyId.GetLength(), 24);

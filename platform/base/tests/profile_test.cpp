@@ -43,4 +43,15 @@ TEST(Profile, ReadsIntegersAsTheProfileReaderDoes) {
   EXPECT_EQ(yctest::ReadFile(file).substr(0, 3), "\xEF\xBB\xBF") << "the byte-order mark stays";
 }
 
+// A lone CR at the end of a file is part of the last line, so a section
+// added after it starts a line of its own and reads back.
+TEST(Profile, WriteAfterALoneCarriageReturnReadsBack) {
+  yctest::TempDir dir;
+  const std::string file = dir.file("cr.ini");
+  yctest::WriteFile(file, "[Login]\r\nUser=demo\r");
+  ASSERT_TRUE(yc::ProfileWrite(file, u"Window", u"Left", u"120"));
+  EXPECT_EQ(yc::ProfileRead(file, u"Window", u"Left"), std::u16string(u"120"));
+  EXPECT_TRUE(yc::ProfileRead(file, u"Login", u"User").has_value());
+}
+
 }  // namespace

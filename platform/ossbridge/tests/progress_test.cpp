@@ -45,7 +45,9 @@ TEST_F(ProgressTest, RisesToTheTotalWhileAnotherThreadWatches) {
     const int current = std::atomic_ref<int>(handle).load();
     if (Reading r = Progress(current); current != 0 && r.state == 1) {
       // 0 only in the moment before the file has been measured.
-      if (r.total != 0) EXPECT_EQ(r.total, kSize);
+      if (r.total != 0) {
+        EXPECT_EQ(r.total, kSize);
+      }
       seen.push_back(r.sent);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -13,6 +13,7 @@
 #include "uicore/image_cache.h"
 #include "uicore/resource_registry.h"
 #include "uicore/skin_files.h"
+#include "uicore/zip_archive.h"
 #include "uicore/xml_node.h"
 #include "zip_fixture.h"
 
@@ -55,6 +56,40 @@ TEST(SkinFiles, RefusesBytesThatAreNoZipAndReadsAbsolutePathsFromDisk) {
   EXPECT_EQ(out, "disk");
 }
 
+// The central directory's claim of an entry's unpacked size, set to `size`.
+std::string WithClaimedSize(std::string zip, uint32_t size) {
+  const size_t header = zip.find("PK\x01\x02");
+  for (int i = 0; i < 4; ++i) zip[header + 24 + i] = char((size >> (8 * i)) & 0xFF);
+  return zip;
+}
+
+// A damaged archive is read without harm: its entries' size claims are not
+// trusted and a name too long for any skin is skipped.
+TEST(ZipArchive, DamagedEntriesReadAsMissing) {
+  const std::string plain = uitest::MakeZip({{"Skin.xml", "<Res/>"}});
+  const struct {
+    const char* name;
+    std::string zip;
+  } cases[] = {
+      {"claims 2 GB", WithClaimedSize(plain, 0x7FFFFFFF)},
+      {"claims less than it holds", WithClaimedSize(plain, 3)},
+      {"claims more than it holds", WithClaimedSize(plain, 4096)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZipArchive zip;
+    ASSERT_TRUE(zip.Open(c.zip.data(), c.zip.size()));
+    std::string out = "stale";
+    EXPECT_FALSE(zip.Read("Skin.xml", out));
+    EXPECT_TRUE(out.empty());
+  }
+  const std::string longName(3000, 'n');
+  const std::string named = uitest::MakeZip({{longName, "x"}, {"Skin.xml", "<Res/>"}});
+  ZipArchive zip;
+  ASSERT_TRUE(zip.Open(named.data(), named.size()));
+  EXPECT_EQ(zip.Names(), std::vector<std::string>{"Skin.xml"});
+}
+
 TEST(Xml, KeepsAttributeOrderAndNesting) {
   QString err;
   auto root = ParseXml("<?xml version=\"1.0\" encoding=\"utf-8\"?><Window size=\"330,200\" caption=\"0,0,0,36\">"
@@ -84,7 +119,9 @@ TEST(Color, ParsesEveryFormTheSkinsUse) {
   for (const Case& c : cases) {
     QColor color = ParseColor(c.text);
     EXPECT_EQ(color.isValid(), c.valid) << c.text;
-    if (c.valid) EXPECT_EQ(color.rgba(), c.argb) << c.text;
+    if (c.valid) {
+      EXPECT_EQ(color.rgba(), c.argb) << c.text;
+    }
   }
 }
 

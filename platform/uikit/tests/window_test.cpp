@@ -1,6 +1,7 @@
 // Windows and controls of the kit built from a skin of loose files.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -182,6 +183,32 @@ TEST_F(KitWindowTest, InvalidateFromOtherThreadsIsSafe) {
   for (auto& t : threads) t.join();
   uicore::ProcessEvents(30);
   w->Close();
+  uicore::ProcessEvents(20);
+}
+
+// A render thread keeps asking for repaints while the UI thread closes the
+// window and destroys the control: requests before the end repaint it,
+// requests after it do nothing.
+TEST_F(KitWindowTest, RepaintRequestsRacingTheControlsEndAreSafe) {
+  TestWindow* w = Open();
+  const ui::RepaintHandle repaint = w->FindControl(L"title")->GetRepaintHandle();
+  std::atomic<bool> stop{false};
+  std::atomic<int> requests{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t)
+    threads.emplace_back([&] {
+      while (!stop) {
+        repaint.Invalidate();
+        ++requests;
+      }
+    });
+  uicore::ProcessEvents(20);
+  w->Close();
+  uicore::ProcessEvents(50);
+  const int atEnd = requests.load();
+  while (requests.load() < atEnd + 1000) std::this_thread::yield();
+  stop = true;
+  for (auto& t : threads) t.join();
   uicore::ProcessEvents(20);
 }
 

@@ -1,6 +1,5 @@
 #include "ui/control.h"
 
-#include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -45,9 +44,16 @@ class WidgetContext : public IRenderContext {
 
 }  // namespace
 
-Control::Control() { SetContext(&GlobalManager::Context()); }
+Control::Control() : repaint_(std::make_shared<RepaintHandle::Link>()) {
+  repaint_.link_->control = this;
+  SetContext(&GlobalManager::Context());
+}
 
-Control::~Control() = default;
+// Waits for a request running on another thread, then cuts the link.
+Control::~Control() {
+  std::lock_guard<std::mutex> hold(repaint_.link_->mutex);
+  repaint_.link_->control = nullptr;
+}
 
 std::wstring Control::GetName() const { return Name().toStdWString(); }
 void Control::SetName(const std::wstring& name) { Element::SetName(QString::fromStdWString(name)); }
@@ -95,18 +101,6 @@ void Control::SetStateImage(ControlStateType state, const std::wstring& image) {
 
 void Control::SetBorderColor(const std::wstring& color) {
   SetColor(uicore::ColorSlot::Border, GlobalManager::GetColor(color));
-}
-
-void Control::Invalidate() {
-  if (repaintPosted_.exchange(true)) return;
-  // The queued call is dropped by Qt if the control is gone by then.
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        repaintPosted_ = false;
-        update();
-      },
-      Qt::QueuedConnection);
 }
 
 void Control::AttachEvent(EventType type, EventCallback callback) {

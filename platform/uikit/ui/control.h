@@ -6,8 +6,8 @@
 // buffer.
 #pragma once
 
-#include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +15,7 @@
 #include "ui/events.h"
 #include "ui/geometry.h"
 #include "ui/render_context.h"
+#include "ui/repaint_handle.h"
 #include "uicore/container.h"
 
 namespace ui {
@@ -55,8 +56,12 @@ class Control : public uicore::Container, public virtual nbase::SupportWeakCallb
   void SetStateImage(ControlStateType state, const std::wstring& image);
   void SetBorderColor(const std::wstring& color);
 
-  // Any thread: asks for a repaint; many requests before the paint make one.
-  void Invalidate();
+  // Any thread while the control exists: asks for a repaint; many requests
+  // before the paint make one.
+  void Invalidate() { repaint_.Invalidate(); }
+  // For a thread that may outlive the control (a video render thread): its
+  // requests do nothing once the control is destroyed.
+  RepaintHandle GetRepaintHandle() const { return repaint_; }
 
   void AttachEvent(EventType type, EventCallback callback);
   void AttachClick(EventCallback callback) { AttachEvent(kEventClick, std::move(callback)); }
@@ -75,7 +80,7 @@ class Control : public uicore::Container, public virtual nbase::SupportWeakCallb
 
  private:
   std::map<EventType, std::vector<EventCallback>> callbacks_;
-  std::atomic<bool> repaintPosted_{false};
+  RepaintHandle repaint_;
 };
 
 // Box, HBox, VBox: containers laid out over, beside or under each other.

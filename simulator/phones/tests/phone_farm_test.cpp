@@ -9,11 +9,6 @@
 
 #include "phones/time_strip.h"
 
-// ThreadSanitizer reads this at start-up: reports from inside OpenCV's
-// uninstrumented dependencies (GDAL's codec registration locks, TBB's
-// worker pool) are theirs, not ours.
-extern "C" const char* __tsan_default_suppressions() { return "deadlock:libgdal.so\nrace:libtbb.so\n"; }
-
 namespace {
 
 simphones::PhoneSeed Seed(const std::string& code) {
