@@ -116,6 +116,12 @@ int CMainWnd::Prompt(int mode, const CString& text) {
 
 void CMainWnd::Notify(TNotifyUI& msg) {
   CControlUI* sender = msg.pSender;
+  if (msg.sType == DUI_MSGTYPE_RETURN) {
+    // Enter in the search box searches, in the page box jumps.
+    if (sender == m_edtSearch) OnSearchOrSort();
+    else if (sender == m_edtPage && m_btnPageJump) m_PaintManager.SendNotify(m_btnPageJump, DUI_MSGTYPE_CLICK);
+    return;
+  }
   if (msg.sType == DUI_MSGTYPE_SELECTCHANGED) {
     if (sender == m_chkScreenMode) {
       m_chkScreenMode->SetText(m_portrait ? u"切换竖屏" : u"切换横屏");

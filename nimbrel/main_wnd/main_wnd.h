@@ -27,6 +27,8 @@ class CMainWnd : public DuiLib::WindowImplBase {
   void InitWindow() override;
   void Notify(DuiLib::TNotifyUI& msg) override;
   void OnClick(DuiLib::TNotifyUI& msg) override;
+  // Esc leaves the main window open: only the close button ends a session.
+  LRESULT ResponseDefaultKeyEvent(WPARAM) override { return 0; }
   LRESULT OnSize(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
   LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
 

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
@@ -122,7 +123,11 @@ class HostWidget : public QWidget {
 
   void keyPressEvent(QKeyEvent* e) override {
     if (!owner_) return;
-    owner_->Send(kWmKeyDown, static_cast<WPARAM>(VirtualKey(e)), 0);
+    const int key = VirtualKey(e);
+    // A one-line edit has already reported its Enter (onReturn) and lets the
+    // key pass on: the window must not act on it a second time.
+    if (key == kVkReturn && qobject_cast<QLineEdit*>(focusWidget())) return;
+    owner_->Send(kWmKeyDown, static_cast<WPARAM>(key), 0);
   }
 
   Qt::Edges EdgesAt(QPoint p) const {

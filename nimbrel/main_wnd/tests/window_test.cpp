@@ -244,6 +244,25 @@ TEST_F(MainWndTest, TallestPageEndsAboveThePagingBar) {
   Shot(w, "tallest_page");
 }
 
+// Esc leaves the main window open; Enter in the page box jumps and in the
+// search box searches.
+TEST_F(MainWndTest, EscapeIsIgnoredAndEnterActsInTheBoxes) {
+  CMainWnd* w = Open();
+  uicore::testhook::PressKey(w, 0x1B);
+  uicore::ProcessEvents(20);
+  ASSERT_TRUE(w->IsVisible());
+  for (auto* option : w->GroupOptions()) option->Selected(true, true);
+  ASSERT_EQ(Label(w, u"Lbl_Page"), "1/4");
+  uicore::testhook::TypeText(Find(w, u"REdt_Page"), "3");
+  uicore::testhook::PressEnterIn(Find(w, u"REdt_Page"));
+  EXPECT_EQ(w->CurrentPage(), 3);
+  EXPECT_TRUE(prompts.empty());
+  uicore::testhook::TypeText(Find(w, u"REdt_Search"), "no such phone");
+  uicore::testhook::PressEnterIn(Find(w, u"REdt_Search"));
+  EXPECT_TRUE(w->TreePhones().empty());
+  EXPECT_TRUE(w->TileButtons().empty());
+}
+
 TEST_F(MainWndTest, SearchRebuildsTreeWithoutChecks) {
   CMainWnd* w = Open();
   w->GroupOptions()[0]->Selected(true, true);
