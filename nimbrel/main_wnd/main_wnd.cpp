@@ -189,6 +189,11 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, B
       m_calls.startPreviewRefresh(GetHWND(), kPreviewResultMessage, m_pagePhones);
     return 0;
   }
+  if (uMsg == WM_TIMER && wParam == TIMER_VIEWER_STARTING) {
+    bHandled = TRUE;
+    ShowStartingViewers();
+    return 0;
+  }
   if (uMsg == kPreviewResultMessage) {
     if (wParam != 0) OnPreviewResult(*reinterpret_cast<const CString*>(wParam));
     return 0;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "cloudsim_harness.h"
 #include "main_wnd.h"
@@ -275,6 +276,36 @@ TEST_F(MainWndTest, SearchRebuildsTreeWithoutChecks) {
   EXPECT_EQ(w->GroupOptions().size(), 3u);
   EXPECT_NE(w->GroupOptions()[0]->GetText().Find(u"(0)"), -1);
   EXPECT_TRUE(w->TileButtons().empty());
+}
+
+// A double click opens one viewer: while it starts the tile says so and
+// further clicks start nothing; once its window is up the mark goes.
+TEST_F(MainWndTest, ATileWhoseViewerIsStartingOpensNothingMore) {
+  std::set<std::string> starting;
+  int launches = 0;
+  calls.launchViewer = [&](std::vector<PhoneConnectInfo> phones) {
+    ++launches;
+    starting.insert(phones[0].padcode.ToUtf8());
+    return 1;
+  };
+  calls.viewerStarting = [&](CString padCode) { return starting.count(padCode.ToUtf8()) != 0; };
+  CMainWnd* w = Open();
+  w->GroupOptions()[0]->Selected(true, true);
+  ASSERT_GE(w->TileButtons().size(), 2u);
+  uicore::testhook::DoubleClick(w->TileButtons()[0]);
+  uicore::testhook::Click(w->TileButtons()[0]);
+  EXPECT_EQ(launches, 1);
+  EXPECT_EQ(w->TileButtons()[0]->GetText().ToUtf8(), "正在打开…");
+  EXPECT_TRUE(w->TileButtons()[1]->GetText().IsEmpty());
+  // The mark survives a rebuild of the tiles.
+  w->RebuildTiles();
+  EXPECT_EQ(w->TileButtons()[0]->GetText().ToUtf8(), "正在打开…");
+  Shot(w, "viewer_starting");
+
+  starting.clear();
+  EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return w->TileButtons()[0]->GetText().IsEmpty(); }, 10000));
+  uicore::testhook::Click(w->TileButtons()[1]);
+  EXPECT_EQ(launches, 2);
 }
 
 TEST_F(MainWndTest, TileClickOpensPhoneWithInStepList) {
