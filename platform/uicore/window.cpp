@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "uicore/dispatch.h"
+#include "uicore/window_placement.h"
 #include "uicore/x11_identity.h"
 
 namespace uicore {
@@ -302,6 +303,15 @@ void Window::CenterWindow() {
     ref = s->availableGeometry();
   QSize sz = host_->size();
   host_->move(ref.left() + (ref.width() - sz.width()) / 2, ref.top() + (ref.height() - sz.height()) / 2);
+}
+
+void Window::PlaceApartFromOthers() {
+  if (!host_) return;
+  QScreen* screen = host_->screen() ? host_->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QPoint at = PlaceApart(host_->frameGeometry().size(), host_->pos(), VisibleWindowsOfClass(className_, host_),
+                               screen->availableGeometry());
+  host_->move(at);
 }
 
 int Window::ShowModal() {

@@ -67,6 +67,9 @@ class Window {
   void Show(bool show = true, bool activate = true);
   bool IsVisible() const;
   void CenterWindow();
+  // Moves the window, from where it is, to where it hides no visible window
+  // of its class (other programs' too), inside the screen's work area.
+  void PlaceApartFromOthers();
   // Runs a nested loop until Close; returns the value given to Close, -1
   // when the window does not exist.
   int ShowModal();
