@@ -100,7 +100,7 @@ class HostWidget : public QWidget {
   void resizeEvent(QResizeEvent*) override {
     if (!owner_) return;
     owner_->LayoutNow();
-    WPARAM type = isMaximized() ? kSizeMaximized : isMinimized() ? kSizeMinimized : kSizeRestored;
+    WPARAM type = owner_->maximized_ ? kSizeMaximized : isMinimized() ? kSizeMinimized : kSizeRestored;
     owner_->Send(kWmSize, type, static_cast<LPARAM>((height() << 16) | (width() & 0xFFFF)));
   }
 
@@ -134,7 +134,7 @@ class HostWidget : public QWidget {
   Qt::Edges EdgesAt(QPoint p) const {
     const Edges& b = owner_->sizeBox_;
     Qt::Edges edges;
-    if (b == Edges{} || isMaximized()) return edges;
+    if (b == Edges{} || owner_->maximized_) return edges;
     if (p.x() < b.left) edges |= Qt::LeftEdge;
     if (p.x() >= width() - b.right) edges |= Qt::RightEdge;
     if (p.y() < b.top) edges |= Qt::TopEdge;
@@ -387,15 +387,30 @@ void Window::Minimize() {
   if (host_) host_->showMinimized();
 }
 
+// The kit sizes the window to the work area itself: a frameless window gets
+// no maximizing from a window manager, and there may be none.
 void Window::Maximize() {
-  if (host_) host_->showMaximized();
+  if (!host_ || maximized_) return;
+  QScreen* screen = host_->screen() ? host_->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  if (host_->isMinimized()) host_->showNormal();
+  restoreGeometry_ = host_->geometry();
+  maximized_ = true;
+  host_->setGeometry(screen->availableGeometry());
 }
 
 void Window::Restore() {
-  if (host_) host_->showNormal();
+  if (!host_) return;
+  if (host_->isMinimized()) {
+    host_->showNormal();
+    return;
+  }
+  if (!maximized_) return;
+  maximized_ = false;
+  host_->setGeometry(restoreGeometry_);
 }
 
-bool Window::IsMaximized() const { return host_ && host_->isMaximized(); }
+bool Window::IsMaximized() const { return host_ && maximized_; }
 bool Window::IsMinimized() const { return host_ && host_->isMinimized(); }
 
 QRect Window::WindowRect() const { return host_ ? host_->frameGeometry() : QRect(); }

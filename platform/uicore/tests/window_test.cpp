@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QScreen>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -222,3 +223,29 @@ TEST_F(WindowTest, RemovedChildrenAreNotFoundBeforeTheyAreDeleted) {
   EXPECT_EQ(FindElement(root, "Lbl_Sample"), fresh);
   delete root;
 }
+
+namespace {
+
+// The kit maximizes to the work area itself, with or without a window
+// manager, and restores the frame it had.
+TEST(WindowSizing, MaximizeFillsTheWorkAreaAndRestoreGivesTheFrameBack) {
+  uitest::StartOffscreenApp();
+  auto* w = new TestWindow;
+  w->MoveTo(40, 30);
+  w->Show();
+  ProcessEvents(20);
+  const QRect normal = w->WindowRect();
+  w->Send(kWmSysCommand, kScMaximize, 0);
+  ProcessEvents(20);
+  EXPECT_TRUE(w->IsMaximized());
+  EXPECT_EQ(w->WindowRect(), w->Host()->screen()->availableGeometry());
+  w->Send(kWmSysCommand, kScRestore, 0);
+  ProcessEvents(20);
+  EXPECT_FALSE(w->IsMaximized());
+  EXPECT_EQ(w->WindowRect(), normal);
+  w->Close(1);
+  ProcessEvents(20);
+  delete w;
+}
+
+}  // namespace

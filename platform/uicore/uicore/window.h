@@ -135,6 +135,9 @@ class Window {
   std::map<UINT, QTimer*> timers_;
   std::shared_ptr<ModalState> modal_;
   bool closing_ = false, destroyed_ = false;
+  // Maximized by the kit itself (work area), with the frame to restore.
+  bool maximized_ = false;
+  QRect restoreGeometry_;
   int handlerDepth_ = 0;
   bool layoutDirty_ = false, layoutPosted_ = false;
   HostKind kind_ = HostKind::Normal;
