@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -180,6 +181,24 @@ class HostWidget : public QWidget {
   }
 };
 
+// A 1-px edge drawn over the window's outermost pixels, so that a white
+// window shows where it ends over white content; it takes no room in the
+// layout and lets every mouse event through.
+class WindowEdge : public QWidget {
+ public:
+  explicit WindowEdge(QWidget* host) : QWidget(host) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(QColor(0xA8, 0xB0, 0xBC));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+};
+
 struct Window::ModalState {
   int result = kIdCancel;
   bool done = false;
@@ -244,6 +263,11 @@ void Window::SetRoot(Element* root) {
   root_ = root;
   root->setParent(host_);
   root->show();
+  if (kind_ == HostKind::Normal) {
+    if (!edge_) edge_ = new WindowEdge(host_);
+    edge_->show();
+    edge_->raise();
+  }
   LayoutNow();
 }
 
@@ -378,6 +402,7 @@ void Window::Destroy() {
   if (host_) host_->Release();
   host_ = nullptr;
   root_ = nullptr;
+  edge_ = nullptr;
   std::shared_ptr<ModalState> state = std::move(modal_);
   if (state) state->End();
   OnFinalMessage();
@@ -495,6 +520,7 @@ void Window::LayoutNow() {
   layoutDirty_ = false;
   if (!host_ || !root_) return;
   if (root_->geometry() != host_->rect()) root_->setGeometry(host_->rect());
+  if (edge_ && edge_->geometry() != host_->rect()) edge_->setGeometry(host_->rect());
   root_->Arrange();
 }
 

@@ -249,3 +249,27 @@ TEST(WindowSizing, MaximizeFillsTheWorkAreaAndRestoreGivesTheFrameBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A white window over white content still shows where it ends.
+TEST(WindowEdge, AOnePixelEdgeOverTheOutermostPixelsOnly) {
+  uitest::StartOffscreenApp();
+  auto* w = new TestWindow;
+  auto* root = new Element;
+  root->SetColor(ColorSlot::Bk, Qt::white);
+  w->SetRoot(root);
+  w->Show();
+  ProcessEvents(20);
+  const QImage shot = testhook::Grab(w);
+  ASSERT_EQ(shot.size(), QSize(200, 100));
+  EXPECT_EQ(root->geometry(), QRect(0, 0, 200, 100));
+  for (const QPoint& edge : {QPoint(0, 0), QPoint(199, 50), QPoint(100, 99)})
+    EXPECT_NE(shot.pixelColor(edge), QColor(Qt::white)) << edge.x() << "," << edge.y();
+  EXPECT_EQ(shot.pixelColor(1, 1), QColor(Qt::white));
+  w->Close(1);
+  ProcessEvents(20);
+  delete w;
+}
+
+}  // namespace

@@ -130,6 +130,7 @@ class Window {
   HWND parent_ = nullptr;
   QPointer<HostWidget> host_;
   Element* root_ = nullptr;
+  QWidget* edge_ = nullptr;
   QString className_;
   Edges caption_, sizeBox_;
   std::map<UINT, QTimer*> timers_;
