@@ -82,6 +82,8 @@ void CMainWnd::ApplyTileSize() {
 
 void CMainWnd::Reload() {
   const std::vector<tagPhoneInfo> kept = CheckedPhones();
+  const std::vector<PhoneGroupInfo> groupsBefore = m_groups;
+  const std::vector<tagPhoneInfo> shownBefore = m_shownPhones;
   m_groups.clear();
   m_orders.clear();
   m_combos.clear();
@@ -95,6 +97,12 @@ void CMainWnd::Reload() {
     m_allPhones.insert(m_allPhones.end(), phones.begin(), phones.end());
   }
   FilterAndSort();
+  // The tree shows nothing but the groups and the shown phones: when neither
+  // changed, it and its check marks stay as they are.
+  if (m_tree && !m_groupNodes.empty() && m_groups == groupsBefore && m_shownPhones == shownBefore) {
+    RebuildTiles();
+    return;
+  }
   RebuildTree();
   std::unordered_set<std::u16string> keptIds;
   for (const tagPhoneInfo& phone : kept) keptIds.insert(phone.id.str());

@@ -11,6 +11,8 @@
 #include "cloudsim_harness.h"
 #include "main_wnd.h"
 #include "service/service_api.h"
+#include "service/service_fragments.h"
+#include "service/service_transport.h"
 #include "uicore/dispatch.h"
 #include "uicore/testhook.h"
 #include "workers/preview_files.h"
@@ -185,6 +187,25 @@ TEST_F(MainWndTest, GroupCheckShowsTilesAndChecksSurviveReload) {
   w->GroupOptions()[0]->Selected(false, true);
   EXPECT_TRUE(w->CheckedPhones().empty());
   EXPECT_TRUE(w->TileButtons().empty());
+}
+
+// A refresh that brings the same groups and phones keeps the tree (nodes and
+// ticks) as it is; one that brings a change rebuilds it, keeping the checks.
+TEST_F(MainWndTest, RefreshRebuildsTheTreeOnlyWhenTheListChanged) {
+  CMainWnd* w = Open();
+  w->GroupOptions()[0]->Selected(true, true);
+  const size_t checked = w->CheckedPhones().size();
+  DuiLib::CTreeNodeUI* firstNode = w->GroupNodes()[0];
+  uicore::testhook::Click(Find(w, u"Btn_Refresh"));
+  EXPECT_EQ(w->GroupNodes()[0], firstNode);
+  EXPECT_TRUE(w->GroupOptions()[0]->IsSelected());
+  EXPECT_EQ(w->CheckedPhones().size(), checked);
+
+  ASSERT_TRUE(Contains(PostService(u"api/Index/addPhoneGroup", u"{\"name\":\"新分组\"}"), kMsgSuccess));
+  const size_t groups = w->GroupNodes().size();
+  uicore::testhook::Click(Find(w, u"Btn_Refresh"));
+  EXPECT_EQ(w->GroupNodes().size(), groups + 1);
+  EXPECT_EQ(w->CheckedPhones().size(), checked);
 }
 
 TEST_F(MainWndTest, ViewSizesOrientationsAndPaging) {
