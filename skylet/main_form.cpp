@@ -92,6 +92,7 @@ void MainForm::InitWindow() {
   UpdateCaptionArea(L"");
   AddMessageFilter(this);
   CenterWindow();
+  PlaceApartFromOthers();
   StartPlay();
 }
 

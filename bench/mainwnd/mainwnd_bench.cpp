@@ -1,4 +1,5 @@
-// The main window at an account of 10,000 phones in 100 groups, against an
+// The main window at an account of 10,012 phones in 100 groups (plus the
+// demo's own), against an
 // in-process cloudsim: login to a usable window, tree rebuild, sort, search
 // and page change, then the threads alive while the page's previews refresh.
 // Prints milliseconds and counts; asserts nothing.
@@ -28,6 +29,22 @@ size_t ThreadsAlive() {
                                            std::filesystem::directory_iterator()));
 }
 
+// Resident memory of this process, in kilobytes.
+long ResidentKb() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  long kb = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) break;
+  std::fclose(status);
+  return kb;
+}
+
+void PrintAgainstGoal(const char* what, double ms, double goalMs) {
+  std::printf("%-34s %8.1f ms   goal <= %.0f ms%s\n", what, ms, goalMs, ms <= goalMs ? "" : "   (over)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +68,9 @@ int main(int argc, char** argv) {
   ConfigureService(deployment);
   InitRequestHeaders();
 
+  // The empty account's cost: the process with the kit, the skin and a
+  // window, before the phones arrive.
+  const long emptyKb = ResidentKb();
   CMainWnd* w = nullptr;
   const double open = Millis([&] {
     ApiLoginByPassword(u"demo", u"demo123");
@@ -63,9 +83,13 @@ int main(int argc, char** argv) {
     w->ShowWindow(true, true);
     uicore::ProcessEvents(0);
   });
-  std::printf("phones in tree: %zu\n", w->TreePhones().size());
-  std::printf("login to usable main window: %.1f ms\n", open);
-  std::printf("tree rebuild: %.1f ms\n", Millis([&] { w->RebuildTree(); }));
+  const size_t phones = w->TreePhones().size();
+  std::printf("phones in tree: %zu in %zu groups\n", phones, w->GroupOptions().size());
+  PrintAgainstGoal("login to usable main window:", open, 1000);
+  const double perPhoneKb = phones ? static_cast<double>(ResidentKb() - emptyKb) / static_cast<double>(phones) : 0;
+  std::printf("%-34s %8.2f KB   goal <= 2 KB a phone%s\n", "resident above the empty account:", perPhoneKb,
+              perPhoneKb <= 2 ? "" : "   (over)");
+  PrintAgainstGoal("tree rebuild:", Millis([&] { w->RebuildTree(); }), 300);
 
   std::vector<tagPhoneInfo> all = w->ShownPhones();
   for (auto key : {mainwnd::SortKey::Name, mainwnd::SortKey::State, mainwnd::SortKey::RemainHours}) {
@@ -83,9 +107,9 @@ int main(int argc, char** argv) {
   for (auto* option : w->PhoneOptions()) option->Selected(true, false);
   w->Repage();
   w->RebuildTiles();
-  std::printf("refresh with %zu checked: %.1f ms\n", w->CheckedPhones().size(), Millis([&] {
-                uicore::testhook::Click(uicore::testhook::FindControl(w, "Btn_Refresh"));
-              }));
+  std::printf("refresh with %zu checked:\n", w->CheckedPhones().size());
+  PrintAgainstGoal("  refresh:", Millis([&] { uicore::testhook::Click(uicore::testhook::FindControl(w, "Btn_Refresh")); }),
+                   300);
   std::printf("page change with %zu checked: %.1f ms\n", w->CheckedPhones().size(), Millis([&] {
                 uicore::testhook::Click(uicore::testhook::FindControl(w, "Btn_PageNext"));
               }));

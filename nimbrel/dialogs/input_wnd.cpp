@@ -29,7 +29,25 @@ void CInputWnd::OnClick(DuiLib::TNotifyUI& msg) {
   if (msg.pSender == m_pBtnClose) {
     Close(2);
   } else if (msg.pSender == m_pBtnOK) {
-    if (m_pValue && m_pREdtValue) *m_pValue = m_pREdtValue->GetText();
-    Close(1);
+    Accept();
   }
+}
+
+void CInputWnd::Notify(DuiLib::TNotifyUI& msg) {
+  if (msg.sType == DUI_MSGTYPE_RETURN) {
+    Accept();
+    return;
+  }
+  WindowImplBase::Notify(msg);
+}
+
+LRESULT CInputWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
+  if (wParam != static_cast<WPARAM>(DuiLib::VK_RETURN)) return WindowImplBase::ResponseDefaultKeyEvent(wParam);
+  Accept();
+  return 1;
+}
+
+void CInputWnd::Accept() {
+  if (m_pValue && m_pREdtValue) *m_pValue = m_pREdtValue->GetText();
+  Close(1);
 }

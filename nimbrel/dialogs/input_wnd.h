@@ -18,6 +18,9 @@ class CInputWnd : public DuiLib::WindowImplBase {
   void OnFinalMessage(HWND hWnd) override;
   void InitWindow() override;
   void OnClick(DuiLib::TNotifyUI& msg) override;
+  // Enter, in the box or elsewhere, accepts as "确认" does.
+  void Notify(DuiLib::TNotifyUI& msg) override;
+  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
   DuiLib::CDuiString GetSkinFile() override { return u"XML_INPUT_WND"; }
 
  private:
@@ -29,4 +32,6 @@ class CInputWnd : public DuiLib::WindowImplBase {
   CString m_strCaption;
   CString m_strPrompt;
   CString* m_pValue;
+
+  void Accept();
 };

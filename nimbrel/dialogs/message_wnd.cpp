@@ -26,6 +26,12 @@ void CMessageWnd::InitWindow() {
   }
 }
 
+LRESULT CMessageWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
+  if (wParam != static_cast<WPARAM>(DuiLib::VK_RETURN)) return WindowImplBase::ResponseDefaultKeyEvent(wParam);
+  Close(1);
+  return 1;
+}
+
 void CMessageWnd::OnClick(DuiLib::TNotifyUI& msg) {
   if (msg.pSender == nullptr) return;
   if (msg.pSender == m_pBtnClose || msg.pSender == m_pBtnNO) {

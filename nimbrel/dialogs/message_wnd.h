@@ -16,6 +16,8 @@ class CMessageWnd : public DuiLib::WindowImplBase {
   void OnFinalMessage(HWND hWnd) override;
   void InitWindow() override;
   void OnClick(DuiLib::TNotifyUI& msg) override;
+  // Enter presses the default button (确认/好的).
+  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
   DuiLib::CDuiString GetSkinFile() override { return u"XML_MESSAGE_WND"; }
 
  private:

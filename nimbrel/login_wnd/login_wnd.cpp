@@ -16,6 +16,8 @@ namespace {
 // The customer chat group that "联系客服" names.
 constexpr char16_t kCustomerServiceText[] = u"请加入曜川qq群：726350159，谢谢！";
 
+constexpr char16_t kNetworkFailedText[] = u"登录失败，网络连接异常，请检查网络后重试！";
+
 template <typename T>
 T* Find(CPaintManagerUI& pm, const char16_t* name) {
   return static_cast<T*>(pm.FindControl(name));
@@ -94,6 +96,23 @@ void CLoginWnd::OnClick(TNotifyUI& msg) {
   }
 }
 
+void CLoginWnd::Notify(TNotifyUI& msg) {
+  if (msg.sType == DUI_MSGTYPE_RETURN) {
+    ResponseDefaultKeyEvent(VK_RETURN);
+    return;
+  }
+  WindowImplBase::Notify(msg);
+}
+
+LRESULT CLoginWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
+  if (wParam != static_cast<WPARAM>(VK_RETURN)) return 0;
+  if (m_pTabView && m_pTabView->GetCurSel() == 1)
+    LoginByVerifyCode();
+  else
+    LoginByPassword();
+  return 1;
+}
+
 void CLoginWnd::LoginByPassword() {
   const CString account = m_pEdtUserName->GetText();
   const CString password = m_pEdtPassword->GetText();
@@ -107,10 +126,14 @@ void CLoginWnd::LoginByPassword() {
     Close(1);
     return;
   }
-  ShowPrompt(GetHWND(), kPromptOk, u"登录失败，账号密码不正确！");
   // Only the service's refusal says the stored account and password are
   // wrong; a service that could not be reached leaves them remembered.
-  if (outcome == LoginOutcome::kRefused) ForgetCredentials();
+  if (outcome == LoginOutcome::kUnreachable) {
+    ShowPrompt(GetHWND(), kPromptOk, kNetworkFailedText);
+    return;
+  }
+  ShowPrompt(GetHWND(), kPromptOk, u"登录失败，账号密码不正确！");
+  ForgetCredentials();
 }
 
 void CLoginWnd::RequestVerifyCode() {

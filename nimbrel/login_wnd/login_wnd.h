@@ -22,6 +22,9 @@ class CLoginWnd : public DuiLib::WindowImplBase {
   void OnFinalMessage(HWND hWnd) override;
   void InitWindow() override;
   void OnClick(DuiLib::TNotifyUI& msg) override;
+  void Notify(DuiLib::TNotifyUI& msg) override;
+  // Enter logs in with the page shown; Esc does not end the program.
+  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
   LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
 
  private:

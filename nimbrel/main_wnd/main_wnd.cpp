@@ -82,6 +82,8 @@ void CMainWnd::ApplyTileSize() {
 
 void CMainWnd::Reload() {
   const std::vector<tagPhoneInfo> kept = CheckedPhones();
+  const std::vector<PhoneGroupInfo> groupsBefore = m_groups;
+  const std::vector<tagPhoneInfo> shownBefore = m_shownPhones;
   m_groups.clear();
   m_orders.clear();
   m_combos.clear();
@@ -95,6 +97,12 @@ void CMainWnd::Reload() {
     m_allPhones.insert(m_allPhones.end(), phones.begin(), phones.end());
   }
   FilterAndSort();
+  // The tree shows nothing but the groups and the shown phones: when neither
+  // changed, it and its check marks stay as they are.
+  if (m_tree && !m_groupNodes.empty() && m_groups == groupsBefore && m_shownPhones == shownBefore) {
+    RebuildTiles();
+    return;
+  }
   RebuildTree();
   std::unordered_set<std::u16string> keptIds;
   for (const tagPhoneInfo& phone : kept) keptIds.insert(phone.id.str());
@@ -116,6 +124,12 @@ int CMainWnd::Prompt(int mode, const CString& text) {
 
 void CMainWnd::Notify(TNotifyUI& msg) {
   CControlUI* sender = msg.pSender;
+  if (msg.sType == DUI_MSGTYPE_RETURN) {
+    // Enter in the search box searches, in the page box jumps.
+    if (sender == m_edtSearch) OnSearchOrSort();
+    else if (sender == m_edtPage && m_btnPageJump) m_PaintManager.SendNotify(m_btnPageJump, DUI_MSGTYPE_CLICK);
+    return;
+  }
   if (msg.sType == DUI_MSGTYPE_SELECTCHANGED) {
     if (sender == m_chkScreenMode) {
       m_chkScreenMode->SetText(m_portrait ? u"切换竖屏" : u"切换横屏");
@@ -181,6 +195,11 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, B
     bHandled = TRUE;
     if (IsWindowVisible(GetHWND()) && m_calls.startPreviewRefresh)
       m_calls.startPreviewRefresh(GetHWND(), kPreviewResultMessage, m_pagePhones);
+    return 0;
+  }
+  if (uMsg == WM_TIMER && wParam == TIMER_VIEWER_STARTING) {
+    bHandled = TRUE;
+    ShowStartingViewers();
     return 0;
   }
   if (uMsg == kPreviewResultMessage) {

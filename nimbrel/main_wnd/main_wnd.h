@@ -13,6 +13,8 @@
 
 inline constexpr UINT TIMER_PREVIEW_REFRESH = 1000;
 inline constexpr UINT kPreviewRefreshMs = 1500;
+inline constexpr UINT TIMER_VIEWER_STARTING = 1001;
+inline constexpr UINT kViewerStartingPollMs = 250;
 inline constexpr UINT UM_MENU_COMMAND = DuiLib::WM_USER + 3;
 // Preview results from the refresh workers (wParam: const CString*).
 inline constexpr UINT kPreviewResultMessage = 2024;
@@ -27,6 +29,8 @@ class CMainWnd : public DuiLib::WindowImplBase {
   void InitWindow() override;
   void Notify(DuiLib::TNotifyUI& msg) override;
   void OnClick(DuiLib::TNotifyUI& msg) override;
+  // Esc leaves the main window open: only the close button ends a session.
+  LRESULT ResponseDefaultKeyEvent(WPARAM) override { return 0; }
   LRESULT OnSize(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
   LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
 
@@ -39,6 +43,10 @@ class CMainWnd : public DuiLib::WindowImplBase {
   void Repage();
   int PageCount() const;
   void OpenPhone(const tagPhoneInfo& phone);
+  // Tiles of phones whose viewer is starting show it until its window is up.
+  bool ViewerStarting(const CString& padCode) const;
+  void MarkViewerStarting(const CString& padCode);
+  void ShowStartingViewers();
 
   // Read by tests.
   const std::vector<tagPhoneInfo>& TreePhones() const { return m_treePhones; }
@@ -139,6 +147,7 @@ class CMainWnd : public DuiLib::WindowImplBase {
   int m_menuPhone = -1;
   std::vector<DuiLib::CButtonUI*> m_tileButtons;
   std::vector<tagPhoneInfo> m_pagePhones;
+  std::vector<CString> m_startingViewers;
   std::vector<OrderInfo> m_orders;
   std::vector<ComboInfo> m_combos;
   BOOL m_portrait = TRUE;

@@ -126,6 +126,7 @@ void CMainWnd::OnBadgeClick(int index) {
 }
 
 void CMainWnd::OpenPhone(const tagPhoneInfo& phone) {
+  if (ViewerStarting(phone.padcode)) return;
   const bool inStep = m_chkSync && m_chkSync->IsSelected();
   const std::vector<CString> ids = mainwnd::ViewerPhoneIds(phone, CheckedPhones(), inStep);
   std::vector<PhoneConnectInfo> list;
@@ -139,5 +140,5 @@ void CMainWnd::OpenPhone(const tagPhoneInfo& phone) {
       return;
     }
   }
-  if (m_calls.launchViewer) m_calls.launchViewer(list);
+  if (m_calls.launchViewer && m_calls.launchViewer(list) == 1) MarkViewerStarting(phone.padcode);
 }

@@ -18,6 +18,8 @@ struct MainWndCalls {
   std::function<int(HWND parent, CString& value, CString caption, CString prompt)> showInputWnd;
   // Opens the viewer for element 0, the others in step.
   std::function<int(std::vector<PhoneConnectInfo> phones)> launchViewer;
+  // True while the viewer started for the phone has not shown its window yet.
+  std::function<bool(CString padCode)> viewerStarting;
   // Starts one detached preview refresh of `phones` reporting with `message`.
   std::function<void(HWND window, UINT message, std::vector<tagPhoneInfo> phones)> startPreviewRefresh;
   // Windows of the account and the phones, run modally over `parent`.

@@ -90,6 +90,7 @@ void CMainWnd::RebuildTiles() {
   }
   m_phoneView->Add(imageRow);
   m_phoneView->Add(nameRow);
+  ShowStartingViewers();
 }
 
 void CMainWnd::OnPreviewResult(const CString& path) {

@@ -21,6 +21,7 @@ int RunMainWnd() {
   calls.showMessageWnd = ShowMessageWnd;
   calls.showInputWnd = ShowInputWnd;
   calls.launchViewer = LaunchViewer;
+  calls.viewerStarting = ViewerStarting;
   calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones) {
     StartPreviewRefresh(window, message, std::move(phones));
   };

@@ -149,12 +149,16 @@ void ClickAt(const Point& origin, int dx, int dy) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
+// The lines of a command's output.
+std::vector<std::string> SplitLines(const std::string& out) {
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) lines.push_back(out.substr(at, end - at));
+  return lines;
+}
+
 // Every visible window whose title is exactly `title`.
 std::vector<std::string> WindowsTitled(const std::string& title) {
-  std::vector<std::string> ids;
-  const std::string out = Shell("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
-  for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) ids.push_back(out.substr(at, end - at));
-  return ids;
+  return SplitLines(Shell("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null"));
 }
 
 // The lines of the phones' input log for `phone` and of `kind`, oldest first.
@@ -207,6 +211,8 @@ void LogInAsDemo(const std::string& window) {
 // The middle of the first tile's picture in the main window.
 constexpr int kFirstTileX = 380;
 constexpr int kFirstTileY = 250;
+// The second tile, one large tile and its gap to the right.
+constexpr int kSecondTileX = kFirstTileX + 214 + 20;
 // The check box of the first group in the tree.
 constexpr int kFirstGroupCheckX = 29;
 constexpr int kFirstGroupCheckY = 147;
@@ -248,12 +254,19 @@ TEST_F(NimbrelOnX, PasswordLoginReachesTheMainWindowTurn) {
     fs::create_directories(screens);
     Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_login.png");
   }
-  ClickAt(login, 500, 233);
+  // Enter in the password box logs in.
+  Shell("xdotool key Return");
 
-  // The login closed with 1 and the session went on to the main window;
-  // closing it ends the session and the program releases everything and exits.
+  // The login closed with 1 and the session went on to the main window,
+  // which Esc leaves open; closing it ends the session and the program
+  // releases everything and exits.
   const std::string mainWindow = FindWindow("曜川云手机");
   ASSERT_FALSE(mainWindow.empty()) << "no main window";
+  ClickAt(WindowOrigin(mainWindow), 600, 22);
+  Shell("xdotool key Escape");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(WaitForExit(pid, 1), -1) << "Esc ended the program";
+  EXPECT_EQ(WindowsTitled("曜川云手机").size(), 1u);
   ClickAt(WindowOrigin(mainWindow), 1127, 22);
   const int status = WaitForExit(pid, 15);
   if (status < 0) kill(pid, SIGKILL);
@@ -351,8 +364,9 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
     Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_main.png");
   }
 
-  // The first tile's picture opens one viewer.
-  ClickAt(main, kFirstTileX, kFirstTileY);
+  // A double click on the first tile's picture opens one viewer.
+  Shell("xdotool mousemove " + std::to_string(main.x + kFirstTileX) + " " + std::to_string(main.y + kFirstTileY) +
+        " click --repeat 2 --delay 80 1");
   std::string viewer;
   Eventually(
       [&] {
@@ -411,6 +425,29 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
 
   EXPECT_EQ(ProcessesOf(skylet), 1);
   EXPECT_EQ(WindowsTitled(viewerTitle).size(), 1u);
+  // One viewer logged in to the phone: none kicked another off.
+  EXPECT_EQ(PhoneInput(inputLog, code, "login").size(), 1u) << yctest::ReadFile(inputLog);
+
+  // The second phone's viewer opens beside the first, which now stands
+  // where a new viewer would be centred.
+  Shell("xdotool windowmove " + viewer + " 960 133");
+  EXPECT_TRUE(Eventually([&] { return WindowOrigin(viewer).x == 960; }, 20));
+  ClickAt(main, kSecondTileX, kFirstTileY);
+  std::string second;
+  Eventually(
+      [&] {
+        for (const std::string& id : SplitLines(Shell("xdotool search --onlyvisible --name '^云手机: ' 2>/dev/null")))
+          if (id != viewer) second = id;
+        return !second.empty();
+      },
+      40);
+  ASSERT_FALSE(second.empty()) << yctest::ReadFile(app.file("output.log"));
+  const Rect a = WindowRect(viewer), b = WindowRect(second);
+  EXPECT_TRUE(a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y)
+      << a.x << "," << a.y << " and " << b.x << "," << b.y;
+  if (const char* screens = std::getenv("YC_SCREENS_DIR"))
+    Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_two_viewers.png");
+  Shell("xdotool windowkill " + second);
 
   // Dropping the viewer's X connection ends it; closing the main window ends Nimbrel.
   Shell("xdotool windowkill " + viewer);

@@ -3,6 +3,8 @@
 #include <json/json.h>
 
 #include <charconv>
+#include <mutex>
+#include <set>
 
 #include "base/launcher.h"
 #include "service/service_session.h"
@@ -35,7 +37,40 @@ Json::Value ConnectObject(const PhoneConnectInfo& phone, const std::string& auth
   return object;
 }
 
+// The phones whose viewer was started and has not yet shown its window or
+// ended. Written by the UI thread and the launcher's reaping threads.
+struct StartingViewers {
+  std::mutex lock;
+  std::set<std::string> padCodes;
+};
+
+StartingViewers& Starting() {
+  static StartingViewers* starting = new StartingViewers;
+  return *starting;
+}
+
+bool IsStarting(const std::string& padCode) {
+  std::lock_guard<std::mutex> hold(Starting().lock);
+  return Starting().padCodes.count(padCode) != 0;
+}
+
+void SetStarting(const std::string& padCode, bool starting) {
+  std::lock_guard<std::mutex> hold(Starting().lock);
+  if (starting)
+    Starting().padCodes.insert(padCode);
+  else
+    Starting().padCodes.erase(padCode);
+}
+
 }  // namespace
+
+bool ViewerStarting(const CString& padCode) {
+  const std::string code = padCode.ToUtf8();
+  if (!IsStarting(code)) return false;
+  if (!ViewerWindowExists(padCode)) return true;
+  SetStarting(code, false);
+  return false;
+}
 
 std::string BuildViewerArgs(const std::vector<PhoneConnectInfo>& phones) {
   if (phones.empty()) return {};
@@ -54,8 +89,13 @@ std::string BuildViewerArgs(const std::vector<PhoneConnectInfo>& phones) {
 
 int LaunchViewerProgram(const std::vector<PhoneConnectInfo>& phones, const std::string& viewerPath) {
   if (phones.empty()) return 0;
-  if (ViewerWindowExists(phones[0].padcode)) return 0;
-  return yc::SpawnDetachedWithInput({viewerPath}, BuildViewerArgs(phones)) ? 1 : 0;
+  const std::string padCode = phones[0].padcode.ToUtf8();
+  if (IsStarting(padCode) || ViewerWindowExists(phones[0].padcode)) return 0;
+  SetStarting(padCode, true);
+  const bool started = yc::SpawnDetachedWithInput({viewerPath}, BuildViewerArgs(phones), {},
+                                                  [padCode] { SetStarting(padCode, false); });
+  if (!started) SetStarting(padCode, false);
+  return started ? 1 : 0;
 }
 
 int LaunchViewer(std::vector<PhoneConnectInfo> phones) {

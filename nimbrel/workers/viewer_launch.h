@@ -16,8 +16,13 @@ std::string BuildViewerArgs(const std::vector<PhoneConnectInfo>& phones);
 // "云手机: " + padCode (false without a display).
 bool ViewerWindowExists(const CString& padCode);
 
+// True while a viewer started for `padCode` has neither shown its window nor
+// ended: a second one would only displace it from the phone.
+bool ViewerStarting(const CString& padCode);
+
 // Starts `viewerPath` with ViewerArgs on its standard input: 1 when started;
-// 0 for an empty list, a phone whose viewer is already open, or a failed start.
+// 0 for an empty list, a phone whose viewer is starting or already open, or
+// a failed start.
 int LaunchViewerProgram(const std::vector<PhoneConnectInfo>& phones, const std::string& viewerPath);
 
 // LaunchViewerProgram with the application folder's "Skylet/Skylet".

@@ -120,7 +120,8 @@ bool SpawnDetached(const std::vector<std::string>& argv, const std::string& work
   return true;
 }
 
-bool SpawnDetachedWithInput(const std::vector<std::string>& argv, std::string input, const std::string& workDir) {
+bool SpawnDetachedWithInput(const std::vector<std::string>& argv, std::string input, const std::string& workDir,
+                            std::function<void()> onExit) {
   // Close-on-exec, so no other child started meanwhile keeps the pipe open
   // and the viewer sees the end of its input.
   int fds[2];
@@ -132,16 +133,21 @@ bool SpawnDetachedWithInput(const std::vector<std::string>& argv, std::string in
     return false;
   }
   const int writeEnd = fds[1];
+  const auto handOver = [writeEnd](const std::string& text) {
+    WriteAll(writeEnd, text);
+    close(writeEnd);
+  };
+  // The thread gets copies, so the input is still here when no thread starts.
+  const auto reap = [pid, handOver, input, onExit] {
+    handOver(input);
+    WaitForChild(pid);
+    if (onExit) onExit();
+  };
   try {
-    std::thread([pid, writeEnd, input = std::move(input)] {
-      WriteAll(writeEnd, input);
-      close(writeEnd);
-      WaitForChild(pid);
-    }).detach();
+    std::thread(reap).detach();
   } catch (const std::system_error&) {
     // No thread to spare: hand the input over here; the child stays unreaped.
-    WriteAll(writeEnd, input);
-    close(writeEnd);
+    handOver(input);
   }
   return true;
 }

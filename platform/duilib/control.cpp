@@ -200,7 +200,10 @@ void CControlUI::SetAttribute(const CDuiString& name, const CDuiString& value) {
   } else if (n == "float") {
     uicore::Element::SetFloat(v.compare("false", Qt::CaseInsensitive) != 0 && !v.isEmpty());
   } else if (n == "cursor") {
-    SetHandCursor(v.compare("hand", Qt::CaseInsensitive) == 0);
+    if (v.compare("wait", Qt::CaseInsensitive) == 0)
+      SetBusyCursor();
+    else
+      SetHandCursor(v.compare("hand", Qt::CaseInsensitive) == 0);
   } else if (n == "virtualwnd") {
     virtualWnd_ = value;
   } else if (n == "font") {

@@ -1,5 +1,6 @@
 #include "uicore/dialogs.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <deque>
@@ -27,6 +28,14 @@ Script& TheScript() {
 QWidget* OwnerWidget(HWND owner) {
   Window* w = WindowFromHandle(owner);
   return w ? w->Host() : nullptr;
+}
+
+// The box's texts do not depend on a translation being installed.
+void NameButtonsInChinese(QMessageBox& box) {
+  const std::pair<QMessageBox::StandardButton, const char*> names[] = {
+      {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"}, {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}};
+  for (const auto& [which, name] : names)
+    if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(name));
 }
 
 }  // namespace
@@ -60,6 +69,9 @@ int ShowMessageBox(HWND owner, const QString& text, const QString& caption, Mess
     case MessageButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
   }
+  NameButtonsInChinese(box);
+  // Enter accepts, Esc takes the negative answer.
+  box.setDefaultButton(buttons == MessageButtons::YesNo ? QMessageBox::Yes : QMessageBox::Ok);
   switch (box.exec()) {
     case QMessageBox::Ok: return kIdOk;
     case QMessageBox::Yes: return kIdYes;

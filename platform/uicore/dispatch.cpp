@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QThread>
+#include <QTranslator>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -127,12 +130,24 @@ int g_argc = 1;
 char g_arg0[] = "yc";
 char* g_argv[] = {g_arg0, nullptr};
 
+// Qt's own dialogs (file and folder choosers, standard buttons) speak the
+// users' language, Chinese, whatever the locale of the session.
+void InstallChineseTranslation() {
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(translator);
+  else
+    delete translator;
+}
+
 }  // namespace
 
 void EnsureApplication() {
   if (!QCoreApplication::instance()) {
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     new QApplication(g_argc, g_argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallChineseTranslation();
   }
   if (!CurrentDispatcher() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
     auto* d = new Dispatcher;

@@ -131,6 +131,8 @@ void Element::SetHandCursor(bool on) {
     unsetCursor();
 }
 
+void Element::SetBusyCursor() { setCursor(Qt::BusyCursor); }
+
 const SkinContext& Element::Context() const {
   for (const QWidget* w = this; w; w = w->parentWidget()) {
     if (auto* e = qobject_cast<const Element*>(w))

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTextEdit>
 #include <QMouseEvent>
 #include <deque>
 
@@ -101,6 +104,16 @@ void TypeText(Element* e, const QString& text) {
 
 void PressKey(Window* w, int virtualKey) {
   if (w) w->Send(kWmKeyDown, static_cast<WPARAM>(virtualKey), 0);
+}
+
+void PressEnterIn(Element* e) {
+  if (!e) return;
+  QWidget* target = e->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!target) target = e->findChild<QTextEdit*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!target) target = e;
+  target->setFocus(Qt::OtherFocusReason);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QApplication::sendEvent(target, &press);
 }
 
 QString ReadText(Element* e) { return e ? e->Text() : QString(); }

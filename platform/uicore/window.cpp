@@ -4,7 +4,9 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -13,6 +15,7 @@
 #include <unordered_map>
 
 #include "uicore/dispatch.h"
+#include "uicore/window_placement.h"
 #include "uicore/x11_identity.h"
 
 namespace uicore {
@@ -98,7 +101,7 @@ class HostWidget : public QWidget {
   void resizeEvent(QResizeEvent*) override {
     if (!owner_) return;
     owner_->LayoutNow();
-    WPARAM type = isMaximized() ? kSizeMaximized : isMinimized() ? kSizeMinimized : kSizeRestored;
+    WPARAM type = owner_->maximized_ ? kSizeMaximized : isMinimized() ? kSizeMinimized : kSizeRestored;
     owner_->Send(kWmSize, type, static_cast<LPARAM>((height() << 16) | (width() & 0xFFFF)));
   }
 
@@ -122,13 +125,17 @@ class HostWidget : public QWidget {
 
   void keyPressEvent(QKeyEvent* e) override {
     if (!owner_) return;
-    owner_->Send(kWmKeyDown, static_cast<WPARAM>(VirtualKey(e)), 0);
+    const int key = VirtualKey(e);
+    // A one-line edit has already reported its Enter (onReturn) and lets the
+    // key pass on: the window must not act on it a second time.
+    if (key == kVkReturn && qobject_cast<QLineEdit*>(focusWidget())) return;
+    owner_->Send(kWmKeyDown, static_cast<WPARAM>(key), 0);
   }
 
   Qt::Edges EdgesAt(QPoint p) const {
     const Edges& b = owner_->sizeBox_;
     Qt::Edges edges;
-    if (b == Edges{} || isMaximized()) return edges;
+    if (b == Edges{} || owner_->maximized_) return edges;
     if (p.x() < b.left) edges |= Qt::LeftEdge;
     if (p.x() >= width() - b.right) edges |= Qt::RightEdge;
     if (p.y() < b.top) edges |= Qt::TopEdge;
@@ -171,6 +178,24 @@ class HostWidget : public QWidget {
 
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     if (owner_ && owner_->InCaption(e->position().toPoint())) owner_->Send(kWmNcLButtonDblClk, 0, 0);
+  }
+};
+
+// A 1-px edge drawn over the window's outermost pixels, so that a white
+// window shows where it ends over white content; it takes no room in the
+// layout and lets every mouse event through.
+class WindowEdge : public QWidget {
+ public:
+  explicit WindowEdge(QWidget* host) : QWidget(host) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(QColor(0xA8, 0xB0, 0xBC));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
   }
 };
 
@@ -238,6 +263,11 @@ void Window::SetRoot(Element* root) {
   root_ = root;
   root->setParent(host_);
   root->show();
+  if (kind_ == HostKind::Normal) {
+    if (!edge_) edge_ = new WindowEdge(host_);
+    edge_->show();
+    edge_->raise();
+  }
   LayoutNow();
 }
 
@@ -297,6 +327,15 @@ void Window::CenterWindow() {
     ref = s->availableGeometry();
   QSize sz = host_->size();
   host_->move(ref.left() + (ref.width() - sz.width()) / 2, ref.top() + (ref.height() - sz.height()) / 2);
+}
+
+void Window::PlaceApartFromOthers() {
+  if (!host_) return;
+  QScreen* screen = host_->screen() ? host_->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QPoint at = PlaceApart(host_->frameGeometry().size(), host_->pos(), VisibleWindowsOfClass(className_, host_),
+                               screen->availableGeometry());
+  host_->move(at);
 }
 
 int Window::ShowModal() {
@@ -363,6 +402,7 @@ void Window::Destroy() {
   if (host_) host_->Release();
   host_ = nullptr;
   root_ = nullptr;
+  edge_ = nullptr;
   std::shared_ptr<ModalState> state = std::move(modal_);
   if (state) state->End();
   OnFinalMessage();
@@ -372,15 +412,30 @@ void Window::Minimize() {
   if (host_) host_->showMinimized();
 }
 
+// The kit sizes the window to the work area itself: a frameless window gets
+// no maximizing from a window manager, and there may be none.
 void Window::Maximize() {
-  if (host_) host_->showMaximized();
+  if (!host_ || maximized_) return;
+  QScreen* screen = host_->screen() ? host_->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  if (host_->isMinimized()) host_->showNormal();
+  restoreGeometry_ = host_->geometry();
+  maximized_ = true;
+  host_->setGeometry(screen->availableGeometry());
 }
 
 void Window::Restore() {
-  if (host_) host_->showNormal();
+  if (!host_) return;
+  if (host_->isMinimized()) {
+    host_->showNormal();
+    return;
+  }
+  if (!maximized_) return;
+  maximized_ = false;
+  host_->setGeometry(restoreGeometry_);
 }
 
-bool Window::IsMaximized() const { return host_ && host_->isMaximized(); }
+bool Window::IsMaximized() const { return host_ && maximized_; }
 bool Window::IsMinimized() const { return host_ && host_->isMinimized(); }
 
 QRect Window::WindowRect() const { return host_ ? host_->frameGeometry() : QRect(); }
@@ -465,6 +520,7 @@ void Window::LayoutNow() {
   layoutDirty_ = false;
   if (!host_ || !root_) return;
   if (root_->geometry() != host_->rect()) root_->setGeometry(host_->rect());
+  if (edge_ && edge_->geometry() != host_->rect()) edge_->setGeometry(host_->rect());
   root_->Arrange();
 }
 

@@ -103,6 +103,29 @@ TEST_F(ModalDialogs, EveryOtherWayOfClosingGivesTwo) {
   }
 }
 
+// Enter presses the default button: 确认/好的 in a box, 确认 in the input
+// window, from its box or from the window itself.
+TEST_F(ModalDialogs, EnterConfirms) {
+  for (const int mode : {kPromptOk, kPromptYesNo}) {
+    Seen seen;
+    AnswerMessageBox(seen, [](uicore::Window& w) { hook::PressKey(&w, 0x0D); });
+    EXPECT_EQ(ShowPrompt(nullptr, mode, u"确定删除该分组"), 1) << mode;
+  }
+  const std::function<void(uicore::Window&)> presses[] = {
+      [](uicore::Window& w) { hook::PressEnterIn(Control(w, u"REdt_Value")); },
+      [](uicore::Window& w) { hook::PressKey(&w, 0x0D); },
+  };
+  for (const auto& press : presses) {
+    CString value = u"旧名称";
+    hook::WhenModal([&](uicore::Window& w) {
+      hook::TypeText(Control(w, u"REdt_Value"), QStringLiteral("新"));
+      press(w);
+    });
+    EXPECT_EQ(ShowInputWnd(nullptr, value, u"编辑分组名称", u"分组名称"), 1);
+    EXPECT_EQ(value, CString(u"旧名称新"));
+  }
+}
+
 TEST_F(ModalDialogs, PromptCaptionIsOnlyInTheCaptionLabel) {
   Seen seen;
   AnswerMessageBox(seen, [](uicore::Window& w) { ClickOn(w, u"Btn_OK"); });

@@ -104,6 +104,12 @@ class LoginWindowTest : public ::testing::Test {
   CString Stored(const char16_t* key) { return UK_GetString(ConfigIniPath(), u"UserInfo", key); }
   int StoredInt(const char16_t* key) { return UK_GetInt(ConfigIniPath(), u"UserInfo", key); }
 
+  size_t LoginRequests() {
+    size_t n = 0;
+    for (const Json::Value& request : sim_.admin().Log()) n += request["path"].asString() == "/api/Login/index";
+    return n;
+  }
+
   void ArmFault(const char* kind, const char* path) {
     Json::Value fault;
     fault["kind"] = kind;
@@ -143,6 +149,31 @@ TEST_F(LoginWindowTest, SuccessfulPasswordLoginStoresTheChoices) {
   }
 }
 
+// Enter logs in once, from either box or from the window; Esc does not close
+// the window that ends the program.
+TEST_F(LoginWindowTest, EnterLogsInOnceAndEscapeIsIgnored) {
+  AutoLoginPending = FALSE;
+  const std::function<void(Window&)> presses[] = {
+      [](Window& w) { PressEnterIn(FindControl(&w, "REdt_Password")); },
+      [](Window& w) { PressEnterIn(FindControl(&w, "REdt_UserName")); },
+      [](Window& w) { PressKey(&w, 0x0D); },
+  };
+  for (const auto& press : presses) {
+    ClearApiAuthToken();
+    const size_t before = LoginRequests();
+    const int result = RunLoginWindow([&](Window& w) {
+      PressKey(&w, 0x1B);
+      ASSERT_TRUE(w.IsVisible());
+      Type(w, "REdt_UserName", "demo");
+      Type(w, "REdt_Password", "demo123");
+      press(w);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(ApiAuthToken().IsEmpty());
+    EXPECT_EQ(LoginRequests(), before + 1);
+  }
+}
+
 TEST_F(LoginWindowTest, StoredChoicesFillTheWindow) {
   SaveLoginChoices(true, false, u"demo", u"demo123");
   const int result = RunLoginWindow([](Window& w) {
@@ -173,7 +204,8 @@ TEST_F(LoginWindowTest, RefusalForgetsTheCredentialsButAnUnreachableServiceDoesN
     ClickOn(w, "Btn_Close");
   });
   EXPECT_EQ(result, 2);
-  EXPECT_EQ(messages, (std::vector<std::string>{"登录失败，账号密码不正确！", "登录失败，账号密码不正确！"}));
+  // No answer is not a refusal: the user is told the network failed.
+  EXPECT_EQ(messages, (std::vector<std::string>{"登录失败，网络连接异常，请检查网络后重试！", "登录失败，账号密码不正确！"}));
   EXPECT_TRUE(Stored(u"UserName").IsEmpty());
   EXPECT_TRUE(Stored(u"Password").IsEmpty());
   EXPECT_EQ(StoredInt(u"Rememb"), 1);

@@ -6,10 +6,13 @@
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "cloudsim_harness.h"
 #include "main_wnd.h"
 #include "service/service_api.h"
+#include "service/service_fragments.h"
+#include "service/service_transport.h"
 #include "uicore/dispatch.h"
 #include "uicore/testhook.h"
 #include "workers/preview_files.h"
@@ -186,6 +189,25 @@ TEST_F(MainWndTest, GroupCheckShowsTilesAndChecksSurviveReload) {
   EXPECT_TRUE(w->TileButtons().empty());
 }
 
+// A refresh that brings the same groups and phones keeps the tree (nodes and
+// ticks) as it is; one that brings a change rebuilds it, keeping the checks.
+TEST_F(MainWndTest, RefreshRebuildsTheTreeOnlyWhenTheListChanged) {
+  CMainWnd* w = Open();
+  w->GroupOptions()[0]->Selected(true, true);
+  const size_t checked = w->CheckedPhones().size();
+  DuiLib::CTreeNodeUI* firstNode = w->GroupNodes()[0];
+  uicore::testhook::Click(Find(w, u"Btn_Refresh"));
+  EXPECT_EQ(w->GroupNodes()[0], firstNode);
+  EXPECT_TRUE(w->GroupOptions()[0]->IsSelected());
+  EXPECT_EQ(w->CheckedPhones().size(), checked);
+
+  ASSERT_TRUE(Contains(PostService(u"api/Index/addPhoneGroup", u"{\"name\":\"新分组\"}"), kMsgSuccess));
+  const size_t groups = w->GroupNodes().size();
+  uicore::testhook::Click(Find(w, u"Btn_Refresh"));
+  EXPECT_EQ(w->GroupNodes().size(), groups + 1);
+  EXPECT_EQ(w->CheckedPhones().size(), checked);
+}
+
 TEST_F(MainWndTest, ViewSizesOrientationsAndPaging) {
   CMainWnd* w = Open();
   for (auto* option : w->GroupOptions()) option->Selected(true, true);
@@ -244,6 +266,25 @@ TEST_F(MainWndTest, TallestPageEndsAboveThePagingBar) {
   Shot(w, "tallest_page");
 }
 
+// Esc leaves the main window open; Enter in the page box jumps and in the
+// search box searches.
+TEST_F(MainWndTest, EscapeIsIgnoredAndEnterActsInTheBoxes) {
+  CMainWnd* w = Open();
+  uicore::testhook::PressKey(w, 0x1B);
+  uicore::ProcessEvents(20);
+  ASSERT_TRUE(w->IsVisible());
+  for (auto* option : w->GroupOptions()) option->Selected(true, true);
+  ASSERT_EQ(Label(w, u"Lbl_Page"), "1/4");
+  uicore::testhook::TypeText(Find(w, u"REdt_Page"), "3");
+  uicore::testhook::PressEnterIn(Find(w, u"REdt_Page"));
+  EXPECT_EQ(w->CurrentPage(), 3);
+  EXPECT_TRUE(prompts.empty());
+  uicore::testhook::TypeText(Find(w, u"REdt_Search"), "no such phone");
+  uicore::testhook::PressEnterIn(Find(w, u"REdt_Search"));
+  EXPECT_TRUE(w->TreePhones().empty());
+  EXPECT_TRUE(w->TileButtons().empty());
+}
+
 TEST_F(MainWndTest, SearchRebuildsTreeWithoutChecks) {
   CMainWnd* w = Open();
   w->GroupOptions()[0]->Selected(true, true);
@@ -256,6 +297,36 @@ TEST_F(MainWndTest, SearchRebuildsTreeWithoutChecks) {
   EXPECT_EQ(w->GroupOptions().size(), 3u);
   EXPECT_NE(w->GroupOptions()[0]->GetText().Find(u"(0)"), -1);
   EXPECT_TRUE(w->TileButtons().empty());
+}
+
+// A double click opens one viewer: while it starts the tile says so and
+// further clicks start nothing; once its window is up the mark goes.
+TEST_F(MainWndTest, ATileWhoseViewerIsStartingOpensNothingMore) {
+  std::set<std::string> starting;
+  int launches = 0;
+  calls.launchViewer = [&](std::vector<PhoneConnectInfo> phones) {
+    ++launches;
+    starting.insert(phones[0].padcode.ToUtf8());
+    return 1;
+  };
+  calls.viewerStarting = [&](CString padCode) { return starting.count(padCode.ToUtf8()) != 0; };
+  CMainWnd* w = Open();
+  w->GroupOptions()[0]->Selected(true, true);
+  ASSERT_GE(w->TileButtons().size(), 2u);
+  uicore::testhook::DoubleClick(w->TileButtons()[0]);
+  uicore::testhook::Click(w->TileButtons()[0]);
+  EXPECT_EQ(launches, 1);
+  EXPECT_EQ(w->TileButtons()[0]->GetText().ToUtf8(), "正在打开…");
+  EXPECT_TRUE(w->TileButtons()[1]->GetText().IsEmpty());
+  // The mark survives a rebuild of the tiles.
+  w->RebuildTiles();
+  EXPECT_EQ(w->TileButtons()[0]->GetText().ToUtf8(), "正在打开…");
+  Shot(w, "viewer_starting");
+
+  starting.clear();
+  EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return w->TileButtons()[0]->GetText().IsEmpty(); }, 10000));
+  uicore::testhook::Click(w->TileButtons()[1]);
+  EXPECT_EQ(launches, 2);
 }
 
 TEST_F(MainWndTest, TileClickOpensPhoneWithInStepList) {

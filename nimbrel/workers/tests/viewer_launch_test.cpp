@@ -84,6 +84,28 @@ TEST_F(ViewerLaunchTest, EmptyListOrMissingProgramStartsNothing) {
   EXPECT_EQ(LaunchViewerProgram({Connect("A", "h", "1", "s", "2")}, temp.file("no-such-viewer")), 0);
 }
 
+// A double click: the second launch of a phone whose viewer is still starting
+// starts nothing; once that viewer has ended the phone can be opened again.
+TEST_F(ViewerLaunchTest, NoSecondViewerWhileTheFirstIsStarting) {
+  const std::string release = temp.file("release");
+  setenv("VIEWER_PROBE_HOLD", release.c_str(), 1);
+  const std::vector<PhoneConnectInfo> phone = {Connect("AC21010010011", "h", "1", "s", "2")};
+  ASSERT_EQ(LaunchViewerProgram(phone, YC_VIEWER_PROBE), 1);
+  EXPECT_TRUE(ViewerStarting(CString("AC21010010011")));
+  EXPECT_FALSE(ViewerStarting(CString("AC21010010012")));
+  EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs(phone));
+  std::filesystem::remove(out);
+  EXPECT_EQ(LaunchViewerProgram(phone, YC_VIEWER_PROBE), 0);
+  EXPECT_EQ(LaunchViewerProgram({Connect("AC21010010012", "h", "1", "s", "2")}, YC_VIEWER_PROBE), 1);
+
+  yctest::WriteFile(release, "");
+  for (int i = 0; i < 500 && ViewerStarting(CString("AC21010010011")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(ViewerStarting(CString("AC21010010011")));
+  unsetenv("VIEWER_PROBE_HOLD");
+  EXPECT_EQ(LaunchViewerProgram(phone, YC_VIEWER_PROBE), 1);
+}
+
 TEST_F(ViewerLaunchTest, NoSecondViewerForAPhoneWhoseWindowIsOpen) {
   // An X server resets when its last client leaves, taking every window with
   // it; this one stays connected so the lookups' own connections can't.

@@ -1,6 +1,10 @@
 // Stands in for Skylet in the launch tests: writes how many arguments it got
-// and what came on its standard input to the file VIEWER_PROBE_OUT names.
+// and what came on its standard input to the file VIEWER_PROBE_OUT names,
+// then, when VIEWER_PROBE_HOLD names a file, runs on until that file exists.
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <thread>
 #include <cstdlib>
 #include <iostream>
 #include <iterator>
@@ -15,5 +19,8 @@ int main(int argc, char**) {
   if (!f) return 1;
   std::fprintf(f, "%d\n%s", argc, input.c_str());
   std::fclose(f);
-  return std::rename(temp.c_str(), out) == 0 ? 0 : 1;
+  if (std::rename(temp.c_str(), out) != 0) return 1;
+  if (const char* hold = std::getenv("VIEWER_PROBE_HOLD"))
+    while (!std::filesystem::exists(hold)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return 0;
 }

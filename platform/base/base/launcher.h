@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,10 @@ bool SpawnDetached(const std::vector<std::string>& argv, const std::string& work
 
 // Like SpawnDetached, with `input` written to the child's standard input,
 // which then ends: for hand-overs that must not show on a command line.
+// `onExit`, when given, runs on the reaping thread once the child has ended
+// (not at all when the start failed).
 bool SpawnDetachedWithInput(const std::vector<std::string>& argv, std::string input,
-                            const std::string& workDir = {});
+                            const std::string& workDir = {}, std::function<void()> onExit = {});
 
 // Opens a file, folder or URL with the desktop's handler: xdg-open, or the
 // program that YC_OPENER names. `target` is passed as one argument.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QScreen>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -222,3 +223,53 @@ TEST_F(WindowTest, RemovedChildrenAreNotFoundBeforeTheyAreDeleted) {
   EXPECT_EQ(FindElement(root, "Lbl_Sample"), fresh);
   delete root;
 }
+
+namespace {
+
+// The kit maximizes to the work area itself, with or without a window
+// manager, and restores the frame it had.
+TEST(WindowSizing, MaximizeFillsTheWorkAreaAndRestoreGivesTheFrameBack) {
+  uitest::StartOffscreenApp();
+  auto* w = new TestWindow;
+  w->MoveTo(40, 30);
+  w->Show();
+  ProcessEvents(20);
+  const QRect normal = w->WindowRect();
+  w->Send(kWmSysCommand, kScMaximize, 0);
+  ProcessEvents(20);
+  EXPECT_TRUE(w->IsMaximized());
+  EXPECT_EQ(w->WindowRect(), w->Host()->screen()->availableGeometry());
+  w->Send(kWmSysCommand, kScRestore, 0);
+  ProcessEvents(20);
+  EXPECT_FALSE(w->IsMaximized());
+  EXPECT_EQ(w->WindowRect(), normal);
+  w->Close(1);
+  ProcessEvents(20);
+  delete w;
+}
+
+}  // namespace
+
+namespace {
+
+// A white window over white content still shows where it ends.
+TEST(WindowEdge, AOnePixelEdgeOverTheOutermostPixelsOnly) {
+  uitest::StartOffscreenApp();
+  auto* w = new TestWindow;
+  auto* root = new Element;
+  root->SetColor(ColorSlot::Bk, Qt::white);
+  w->SetRoot(root);
+  w->Show();
+  ProcessEvents(20);
+  const QImage shot = testhook::Grab(w);
+  ASSERT_EQ(shot.size(), QSize(200, 100));
+  EXPECT_EQ(root->geometry(), QRect(0, 0, 200, 100));
+  for (const QPoint& edge : {QPoint(0, 0), QPoint(199, 50), QPoint(100, 99)})
+    EXPECT_NE(shot.pixelColor(edge), QColor(Qt::white)) << edge.x() << "," << edge.y();
+  EXPECT_EQ(shot.pixelColor(1, 1), QColor(Qt::white));
+  w->Close(1);
+  ProcessEvents(20);
+  delete w;
+}
+
+}  // namespace

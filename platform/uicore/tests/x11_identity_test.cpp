@@ -10,6 +10,7 @@
 #include "uicore/dispatch.h"
 #include "uicore/testhook.h"
 #include "uicore/window.h"
+#include "uicore/window_placement.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -78,4 +79,32 @@ TEST(X11Identity, WindowIsFoundByClassAndTitle) {
   w->Close(1);
   uicore::ProcessEvents(20);
   delete w;
+}
+
+// A second window of the class opens beside the first, not over it.
+TEST(X11Identity, NewWindowOfAClassOpensBesideTheOpenOne) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  uicore::EnsureApplication();
+  PlainWindow* windows[2];
+  for (PlainWindow*& w : windows) {
+    w = new PlainWindow;
+    w->CreateHost(nullptr, QStringLiteral("viewer"));
+    w->SetClassName("PlacementTest");
+    w->SetInitialSize(QSize(446, 734));
+    w->CenterWindow();
+  }
+  windows[0]->Show();
+  ASSERT_TRUE(uicore::testhook::WaitUntil(
+      [] { return !uicore::VisibleWindowsOfClass("PlacementTest", nullptr).empty(); }, 5000));
+  windows[1]->PlaceApartFromOthers();
+  windows[1]->Show();
+  uicore::ProcessEvents(100);
+  const QRect first = windows[0]->WindowRect(), second = windows[1]->WindowRect();
+  EXPECT_FALSE(first.intersects(second)) << first.x() << "," << first.y() << " " << second.x() << "," << second.y();
+  for (PlainWindow* w : windows) {
+    w->Close(1);
+    uicore::ProcessEvents(20);
+    delete w;
+  }
 }

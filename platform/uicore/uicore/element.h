@@ -133,6 +133,7 @@ class Element : public QWidget {
   void SetSelectedState(bool s);
   bool IsFocusedState() const { return hasFocus(); }
   void SetHandCursor(bool on);
+  void SetBusyCursor();
   // Right presses stop only at elements that take them (rows); others pass
   // them up, so a right click anywhere on a row reaches the row.
   // Whether presses stop here (buttons, options, edits, rows) or go on to

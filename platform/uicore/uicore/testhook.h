@@ -24,6 +24,9 @@ void Hover(Element* e, bool inside);
 // Typed into an edit box at its cursor, as keystrokes would.
 void TypeText(Element* e, const QString& text);
 void PressKey(Window* w, int virtualKey);
+// Enter as the keyboard gives it to the element's edit: what the edit does
+// not take passes on to its window.
+void PressEnterIn(Element* e);
 QString ReadText(Element* e);
 // What the window shows, painted offscreen.
 QImage Grab(Window* w);

@@ -67,6 +67,9 @@ class Window {
   void Show(bool show = true, bool activate = true);
   bool IsVisible() const;
   void CenterWindow();
+  // Moves the window, from where it is, to where it hides no visible window
+  // of its class (other programs' too), inside the screen's work area.
+  void PlaceApartFromOthers();
   // Runs a nested loop until Close; returns the value given to Close, -1
   // when the window does not exist.
   int ShowModal();
@@ -127,11 +130,15 @@ class Window {
   HWND parent_ = nullptr;
   QPointer<HostWidget> host_;
   Element* root_ = nullptr;
+  QWidget* edge_ = nullptr;
   QString className_;
   Edges caption_, sizeBox_;
   std::map<UINT, QTimer*> timers_;
   std::shared_ptr<ModalState> modal_;
   bool closing_ = false, destroyed_ = false;
+  // Maximized by the kit itself (work area), with the frame to restore.
+  bool maximized_ = false;
+  QRect restoreGeometry_;
   int handlerDepth_ = 0;
   bool layoutDirty_ = false, layoutPosted_ = false;
   HostKind kind_ = HostKind::Normal;

@@ -1,0 +1,65 @@
+// The standard dialogs speak Chinese: a message box's buttons and texts, and
+// Qt's own file and folder choosers through the zh_CN translation.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "offscreen_app.h"
+#include "uicore/dialogs.h"
+#include "uicore/dispatch.h"
+#include "uicore/messages.h"
+
+namespace {
+
+struct SeenBox {
+  QStringList buttons;
+  QString defaultButton;
+};
+
+// Reads the box that opens next and presses Enter in it.
+void AnswerNextBoxWithEnter(SeenBox& seen) {
+  QTimer::singleShot(0, [&seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return AnswerNextBoxWithEnter(seen);
+    for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
+    seen.buttons.sort();
+    if (box->defaultButton()) seen.defaultButton = box->defaultButton()->text();
+    box->defaultButton()->click();
+  });
+}
+
+TEST(StandardDialogs, MessageBoxButtonsAreChineseAndEnterAccepts) {
+  uitest::StartOffscreenApp();
+  uicore::ClearScriptedAnswers();
+  struct Case {
+    uicore::MessageButtons buttons;
+    QStringList names;
+    QString defaultButton;
+    int result;
+  } cases[] = {
+      {uicore::MessageButtons::Ok, {"确定"}, "确定", uicore::kIdOk},
+      {uicore::MessageButtons::OkCancel, {"取消", "确定"}, "确定", uicore::kIdOk},
+      {uicore::MessageButtons::YesNo, {"否", "是"}, "是", uicore::kIdYes},
+  };
+  for (const Case& c : cases) {
+    SeenBox seen;
+    AnswerNextBoxWithEnter(seen);
+    EXPECT_EQ(uicore::ShowMessageBox(nullptr, "截图已保存", "提示", c.buttons), c.result);
+    EXPECT_EQ(seen.buttons, c.names);
+    EXPECT_EQ(seen.defaultButton, c.defaultButton);
+  }
+}
+
+TEST(StandardDialogs, QtsOwnDialogsAreTranslated) {
+  uitest::StartOffscreenApp();
+  uicore::EnsureApplication();
+  EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+  EXPECT_NE(QCoreApplication::translate("QFileDialog", "&Choose"), QStringLiteral("&Choose"));
+}
+
+}  // namespace
