@@ -36,17 +36,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string g_display;
+// The running test's X server.
+const yctest::PrivateXServer* g_x = nullptr;
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(("DISPLAY=" + g_display + " " + command).c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
+std::string Shell(const std::string& command) { return g_x->Shell(command); }
 
 // The program in a folder of its own, as installed: it writes Config.ini
 // and cache/ beside itself.
@@ -71,7 +64,7 @@ pid_t Start(const fs::path& program, const std::vector<std::string>& settings) {
         entry.rfind("DISPLAY=", 0) != 0)
       env.push_back(entry);
   }
-  env.push_back("DISPLAY=" + g_display);
+  env.push_back("DISPLAY=" + g_x->display());
   env.insert(env.end(), settings.begin(), settings.end());
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
@@ -100,27 +93,6 @@ int WaitForExit(pid_t pid, int seconds) {
   return -1;
 }
 
-// Generous: on a loaded machine the program may take long to come up.
-std::string FindWindow(const std::string& title) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::string id = Shell("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -n1");
-    if (!id.empty()) return id.substr(0, id.find('\n'));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return {};
-}
-
-// A modal window must be gone before its owner takes clicks again.
-bool WaitUntilGone(const std::string& title) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (Shell("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null").empty()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
-
 struct Point {
   int x = 0, y = 0;
 };
@@ -140,14 +112,13 @@ Rect WindowRect(const std::string& window) {
 }
 
 Point WindowOrigin(const std::string& window) {
-  const Rect r = WindowRect(window);
-  return {r.x, r.y};
+  Point origin;
+  g_x->Origin(window, origin.x, origin.y);
+  return origin;
 }
 
-void ClickAt(const Point& origin, int dx, int dy) {
-  Shell("xdotool mousemove " + std::to_string(origin.x + dx) + " " + std::to_string(origin.y + dy) + " click 1");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-}
+void ClickIn(const std::string& window, int dx, int dy) { g_x->ClickIn(window, dx, dy); }
+void ClickIn(const std::string& window, const Point& p) { ClickIn(window, p.x, p.y); }
 
 // Every visible window whose title is exactly `title`.
 std::vector<std::string> WindowsTitled(const std::string& title) {
@@ -183,25 +154,21 @@ int ProcessesOf(const fs::path& program) {
   return running;
 }
 
-// Waits, generously, until `done` holds.
-template <typename Check>
-bool Eventually(Check done, int seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
-
 // Fills the login window with the demo account and presses "登录".
 void LogInAsDemo(const std::string& window) {
-  const Point login = WindowOrigin(window);
-  ClickAt(login, 500, 145);
+  ClickIn(window, 500, 145);
   Shell("xdotool type --delay 20 demo");
-  ClickAt(login, 500, 189);
+  ClickIn(window, 500, 189);
   Shell("xdotool type --delay 20 demo123");
-  ClickAt(login, 500, 233);
+  ClickIn(window, 500, 233);
+}
+
+// The whole screen into YC_SCREENS_DIR, when that is set.
+void Screenshot(const std::string& name) {
+  if (const char* screens = std::getenv("YC_SCREENS_DIR")) {
+    fs::create_directories(screens);
+    g_x->Screenshot(std::string(screens) + "/" + name + ".png");
+  }
 }
 
 // The middle of the first tile's picture in the main window.
@@ -215,7 +182,7 @@ class NimbrelOnX : public ::testing::Test {
  protected:
   void SetUp() override {
     if (x_.display().empty()) GTEST_SKIP() << "Xvfb could not be started";
-    g_display = x_.display();
+    g_x = &x_;
   }
   yctest::PrivateXServer x_;
 };
@@ -232,29 +199,25 @@ TEST_F(NimbrelOnX, PasswordLoginReachesTheMainWindowTurn) {
   const pid_t pid = Start(app.path() / "Nimbrel", {"YC_SYSROOT=" + app.file("root"),
                                                    "YC_SERVICE_URL=" + sim.base_url()});
   ASSERT_GT(pid, 0);
-  const std::string window = FindWindow("登录曜川云手机");
+  const std::string window = g_x->FindWindow("登录曜川云手机");
   if (window.empty()) kill(pid, SIGKILL);
-  ASSERT_FALSE(window.empty()) << "no login window on " << g_display << "; program output:\n"
+  ASSERT_FALSE(window.empty()) << "no login window on " << g_x->display() << "; program output:\n"
                                << yctest::ReadFile(app.file("output.log"));
   EXPECT_FALSE(fs::exists(app.path() / "cache"));
 
   // Places in the layout: the account box, the password box, "登录".
-  const Point login = WindowOrigin(window);
-  ClickAt(login, 500, 145);
+  ClickIn(window, 500, 145);
   Shell("xdotool type --delay 20 demo");
-  ClickAt(login, 500, 189);
+  ClickIn(window, 500, 189);
   Shell("xdotool type --delay 20 demo123");
-  if (const char* screens = std::getenv("YC_SCREENS_DIR")) {
-    fs::create_directories(screens);
-    Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_login.png");
-  }
-  ClickAt(login, 500, 233);
+  Screenshot("nimbrel_xvfb_login");
+  ClickIn(window, 500, 233);
 
   // The login closed with 1 and the session went on to the main window;
   // closing it ends the session and the program releases everything and exits.
-  const std::string mainWindow = FindWindow("曜川云手机");
+  const std::string mainWindow = g_x->FindWindow("曜川云手机");
   ASSERT_FALSE(mainWindow.empty()) << "no main window";
-  ClickAt(WindowOrigin(mainWindow), 1127, 22);
+  ClickIn(mainWindow, 1127, 22);
   const int status = WaitForExit(pid, 15);
   if (status < 0) kill(pid, SIGKILL);
   EXPECT_EQ(status, 0);
@@ -280,10 +243,9 @@ TEST_F(NimbrelOnX, EndsAtOnceWhileAQrDownloadIsStillRunning) {
   const pid_t pid = Start(app.path() / "Nimbrel", {"YC_SYSROOT=" + app.file("root"),
                                                    "YC_SERVICE_URL=" + sim.base_url()});
   ASSERT_GT(pid, 0);
-  const std::string window = FindWindow("登录曜川云手机");
+  const std::string window = g_x->FindWindow("登录曜川云手机");
   if (window.empty()) kill(pid, SIGKILL);
   ASSERT_FALSE(window.empty()) << yctest::ReadFile(app.file("output.log"));
-  const Point login = WindowOrigin(window);
 
   // The next two requests, the QR request and the QR download, are held back.
   Json::Value delay;
@@ -291,13 +253,13 @@ TEST_F(NimbrelOnX, EndsAtOnceWhileAQrDownloadIsStillRunning) {
   delay["ms"] = 2500;
   delay["count"] = 2;
   ASSERT_TRUE(sim.admin().ArmFault(delay));
-  ClickAt(login, 483, 369);
-  const std::string wechat = FindWindow("微信扫码登录");
+  ClickIn(window, 483, 369);
+  const std::string wechat = g_x->FindWindow("微信扫码登录");
   ASSERT_FALSE(wechat.empty());
   // Closed while the worker still waits for the picture, then the login window.
-  ClickAt(WindowOrigin(wechat), 641, 18);
-  EXPECT_TRUE(WaitUntilGone("微信扫码登录"));
-  ClickAt(login, 680, 19);
+  ClickIn(wechat, 641, 18);
+  EXPECT_TRUE(g_x->WaitUntilGone("微信扫码登录"));
+  ClickIn(window, 680, 19);
   const int status = WaitForExit(pid, 20);
   if (status < 0) kill(pid, SIGKILL);
   EXPECT_EQ(status, 0);
@@ -314,22 +276,21 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   const pid_t pid = Start(app.path() / "Nimbrel", {"YC_SYSROOT=" + app.file("root"),
                                                    "YC_SERVICE_URL=" + sim.base_url()});
   ASSERT_GT(pid, 0);
-  const std::string login = FindWindow("登录曜川云手机");
+  const std::string login = g_x->FindWindow("登录曜川云手机");
   if (login.empty()) kill(pid, SIGKILL);
   ASSERT_FALSE(login.empty()) << yctest::ReadFile(app.file("output.log"));
   LogInAsDemo(login);
-  const std::string mainWindow = FindWindow("曜川云手机");
+  const std::string mainWindow = g_x->FindWindow("曜川云手机");
   if (mainWindow.empty()) kill(pid, SIGKILL);
   ASSERT_FALSE(mainWindow.empty()) << yctest::ReadFile(app.file("output.log"));
 
   // Tiles show the checked phones: check the first group.
-  const Point main = WindowOrigin(mainWindow);
-  ClickAt(main, kFirstGroupCheckX, kFirstGroupCheckY);
+  ClickIn(mainWindow, kFirstGroupCheckX, kFirstGroupCheckY);
   // The refresh timer asks the relay for screenshots and lands the pictures
   // in the preview cache, again and again as the phone's screen changes.
   const fs::path previews = app.path() / "cache" / "phone_preview";
   fs::path preview;
-  EXPECT_TRUE(Eventually(
+  EXPECT_TRUE(yctest::Eventually(
       [&] {
         std::error_code error;
         for (const fs::directory_entry& entry : fs::directory_iterator(previews, error))
@@ -339,22 +300,19 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
       40));
   if (!preview.empty()) {
     const std::string first = yctest::ReadFile(preview);
-    EXPECT_TRUE(Eventually([&] { return yctest::ReadFile(preview) != first; }, 40)) << preview << " never changed";
+    EXPECT_TRUE(yctest::Eventually([&] { return yctest::ReadFile(preview) != first; }, 40)) << preview << " never changed";
   }
   bool screenshotAsked = false;
   for (const Json::Value& request : sim.admin().Log())
     screenshotAsked = screenshotAsked || request["body"].asString().find("command/pad/screenshot") != std::string::npos ||
                       request["path"].asString().find("screenshot") != std::string::npos;
   EXPECT_TRUE(screenshotAsked);
-  if (const char* screens = std::getenv("YC_SCREENS_DIR")) {
-    fs::create_directories(screens);
-    Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_main.png");
-  }
+  Screenshot("nimbrel_xvfb_main");
 
   // The first tile's picture opens one viewer.
-  ClickAt(main, kFirstTileX, kFirstTileY);
+  ClickIn(mainWindow, kFirstTileX, kFirstTileY);
   std::string viewer;
-  Eventually(
+  yctest::Eventually(
       [&] {
         viewer = Shell("xdotool search --onlyvisible --name '^云手机: ' 2>/dev/null | head -n1");
         return !viewer.empty();
@@ -372,14 +330,14 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   // for a second click, which opens no second viewer (counted below, once
   // the viewer has had its turn with the phone).
   Shell("xdotool windowmove " + viewer + " 0 0");
-  EXPECT_TRUE(Eventually([&] { return WindowOrigin(viewer).x == 0 && WindowOrigin(viewer).y == 0; }, 20));
-  ClickAt(main, kFirstTileX, kFirstTileY);
+  EXPECT_TRUE(yctest::Eventually([&] { return WindowOrigin(viewer).x == 0 && WindowOrigin(viewer).y == 0; }, 20));
+  ClickIn(mainWindow, kFirstTileX, kFirstTileY);
 
   // Skylet plays the phone of the tile; a click in the middle of its picture
   // reaches that phone as a touch in the middle of its screen. The first
   // frames, which give the picture its size, may still be on their way, so
   // the click is repeated until the phone has one.
-  const bool playing = Eventually(
+  const bool playing = yctest::Eventually(
       [&] {
         for (const Json::Value& entry : PhoneInput(inputLog, code, "login"))
           if (entry["ok"].asBool()) return true;
@@ -402,20 +360,19 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   const Rect window = WindowRect(viewer);
   bool touched = false;
   for (int attempt = 0; attempt < 8 && !touched; ++attempt) {
-    ClickAt({window.x, window.y}, (window.width - 50) / 2, window.height / 2);
-    touched = Eventually(touchedInTheMiddle, 5);
+    ClickIn(viewer, (window.width - 50) / 2, window.height / 2);
+    touched = yctest::Eventually(touchedInTheMiddle, 5);
   }
   EXPECT_TRUE(touched) << "no touch in the middle of " << code << ":\n" << yctest::ReadFile(inputLog);
-  if (const char* screens = std::getenv("YC_SCREENS_DIR"))
-    Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_viewer.png");
+  Screenshot("nimbrel_xvfb_viewer");
 
   EXPECT_EQ(ProcessesOf(skylet), 1);
   EXPECT_EQ(WindowsTitled(viewerTitle).size(), 1u);
 
   // Dropping the viewer's X connection ends it; closing the main window ends Nimbrel.
   Shell("xdotool windowkill " + viewer);
-  EXPECT_TRUE(Eventually([&] { return ProcessesOf(skylet) == 0; }, 20));
-  ClickAt(main, 1127, 22);
+  EXPECT_TRUE(yctest::Eventually([&] { return ProcessesOf(skylet) == 0; }, 20));
+  ClickIn(mainWindow, 1127, 22);
   const int status = WaitForExit(pid, 15);
   if (status < 0) kill(pid, SIGKILL);
   EXPECT_EQ(status, 0);
@@ -434,27 +391,18 @@ constexpr int kPhoneCheckX = 54, kPhoneNameX = 92, kPhoneBadgeX = 150;
 // "一键新机", the fourth item of the phone menu, from the point clicked.
 constexpr Point kMenuDeviceInit{40, 89};
 
-void ClickIn(const std::string& window, const Point& p) { ClickAt(WindowOrigin(window), p.x, p.y); }
-
 // Presses the button of the next message box; true once that box is gone
 // (another may follow at once).
 bool AnswerMessage(const Point& button) {
-  const std::string box = FindWindow("MessageWnd");
+  const std::string box = g_x->FindWindow("MessageWnd");
   if (box.empty()) return false;
   ClickIn(box, button);
-  return Eventually(
+  return yctest::Eventually(
       [&] {
         const std::vector<std::string> open = WindowsTitled("MessageWnd");
         return std::find(open.begin(), open.end(), box) == open.end();
       },
       20);
-}
-
-void Screenshot(const std::string& name) {
-  if (const char* screens = std::getenv("YC_SCREENS_DIR")) {
-    fs::create_directories(screens);
-    Shell("import -window root " + std::string(screens) + "/" + name + ".png");
-  }
 }
 
 // remain_hours of every phone, by id.
@@ -468,7 +416,7 @@ std::map<int64_t, int64_t> RemainHours(const cloudsim::testing::ChildCloudSim& s
 // The number of the account's newest unpaid order, once there is one beyond `known`.
 std::string NewUnpaidOrder(const cloudsim::testing::ChildCloudSim& sim, size_t known) {
   std::string number;
-  Eventually(
+  yctest::Eventually(
       [&] {
         const Json::Value orders = sim.admin().State()["orders"];
         if (orders.size() <= known) return false;
@@ -495,11 +443,11 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   const pid_t pid = Start(app.path() / "Nimbrel", {"YC_SYSROOT=" + app.file("root"),
                                                    "YC_SERVICE_URL=" + sim.base_url()});
   ASSERT_GT(pid, 0);
-  const std::string login = FindWindow("登录曜川云手机");
+  const std::string login = g_x->FindWindow("登录曜川云手机");
   if (login.empty()) kill(pid, SIGKILL);
   ASSERT_FALSE(login.empty()) << yctest::ReadFile(app.file("output.log"));
   LogInAsDemo(login);
-  const std::string main = FindWindow("曜川云手机");
+  const std::string main = g_x->FindWindow("曜川云手机");
   if (main.empty()) kill(pid, SIGKILL);
   ASSERT_FALSE(main.empty()) << yctest::ReadFile(app.file("output.log"));
   // Without a display the program ends by itself should a step below fail.
@@ -512,15 +460,15 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
         std::to_string(mainOrigin.y + kPhoneRowY[0]) + " click 3");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Screenshot("nimbrel_xvfb_phone_menu");
-  ClickAt(mainOrigin, kPhoneNameX + kMenuDeviceInit.x, kPhoneRowY[0] + kMenuDeviceInit.y);
-  const std::string init = FindWindow("一键新机");
+  ClickIn(main, kPhoneNameX + kMenuDeviceInit.x, kPhoneRowY[0] + kMenuDeviceInit.y);
+  const std::string init = g_x->FindWindow("一键新机");
   ASSERT_FALSE(init.empty());
   ClickIn(init, kInitImei);
   Screenshot("nimbrel_xvfb_device_initialize");
   ClickIn(init, kInitConfirm);
   EXPECT_TRUE(AnswerMessage(kMessageOk));
   ClickIn(init, kInitCancel);
-  EXPECT_TRUE(WaitUntilGone("一键新机"));
+  EXPECT_TRUE(g_x->WaitUntilGone("一键新机"));
   std::vector<Json::Value> identities;
   for (const char* code : {"AC21010010001", "AC21010010002"}) {
     const auto lines = PhoneInput(inputLog, code, "identity");
@@ -537,7 +485,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
 
   // Sharing 云手机04 with friend by account: friend finds it in its list.
   ClickIn(main, {kPhoneBadgeX, kPhoneRowY[3]});
-  const std::string auth = FindWindow("云手机授权");
+  const std::string auth = g_x->FindWindow("云手机授权");
   ASSERT_FALSE(auth.empty());
   ClickIn(auth, kAuthAccount);
   Shell("xdotool type --delay 20 10002");
@@ -550,7 +498,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   EXPECT_TRUE(AnswerMessage(kMessageYes));
   EXPECT_TRUE(AnswerMessage(kMessageOk));
   ClickIn(auth, kAuthDone);
-  EXPECT_TRUE(WaitUntilGone("云手机授权"));
+  EXPECT_TRUE(g_x->WaitUntilGone("云手机授权"));
   cloudsim::testing::ApiClient friendClient = sim.client();
   ASSERT_TRUE(friendClient.Login("friend", "friend123"));
   const cloudsim::testing::ApiAnswer friendPhones = friendClient.Get("api/Index/listPhones?group_id=4&size=100");
@@ -562,7 +510,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   const size_t phonesBefore = sim.admin().State()["phones"].size();
   size_t ordersBefore = sim.admin().State()["orders"].size();
   ClickIn(main, kBuyButton);
-  std::string buy = FindWindow("购买云手机");
+  std::string buy = g_x->FindWindow("购买云手机");
   ASSERT_FALSE(buy.empty());
   ClickIn(buy, kBuyVip);
   ClickIn(buy, kBuyBottomRight);  // 确认支付
@@ -572,7 +520,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   ClickIn(buy, kBuyBottomRight);  // 支付完成
   Screenshot("nimbrel_xvfb_buy_state");
   ClickIn(buy, kBuyClose);
-  EXPECT_TRUE(WaitUntilGone("购买云手机"));
+  EXPECT_TRUE(g_x->WaitUntilGone("购买云手机"));
   EXPECT_EQ(sim.admin().State()["phones"].size(), phonesBefore + 1);
   Screenshot("nimbrel_xvfb_bought");
 
@@ -580,7 +528,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   const auto hoursBefore = RemainHours(sim);
   ordersBefore = sim.admin().State()["orders"].size();
   ClickIn(main, kRenewButton);
-  buy = FindWindow("购买云手机");
+  buy = g_x->FindWindow("购买云手机");
   ASSERT_FALSE(buy.empty());
   ClickIn(buy, kBuyRenewFirstRow);
   Screenshot("nimbrel_xvfb_renew");
@@ -590,7 +538,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   ASSERT_FALSE(orderNo.empty());
   ASSERT_TRUE(Pay(sim, orderNo));
   ClickIn(buy, kBuyClose);
-  EXPECT_TRUE(WaitUntilGone("购买云手机"));
+  EXPECT_TRUE(g_x->WaitUntilGone("购买云手机"));
   int renewed = 0;
   for (const auto& [id, hours] : RemainHours(sim)) renewed += hoursBefore.count(id) && hours == hoursBefore.at(id) + 720;
   EXPECT_EQ(renewed, 1);
@@ -601,7 +549,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   for (const Json::Value& request : log) listings += request["path"].asString() == "/api/Index/listPhones";
   EXPECT_GT(listings, 6);
 
-  ClickAt(WindowOrigin(main), 1127, 22);
+  ClickIn(main, 1127, 22);
   EXPECT_EQ(WaitForExit(pid, 15), 0);
 }
 
@@ -667,35 +615,30 @@ TEST_F(NimbrelOnX, UploadSendsAChineseNamedFileToTwoPhones) {
                                                    "YC_OSS_ENDPOINT=" + storage,
                                                    "YC_OSS_BUCKET_HOST=" + storage + "/yaochuan"});
   ASSERT_GT(pid, 0);
-  const std::string login = FindWindow("登录曜川云手机");
+  const std::string login = g_x->FindWindow("登录曜川云手机");
   if (login.empty()) kill(pid, SIGKILL);
   ASSERT_FALSE(login.empty()) << yctest::ReadFile(app.file("output.log"));
   LogInAsDemo(login);
-  const std::string mainWindow = FindWindow("曜川云手机");
+  const std::string mainWindow = g_x->FindWindow("曜川云手机");
   if (mainWindow.empty()) kill(pid, SIGKILL);
   ASSERT_FALSE(mainWindow.empty()) << yctest::ReadFile(app.file("output.log"));
 
   // "上传文件" in the title bar, then "选择云手机" and the first group's check.
-  ClickAt(WindowOrigin(mainWindow), 1010, 23);
-  const std::string upload = FindWindow("上传文件");
+  ClickIn(mainWindow, 1010, 23);
+  const std::string upload = g_x->FindWindow("上传文件");
   if (upload.empty()) kill(pid, SIGKILL);
   ASSERT_FALSE(upload.empty()) << yctest::ReadFile(app.file("output.log"));
-  const Point dialog = WindowOrigin(upload);
-  ClickAt(dialog, 455, 112);
-  const std::string picker = FindWindow("选择云手机");
+  ClickIn(upload, 455, 112);
+  const std::string picker = g_x->FindWindow("选择云手机");
   ASSERT_FALSE(picker.empty());
-  const Point pickerOrigin = WindowOrigin(picker);
-  ClickAt(pickerOrigin, 60, 71);
-  if (const char* screens = std::getenv("YC_SCREENS_DIR")) {
-    fs::create_directories(screens);
-    Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_upload_picker.png");
-  }
-  ClickAt(pickerOrigin, 150, 517);
-  EXPECT_TRUE(WaitUntilGone("选择云手机"));
+  ClickIn(picker, 60, 71);
+  Screenshot("nimbrel_xvfb_upload_picker");
+  ClickIn(picker, 150, 517);
+  EXPECT_TRUE(g_x->WaitUntilGone("选择云手机"));
 
   // "添加上传文件" opens the chooser, which takes the typed path.
-  ClickAt(dialog, 455, 153);
-  const std::string chooser = FindWindow("选择文件");
+  ClickIn(upload, 455, 153);
+  const std::string chooser = g_x->FindWindow("选择文件");
   ASSERT_FALSE(chooser.empty());
   // A character the typist dropped makes the chooser say the file is not
   // there; its box is dismissed and the path typed afresh.
@@ -704,15 +647,15 @@ TEST_F(NimbrelOnX, UploadSendsAChineseNamedFileToTwoPhones) {
     Shell("xdotool key ctrl+a");
     TypeText(source.string());
     Shell("xdotool key Return");
-    chosen = Eventually([] { return WindowsTitled("选择文件").empty(); }, 5);
+    chosen = yctest::Eventually([] { return WindowsTitled("选择文件").empty(); }, 5);
     if (!chosen) Shell("xdotool key Return");
   }
   ASSERT_TRUE(chosen) << "the chooser did not take " << source;
-  ClickAt(dialog, 265, 367);
+  ClickIn(upload, 265, 367);
 
   std::vector<Json::Value> received[2];
   const char* codes[] = {"AC21010010001", "AC21010010002"};
-  const bool arrived = Eventually(
+  const bool arrived = yctest::Eventually(
       [&] {
         for (int k = 0; k < 2; ++k) {
           received[k].clear();
@@ -723,8 +666,7 @@ TEST_F(NimbrelOnX, UploadSendsAChineseNamedFileToTwoPhones) {
         return !received[0].empty() && !received[1].empty();
       },
       90);
-  if (const char* screens = std::getenv("YC_SCREENS_DIR"))
-    Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_upload_queue.png");
+  Screenshot("nimbrel_xvfb_upload_queue");
   EXPECT_TRUE(arrived) << yctest::ReadFile(app.file("output.log"));
   const std::string sha256 = Sha256Hex(source);
   for (int k = 0; k < 2; ++k) {
@@ -736,9 +678,9 @@ TEST_F(NimbrelOnX, UploadSendsAChineseNamedFileToTwoPhones) {
     EXPECT_EQ(Sha256Hex(app.path() / "objects" / "phones" / codes[k] / "上传测试.apk"), sha256);
   }
 
-  ClickAt(dialog, 511, 18);
-  EXPECT_TRUE(WaitUntilGone("上传文件"));
-  ClickAt(WindowOrigin(mainWindow), 1127, 22);
+  ClickIn(upload, 511, 18);
+  EXPECT_TRUE(g_x->WaitUntilGone("上传文件"));
+  ClickIn(mainWindow, 1127, 22);
   const int status = WaitForExit(pid, 15);
   if (status < 0) kill(pid, SIGKILL);
   EXPECT_EQ(status, 0);
