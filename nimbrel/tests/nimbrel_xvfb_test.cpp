@@ -171,6 +171,22 @@ void Screenshot(const std::string& name) {
   }
 }
 
+// Starts Nimbrel installed in `app` with the settings and logs the demo
+// account in: `pid` is the program's and `main` its main window. The
+// program is killed when a window does not show.
+void StartLoggedIn(const yctest::TempDir& app, const std::vector<std::string>& settings, pid_t& pid,
+                   std::string& main) {
+  pid = Start(app.path() / "Nimbrel", settings);
+  ASSERT_GT(pid, 0);
+  const std::string login = g_x->FindWindow("登录曜川云手机");
+  if (login.empty()) kill(pid, SIGKILL);
+  ASSERT_FALSE(login.empty()) << yctest::ReadFile(app.file("output.log"));
+  LogInAsDemo(login);
+  main = g_x->FindWindow("曜川云手机");
+  if (main.empty()) kill(pid, SIGKILL);
+  ASSERT_FALSE(main.empty()) << yctest::ReadFile(app.file("output.log"));
+}
+
 // The middle of the first tile's picture in the main window.
 constexpr int kFirstTileX = 380;
 constexpr int kFirstTileY = 250;
@@ -273,16 +289,10 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   InstallInto(app.path());
   const fs::path skylet = app.path() / "Skylet" / "Skylet";
   ASSERT_TRUE(fs::exists(skylet)) << "Skylet is not built";
-  const pid_t pid = Start(app.path() / "Nimbrel", {"YC_SYSROOT=" + app.file("root"),
-                                                   "YC_SERVICE_URL=" + sim.base_url()});
-  ASSERT_GT(pid, 0);
-  const std::string login = g_x->FindWindow("登录曜川云手机");
-  if (login.empty()) kill(pid, SIGKILL);
-  ASSERT_FALSE(login.empty()) << yctest::ReadFile(app.file("output.log"));
-  LogInAsDemo(login);
-  const std::string mainWindow = g_x->FindWindow("曜川云手机");
-  if (mainWindow.empty()) kill(pid, SIGKILL);
-  ASSERT_FALSE(mainWindow.empty()) << yctest::ReadFile(app.file("output.log"));
+  pid_t pid = -1;
+  std::string mainWindow;
+  ASSERT_NO_FATAL_FAILURE(StartLoggedIn(
+      app, {"YC_SYSROOT=" + app.file("root"), "YC_SERVICE_URL=" + sim.base_url()}, pid, mainWindow));
 
   // Tiles show the checked phones: check the first group.
   ClickIn(mainWindow, kFirstGroupCheckX, kFirstGroupCheckY);
@@ -440,16 +450,10 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   cloudsim::testing::ChildCloudSim sim({"--input-log", inputLog});
   ASSERT_TRUE(sim.ok()) << sim.error();
   InstallInto(app.path());
-  const pid_t pid = Start(app.path() / "Nimbrel", {"YC_SYSROOT=" + app.file("root"),
-                                                   "YC_SERVICE_URL=" + sim.base_url()});
-  ASSERT_GT(pid, 0);
-  const std::string login = g_x->FindWindow("登录曜川云手机");
-  if (login.empty()) kill(pid, SIGKILL);
-  ASSERT_FALSE(login.empty()) << yctest::ReadFile(app.file("output.log"));
-  LogInAsDemo(login);
-  const std::string main = g_x->FindWindow("曜川云手机");
-  if (main.empty()) kill(pid, SIGKILL);
-  ASSERT_FALSE(main.empty()) << yctest::ReadFile(app.file("output.log"));
+  pid_t pid = -1;
+  std::string main;
+  ASSERT_NO_FATAL_FAILURE(
+      StartLoggedIn(app, {"YC_SYSROOT=" + app.file("root"), "YC_SERVICE_URL=" + sim.base_url()}, pid, main));
   // Without a display the program ends by itself should a step below fail.
 
   // 一键新机 for two ticked phones: both show the same new model and IMEI.
@@ -614,17 +618,12 @@ TEST_F(NimbrelOnX, UploadSendsAChineseNamedFileToTwoPhones) {
     }
   }
   const std::string storage = "127.0.0.1:" + std::to_string(sim.storage_port());
-  const pid_t pid = Start(app.path() / "Nimbrel", {"YC_SYSROOT=" + app.file("root"), "YC_SERVICE_URL=" + sim.base_url(),
-                                                   "YC_OSS_ENDPOINT=" + storage,
-                                                   "YC_OSS_BUCKET_HOST=" + storage + "/yaochuan"});
-  ASSERT_GT(pid, 0);
-  const std::string login = g_x->FindWindow("登录曜川云手机");
-  if (login.empty()) kill(pid, SIGKILL);
-  ASSERT_FALSE(login.empty()) << yctest::ReadFile(app.file("output.log"));
-  LogInAsDemo(login);
-  const std::string mainWindow = g_x->FindWindow("曜川云手机");
-  if (mainWindow.empty()) kill(pid, SIGKILL);
-  ASSERT_FALSE(mainWindow.empty()) << yctest::ReadFile(app.file("output.log"));
+  pid_t pid = -1;
+  std::string mainWindow;
+  ASSERT_NO_FATAL_FAILURE(StartLoggedIn(app,
+                                        {"YC_SYSROOT=" + app.file("root"), "YC_SERVICE_URL=" + sim.base_url(),
+                                         "YC_OSS_ENDPOINT=" + storage, "YC_OSS_BUCKET_HOST=" + storage + "/yaochuan"},
+                                        pid, mainWindow));
 
   // "上传文件" in the title bar, then "选择云手机" and the first group's check.
   ClickIn(mainWindow, 1010, 23);
