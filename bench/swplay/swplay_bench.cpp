@@ -13,22 +13,15 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
-#include <opencv2/core.hpp>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "phones/h264_encoder.h"
+#include "floor.h"
 #include "phones/phone_farm.h"
-#include "phones/phone_screen.h"
 #include "phones/time_strip.h"
 #include "swplay/swplay.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libswscale/swscale.h>
-}
 
 namespace {
 
@@ -148,58 +141,11 @@ double PipelineLatency(simphones::PhoneFarm& farm, uint16_t port) {
 // The same frames drawn, encoded, decoded with bare libavcodec and scaled,
 // one after the other on this thread.
 double Floor() {
-  simphones::PhoneScreen screen;
-  simphones::H264Encoder encoder;
-  simphones::EncoderLevel level{kNativeWidth, kNativeHeight, 20, 4096, 80};
-  encoder.Open(level);
-  const AVCodec* h264 = avcodec_find_decoder(AV_CODEC_ID_H264);
-  AVCodecContext* decoder = avcodec_alloc_context3(h264);
-  decoder->thread_count = 1;
-  decoder->flags |= AV_CODEC_FLAG_LOW_DELAY;
-  avcodec_open2(decoder, h264, nullptr);
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  SwsContext* scaler = nullptr;
-  std::vector<uint8_t> bgra(size_t(kShownWidth) * kShownHeight * 4);
-  cv::Mat panel(kNativeHeight, kNativeWidth, CV_8UC4);
-  simphones::ScreenState state;
-  state.padCode = "LAT";
-  std::vector<double> totals, decodes;
-  for (int i = 0; i < 120; ++i) {
-    state.frameNumber = i;
-    const uint32_t stamp = simphones::TimeStripNow();
-    screen.Draw(state, panel);
-    simphones::PaintTimeStrip(panel.data, panel.cols, panel.rows, int(panel.step), simphones::kTimeStripRows, stamp);
-    Clock::time_point decodeStart;
-    encoder.Encode(
-        panel.data, panel.cols, panel.rows, int(panel.step), false, [&](const uint8_t* data, int size, bool) {
-          decodeStart = Clock::now();
-          av_new_packet(packet, size);
-          std::copy(data, data + size, packet->data);
-          avcodec_send_packet(decoder, packet);
-          av_packet_unref(packet);
-          while (avcodec_receive_frame(decoder, frame) == 0) {
-            scaler =
-                sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), kShownWidth,
-                                     kShownHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-            uint8_t* planes[4] = {bgra.data()};
-            int strides[4] = {kShownWidth * 4};
-            sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-          }
-        });
-    if (simphones::ReadTimeStrip(bgra.data(), kShownWidth, kShownHeight, simphones::kTimeStripRows, kNativeHeight) ==
-        stamp) {
-      totals.push_back(simphones::TimeStripAgeMicros(stamp) / 1000.0);
-      decodes.push_back(Ms(Clock::now() - decodeStart));
-    }
-  }
-  sws_freeContext(scaler);
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  avcodec_free_context(&decoder);
+  const viewerbench::Floor floor =
+      viewerbench::MeasureFloor(kNativeWidth, kNativeHeight, 20, 4096, kShownWidth, kShownHeight, 120);
   std::printf("floor (draw+encode+bare decode+scale, one thread): %zu frames, median %.2f ms (decode+scale %.2f ms)\n",
-              totals.size(), Median(totals), Median(decodes));
-  return Median(totals);
+              floor.frames, floor.medianMs, floor.decodeScaleMs);
+  return floor.medianMs;
 }
 
 double FirstFrame(uint16_t port) {

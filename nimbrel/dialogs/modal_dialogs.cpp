@@ -15,6 +15,16 @@ int RunModal(DuiLib::WindowImplBase* window, HWND parent, const char16_t* name) 
   return static_cast<int>(window->ShowModal());
 }
 
+LRESULT ClickOnEnter(DuiLib::WindowImplBase& window, WPARAM key, DuiLib::CControlUI* button) {
+  if (key != static_cast<WPARAM>(DuiLib::VK_RETURN) || !button)
+    return window.WindowImplBase::ResponseDefaultKeyEvent(key);
+  DuiLib::TNotifyUI click;
+  click.sType = DUI_MSGTYPE_CLICK;
+  click.pSender = button;
+  window.OnClick(click);
+  return 1;
+}
+
 int ShowMessageWnd(HWND parent, int mode, CString caption, CString text) {
   return RunModal(new CMessageWnd(mode, caption, text), parent, u"MessageWnd");
 }

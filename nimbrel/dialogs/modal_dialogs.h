@@ -8,6 +8,7 @@
 #include <base/wintypes.h>
 
 namespace DuiLib {
+class CControlUI;
 class WindowImplBase;
 }
 
@@ -24,3 +25,7 @@ int ShowInputWnd(HWND parent, CString& value, CString caption, CString prompt);
 // Runs `window` as a dialog over `parent`. The window deletes itself once
 // destroyed, also when it could not be built; it must not be touched after.
 int RunModal(DuiLib::WindowImplBase* window, HWND parent, const char16_t* name);
+
+// A dialog's default key handling where Enter clicks `button` (when there is
+// one) through the window's own click handler; other keys as the kit does.
+LRESULT ClickOnEnter(DuiLib::WindowImplBase& window, WPARAM key, DuiLib::CControlUI* button);

@@ -48,14 +48,7 @@ void CSelectPhoneGroupWnd::OnClick(TNotifyUI& msg) {
   }
 }
 
-LRESULT CSelectPhoneGroupWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
-  if (wParam != static_cast<WPARAM>(VK_RETURN) || !m_pBtnOK) return WindowImplBase::ResponseDefaultKeyEvent(wParam);
-  TNotifyUI click;
-  click.sType = DUI_MSGTYPE_CLICK;
-  click.pSender = m_pBtnOK;
-  OnClick(click);
-  return 1;
-}
+LRESULT CSelectPhoneGroupWnd::ResponseDefaultKeyEvent(WPARAM wParam) { return ClickOnEnter(*this, wParam, m_pBtnOK); }
 
 int ShowSelectPhoneGroupWnd(HWND parent, PhoneGroupInfo& group) {
   return RunModal(new CSelectPhoneGroupWnd(&group), parent, u"SelectPhoneGroupWnd");

@@ -142,14 +142,7 @@ void CSelectPhoneWnd::OnClick(TNotifyUI& msg) {
   }
 }
 
-LRESULT CSelectPhoneWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
-  if (wParam != static_cast<WPARAM>(VK_RETURN) || !m_pBtnOK) return WindowImplBase::ResponseDefaultKeyEvent(wParam);
-  TNotifyUI click;
-  click.sType = DUI_MSGTYPE_CLICK;
-  click.pSender = m_pBtnOK;
-  OnClick(click);
-  return 1;
-}
+LRESULT CSelectPhoneWnd::ResponseDefaultKeyEvent(WPARAM wParam) { return ClickOnEnter(*this, wParam, m_pBtnOK); }
 
 int ShowSelectPhoneWnd(HWND parent, std::vector<tagPhoneInfo>& phones) {
   return RunModal(new CSelectPhoneWnd(&phones), parent, u"SelectPhoneWnd");

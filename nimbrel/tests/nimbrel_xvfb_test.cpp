@@ -622,6 +622,9 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   ClickIn(buy, kBuyRenewFirstRow);
   Screenshot("nimbrel_xvfb_renew");
   ClickIn(buy, kBuyBottomRight);  // 立即续费
+  // A second press at the same place within the double-click time would be
+  // taken for a double click.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
   ClickIn(buy, kBuyBottomRight);  // 确认支付
   orderNo = NewUnpaidOrder(sim, ordersBefore);
   ASSERT_FALSE(orderNo.empty());

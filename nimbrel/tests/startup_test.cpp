@@ -14,6 +14,7 @@
 #include "client_startup.h"
 #include "service/order_api.h"
 #include "service/service_session.h"
+#include "simulated_service.h"
 
 namespace {
 
@@ -161,11 +162,7 @@ TEST(ClientStartup, SkinFailureReportsAndReleasesWithoutStorageOrWindows) {
 TEST(ClientStartup, UpdateRequestCarriesNoSessionToken) {
   cloudsim::testing::LocalCloudSim sim;
   ASSERT_TRUE(sim.ok()) << sim.error();
-  DeploymentSettings settings;
-  settings.serviceBaseUrl = CString::FromUtf8(sim.base_url());
-  settings.accessToken = CString::FromUtf8(sim.access_token());
-  ConfigureService(settings);
-  InitRequestHeaders();
+  PointClientAt(sim);
 
   EXPECT_EQ(ApiListUpgrade(), CString(u"1.0.3.0"));
 

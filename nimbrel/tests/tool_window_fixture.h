@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "cloudsim_harness.h"
+#include "demo_session_fixture.h"
 #include "modal_dialogs.h"
 #include "service/service_api.h"
-#include "skinpack.h"
 #include "uicore/dispatch.h"
 #include "uicore/testhook.h"
 
@@ -83,23 +82,13 @@ inline void SaveScreenshot(Window& w, const std::string& name) {
   uicore::testhook::Grab(&w).save(QString::fromUtf8(folder) + "/" + QString::fromStdString(name));
 }
 
-class ToolWindowTest : public ::testing::Test {
+class ToolWindowTest : public DemoSessionTest {
  protected:
-  explicit ToolWindowTest(cloudsim::ServiceSettings settings = cloudsim::testing::TestSettings())
-      : sim(std::move(settings)) {}
+  using DemoSessionTest::DemoSessionTest;
 
-  static void SetUpTestSuite() {
-    uicore::EnsureApplication();
-    ASSERT_EQ(Skp_Init(), 1);
-  }
   void SetUp() override {
-    ASSERT_TRUE(sim.ok()) << sim.error();
-    DeploymentSettings settings;
-    settings.serviceBaseUrl = CString::FromUtf8(sim.base_url());
-    settings.accessToken = CString::FromUtf8(sim.access_token());
-    ConfigureService(settings);
-    InitRequestHeaders();
-    ASSERT_EQ(ApiLoginByPassword(CString(cloudsim::testing::kDemoUser), CString(cloudsim::testing::kDemoPassword)), 1);
+    LogInAsDemo();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(sim.admin().ClearLog());
   }
   void TearDown() override { uicore::testhook::ClearModalHandlers(); }
@@ -109,16 +98,6 @@ class ToolWindowTest : public ::testing::Test {
     uicore::testhook::WhenModal(std::move(script));
     return RunModal(window, nullptr, name);
   }
-
-  // The API requests whose path holds `path`, since the log was last cleared.
-  std::vector<Json::Value> Requests(const std::string& path) const {
-    std::vector<Json::Value> found;
-    for (const Json::Value& r : sim.admin().Log())
-      if (r["path"].asString().find(path) != std::string::npos) found.push_back(r);
-    return found;
-  }
-
-  cloudsim::testing::LocalCloudSim sim;
 };
 
 }  // namespace toolwnd

@@ -12,35 +12,24 @@
 #include <vector>
 
 #include "client_folder.h"
-#include "cloudsim_harness.h"
+#include "demo_session_fixture.h"
 #include "duilib/UIlib.h"
 #include "prompt_function.h"
 #include "service/account_api.h"
 #include "service/list_api.h"
 #include "service/service_session.h"
-#include "skinpack.h"
 #include "temp_dir.h"
 #include "uicore/dispatch.h"
 #include "uicore/testhook.h"
 
 namespace wndtest {
 
-class WindowFixture : public ::testing::Test {
+class WindowFixture : public DemoSessionTest {
  protected:
-  static void SetUpTestSuite() {
-    uicore::EnsureApplication();
-    ASSERT_EQ(Skp_Init(), 1);
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(sim.ok()) << sim.error();
     SetClientFolder(CString::FromUtf8(folder.dir()));
-    DeploymentSettings settings;
-    settings.serviceBaseUrl = CString::FromUtf8(sim.base_url());
-    settings.accessToken = CString::FromUtf8(sim.access_token());
-    ConfigureService(settings);
-    InitRequestHeaders();
-    ASSERT_EQ(ApiLoginByPassword(CString(cloudsim::testing::kDemoUser), CString(cloudsim::testing::kDemoPassword)), 1);
+    LogInAsDemo();
+    if (HasFatalFailure()) return;
     sim.admin().ClearLog();
   }
 
@@ -101,14 +90,6 @@ class WindowFixture : public ::testing::Test {
     return layout ? layout->GetCurSel() : -1;
   }
 
-  // The bodies of the API requests to `path` since the test began.
-  std::vector<Json::Value> Requests(const std::string& path) {
-    std::vector<Json::Value> found;
-    for (const auto& r : sim.admin().Log())
-      if (r["path"].asString().find(path) != std::string::npos) found.push_back(r);
-    return found;
-  }
-
   // The demo account's phone with the id, as the main window lists it.
   tagPhoneInfo Phone(const char* id) {
     std::vector<PhoneGroupInfo> groups;
@@ -133,7 +114,6 @@ class WindowFixture : public ::testing::Test {
   }
 
   yctest::TempDir folder;
-  cloudsim::testing::LocalCloudSim sim;
   std::vector<std::string> prompts;
   int answer = 1;
 };

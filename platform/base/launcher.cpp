@@ -1,5 +1,6 @@
 #include "base/launcher.h"
 
+#include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <thread>
@@ -155,6 +157,20 @@ bool SpawnDetachedWithInput(const std::vector<std::string>& argv, std::string in
 bool OpenWithDesktop(const std::string& target, const std::string& workDir) {
   const char* opener = getenv("YC_OPENER");
   return SpawnDetached({opener && *opener ? opener : "xdg-open", target}, workDir);
+}
+
+std::vector<pid_t> RunningProcessIds() {
+  std::vector<pid_t> pids;
+  DIR* proc = opendir("/proc");
+  if (!proc) return pids;
+  while (const dirent* entry = readdir(proc)) {
+    char* end = nullptr;
+    const long pid = strtol(entry->d_name, &end, 10);
+    if (*end == '\0' && pid > 0) pids.push_back(static_cast<pid_t>(pid));
+  }
+  closedir(proc);
+  std::sort(pids.begin(), pids.end());
+  return pids;
 }
 
 }  // namespace yc

@@ -1,61 +1,15 @@
 #include "uicore/zip_archive.h"
 
-#include <unzip.h>
-
-#include <cstring>
+#include <algorithm>
 #include <map>
+
+#include "base/zip_memory.h"
 
 namespace uicore {
 namespace {
 
 // Far above any file of a skin (its images are a few hundred KB).
 constexpr uint64_t kMaxEntryBytes = 64u << 20;
-
-// minizip reads through these callbacks from a byte buffer.
-struct MemoryStream {
-  const std::string* bytes = nullptr;
-  ZPOS64_T pos = 0;
-};
-
-voidpf MemOpen(voidpf opaque, const void*, int) {
-  auto* s = new MemoryStream;
-  s->bytes = static_cast<const std::string*>(opaque);
-  return s;
-}
-
-uLong MemRead(voidpf, voidpf stream, void* buf, uLong size) {
-  auto* s = static_cast<MemoryStream*>(stream);
-  ZPOS64_T left = s->bytes->size() > s->pos ? s->bytes->size() - s->pos : 0;
-  uLong n = static_cast<uLong>(std::min<ZPOS64_T>(left, size));
-  std::memcpy(buf, s->bytes->data() + s->pos, n);
-  s->pos += n;
-  return n;
-}
-
-uLong MemWrite(voidpf, voidpf, const void*, uLong) { return 0; }
-
-ZPOS64_T MemTell(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->pos; }
-
-long MemSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-  auto* s = static_cast<MemoryStream*>(stream);
-  ZPOS64_T base = 0;
-  switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_CUR: base = s->pos; break;
-    case ZLIB_FILEFUNC_SEEK_END: base = s->bytes->size(); break;
-    default: base = 0; break;
-  }
-  ZPOS64_T target = base + offset;
-  if (target > s->bytes->size()) return -1;
-  s->pos = target;
-  return 0;
-}
-
-int MemClose(voidpf, voidpf stream) {
-  delete static_cast<MemoryStream*>(stream);
-  return 0;
-}
-
-int MemError(voidpf, voidpf) { return 0; }
 
 }  // namespace
 
@@ -85,16 +39,7 @@ bool ZipArchive::Open(const void* data, size_t size) {
   Close();
   if (data == nullptr || size == 0) return false;
   impl_->bytes.assign(static_cast<const char*>(data), size);
-  zlib_filefunc64_def funcs{};
-  funcs.zopen64_file = MemOpen;
-  funcs.zread_file = MemRead;
-  funcs.zwrite_file = MemWrite;
-  funcs.ztell64_file = MemTell;
-  funcs.zseek64_file = MemSeek;
-  funcs.zclose_file = MemClose;
-  funcs.zerror_file = MemError;
-  funcs.opaque = &impl_->bytes;
-  impl_->file = unzOpen2_64("memory", &funcs);
+  impl_->file = yc::OpenZipInMemory(impl_->bytes.data(), impl_->bytes.size());
   if (impl_->file == nullptr) {
     impl_->bytes.clear();
     return false;

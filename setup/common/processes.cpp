@@ -1,6 +1,5 @@
 #include "processes.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -39,18 +38,13 @@ std::string ProgramBaseName(const std::string& procDir, size_t wantedLength) {
 
 std::vector<pid_t> FindProcesses(std::string_view name, std::optional<uid_t> uid) {
   std::vector<pid_t> found;
-  DIR* proc = opendir("/proc");
-  if (!proc) return found;
-  while (const dirent* d = readdir(proc)) {
-    char* end = nullptr;
-    const long pid = strtol(d->d_name, &end, 10);
-    if (pid <= 0 || *end != '\0' || pid == getpid()) continue;
-    const std::string dir = std::string("/proc/") + d->d_name;
+  for (pid_t pid : yc::RunningProcessIds()) {
+    if (pid == getpid()) continue;
+    const std::string dir = "/proc/" + std::to_string(pid);
     struct stat st{};
     if (stat(dir.c_str(), &st) != 0 || (uid && st.st_uid != *uid)) continue;
-    if (ProgramBaseName(dir, name.size()) == name) found.push_back(static_cast<pid_t>(pid));
+    if (ProgramBaseName(dir, name.size()) == name) found.push_back(pid);
   }
-  closedir(proc);
   return found;
 }
 

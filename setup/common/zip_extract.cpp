@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include <minizip/unzip.h>
+#include "base/zip_memory.h"
 
 namespace ycsetup {
 namespace {
@@ -18,48 +18,6 @@ namespace {
 constexpr size_t kMaxNameBytes = 1024;
 constexpr size_t kMaxPartBytes = 255;
 constexpr unsigned kUnixHost = 3;
-
-// minizip reads the bytes in place through these.
-struct MemoryView {
-  const unsigned char* data;
-  size_t size;
-};
-struct MemoryStream {
-  const MemoryView* view;
-  uint64_t pos = 0;
-};
-
-voidpf MemOpen(voidpf opaque, const void*, int) { return new MemoryStream{static_cast<const MemoryView*>(opaque)}; }
-
-uLong MemRead(voidpf, voidpf stream, void* buf, uLong size) {
-  auto* s = static_cast<MemoryStream*>(stream);
-  const uint64_t left = s->pos < s->view->size ? s->view->size - s->pos : 0;
-  const uLong n = static_cast<uLong>(left < size ? left : size);
-  std::memcpy(buf, s->view->data + s->pos, n);
-  s->pos += n;
-  return n;
-}
-
-uLong MemWrite(voidpf, voidpf, const void*, uLong) { return 0; }
-ZPOS64_T MemTell(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->pos; }
-
-long MemSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-  auto* s = static_cast<MemoryStream*>(stream);
-  uint64_t base = 0;
-  if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = s->pos;
-  else if (origin == ZLIB_FILEFUNC_SEEK_END) base = s->view->size;
-  else if (origin != ZLIB_FILEFUNC_SEEK_SET) return -1;
-  if (base > s->view->size || offset > s->view->size - base) return -1;
-  s->pos = base + offset;
-  return 0;
-}
-
-int MemClose(voidpf, voidpf stream) {
-  delete static_cast<MemoryStream*>(stream);
-  return 0;
-}
-
-int MemError(voidpf, voidpf) { return 0; }
 
 class Fd {
  public:
@@ -201,18 +159,8 @@ bool ExtractZip(const void* data, size_t size, const std::string& target, Extrac
   progress.index = 0;
   progress.count = 0;
   if (target.empty() || target.front() != '/') return false;
-  MemoryView view{static_cast<const unsigned char*>(data), size};
-  zlib_filefunc64_def funcs{};
-  funcs.zopen64_file = MemOpen;
-  funcs.zread_file = MemRead;
-  funcs.zwrite_file = MemWrite;
-  funcs.ztell64_file = MemTell;
-  funcs.zseek64_file = MemSeek;
-  funcs.zclose_file = MemClose;
-  funcs.zerror_file = MemError;
-  funcs.opaque = &view;
-  unzFile zip = unzOpen2_64("payload", &funcs);
-  if (!zip) return IsEmptyZip(view.data, view.size) && MakeTarget(target, options.modeMask);
+  unzFile zip = yc::OpenZipInMemory(data, size);
+  if (!zip) return IsEmptyZip(static_cast<const unsigned char*>(data), size) && MakeTarget(target, options.modeMask);
   struct Closer {
     unzFile z;
     ~Closer() { unzClose(z); }

@@ -12,7 +12,6 @@
 CString g_strInstallDir;
 int g_bCreateDesktopLnk = 1;
 int g_bCreateStartMenuLnk = 1;
-std::atomic<HWND> g_hMainWnd{nullptr};
 ycsetup::ExtractProgress g_zipProgress;
 PayloadBytes g_payload;
 

@@ -9,6 +9,7 @@
 
 #include <duilib/UIlib.h>
 
+#include "setup_main_wnd.h"
 #include "zip_extract.h"
 
 constexpr UINT WM_SETUP_PROGRESS = 0x1080;  // wParam: percent, 0..100
@@ -22,8 +23,6 @@ enum EnCompressState { kCompressIdle = 0, kCompressRunning = 1, kCompressFailed 
 extern CString g_strInstallDir;  // absolute, ending with "/"
 extern int g_bCreateDesktopLnk;
 extern int g_bCreateStartMenuLnk;
-// The main window; messages to a window that is gone return at once.
-extern std::atomic<HWND> g_hMainWnd;
 extern ycsetup::ExtractProgress g_zipProgress;
 
 // The payload zip (set at start-up from the program's own data).

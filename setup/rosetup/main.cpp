@@ -1,9 +1,4 @@
 // RoSetup: installs the suite from the payload it carries.
-#include <cstdio>
-#include <cstdlib>
-
-#include <duilib/UIlib.h>
-
 #include "embedded_bytes.h"
 #include "install_worker.h"
 #include "main_wnd.h"
@@ -16,12 +11,5 @@ int main() {
   ycsetup::RegisterSkin("RoSetup", rosetup_skin_begin, static_cast<size_t>(rosetup_skin_end - rosetup_skin_begin));
   g_payload = {rosetup_payload_begin, static_cast<size_t>(rosetup_payload_end - rosetup_payload_begin)};
   ycsetup::LoadSkin("RoSetup");
-  auto* wnd = new CMainWnd;
-  if (wnd->Create(nullptr, u"MianWnd", 0x10CF0000, 0x100)) wnd->CenterWindow();
-  wnd->ShowModal();
-  DuiLib::CPaintManagerUI::Term();
-  // A worker may still be writing when the window is closed: the process
-  // ends without running static destructors under it.
-  std::fflush(nullptr);
-  std::quick_exit(0);
+  RunMainWindow(new CMainWnd);
 }

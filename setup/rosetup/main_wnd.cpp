@@ -16,11 +16,6 @@ namespace {
 
 constexpr char kUserAgreementAddress[] = "https://www.yaochuan.com/agreement.html";
 
-template <typename T>
-T* Find(DuiLib::CPaintManagerUI& pm, const char16_t* name) {
-  return dynamic_cast<T*>(pm.FindControl(name));
-}
-
 std::string Native(const CString& path) {
   std::string out;
   yc::ToNativePath(path.str(), out);
@@ -29,60 +24,36 @@ std::string Native(const CString& path) {
 
 }  // namespace
 
-DUI_BEGIN_MESSAGE_MAP(CMainWnd, DuiLib::WindowImplBase)
-DUI_ON_MSGTYPE(DUI_MSGTYPE_CLICK, OnClick)
-DUI_END_MESSAGE_MAP()
-
-LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (uMsg == DuiLib::WM_NCLBUTTONDBLCLK) return 0;
-  return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
-}
-
-void CMainWnd::OnFinalMessage(HWND hWnd) {
-  // The worker's next message finds no window from here on.
-  g_hMainWnd.store(nullptr);
-  WindowImplBase::OnFinalMessage(hWnd);
-  delete this;
-}
-
 void CMainWnd::InitWindow() {
-  DuiLib::SetWindowText(GetHWND(), u"安装曜川云手机");
-  DuiLib::CPaintManagerUI& pm = m_PaintManager;
-  VLMain = Find<DuiLib::CVerticalLayoutUI>(pm, u"VLMain");
-  BtnMin = Find<DuiLib::CButtonUI>(pm, u"BtnMin");
-  BtnClose = Find<DuiLib::CButtonUI>(pm, u"BtnClose");
-  BtnQuickSetup = Find<DuiLib::CButtonUI>(pm, u"BtnQuickSetup");
-  ChkUserAgreement = Find<DuiLib::COptionUI>(pm, u"ChkUserAgreement");
-  BtnOpenUserAgreement = Find<DuiLib::CButtonUI>(pm, u"BtnOpenUserAgreement");
-  BtnCustomSetup = Find<DuiLib::CButtonUI>(pm, u"BtnCustomSetup");
-  TabSetupPanel = Find<DuiLib::CTabLayoutUI>(pm, u"TabSetupPanel");
-  EdtSetupDir = pm.FindControl(u"EdtSetupDir");
-  BtnChangeDir = Find<DuiLib::CButtonUI>(pm, u"BtnChangeDir");
-  ChkCreateDesktopLnk = Find<DuiLib::COptionUI>(pm, u"ChkCreateDesktopLnk");
-  ChkCreateStartMenuLnk = Find<DuiLib::COptionUI>(pm, u"ChkCreateStartMenuLnk");
-  BtnBackHomepage = Find<DuiLib::CButtonUI>(pm, u"BtnBackHomepage");
-  BtnSetup = Find<DuiLib::CButtonUI>(pm, u"BtnSetup");
-  LblProg = Find<DuiLib::CLabelUI>(pm, u"LblProg");
-  ProgSetup = Find<DuiLib::CProgressUI>(pm, u"ProgSetup");
-  LblSetup = Find<DuiLib::CLabelUI>(pm, u"LblSetup");
-  BtnUserManual = Find<DuiLib::CButtonUI>(pm, u"BtnUserManual");
-  BtnExperience = Find<DuiLib::CButtonUI>(pm, u"BtnExperience");
+  InitTitleBar(u"安装曜川云手机");
+  VLMain = Find<DuiLib::CVerticalLayoutUI>(u"VLMain");
+  BtnQuickSetup = Find<DuiLib::CButtonUI>(u"BtnQuickSetup");
+  ChkUserAgreement = Find<DuiLib::COptionUI>(u"ChkUserAgreement");
+  BtnOpenUserAgreement = Find<DuiLib::CButtonUI>(u"BtnOpenUserAgreement");
+  BtnCustomSetup = Find<DuiLib::CButtonUI>(u"BtnCustomSetup");
+  TabSetupPanel = Find<DuiLib::CTabLayoutUI>(u"TabSetupPanel");
+  EdtSetupDir = m_PaintManager.FindControl(u"EdtSetupDir");
+  BtnChangeDir = Find<DuiLib::CButtonUI>(u"BtnChangeDir");
+  ChkCreateDesktopLnk = Find<DuiLib::COptionUI>(u"ChkCreateDesktopLnk");
+  ChkCreateStartMenuLnk = Find<DuiLib::COptionUI>(u"ChkCreateStartMenuLnk");
+  BtnBackHomepage = Find<DuiLib::CButtonUI>(u"BtnBackHomepage");
+  BtnSetup = Find<DuiLib::CButtonUI>(u"BtnSetup");
+  LblProg = Find<DuiLib::CLabelUI>(u"LblProg");
+  ProgSetup = Find<DuiLib::CProgressUI>(u"ProgSetup");
+  LblSetup = Find<DuiLib::CLabelUI>(u"LblSetup");
+  BtnUserManual = Find<DuiLib::CButtonUI>(u"BtnUserManual");
+  BtnExperience = Find<DuiLib::CButtonUI>(u"BtnExperience");
 
   if (BtnUserManual) BtnUserManual->SetVisible(false);
   for (DuiLib::COptionUI* box : {ChkUserAgreement, ChkCreateDesktopLnk, ChkCreateStartMenuLnk})
     if (box) box->Selected(true);
   if (EdtSetupDir) EdtSetupDir->SetText(UK_GetProgramFilesDir());
-  g_hMainWnd.store(GetHWND());
 }
 
 void CMainWnd::OnClick(DuiLib::TNotifyUI& msg) {
   DuiLib::CControlUI* sender = msg.pSender;
-  if (sender == nullptr) return;
-  if (sender == BtnMin) {
-    SendMessage(DuiLib::WM_SYSCOMMAND, DuiLib::SC_MINIMIZE, 0);
-  } else if (sender == BtnClose) {
-    Close(1);
-  } else if (sender == BtnQuickSetup || sender == BtnSetup) {
+  if (sender == nullptr || OnTitleBarClick(sender)) return;
+  if (sender == BtnQuickSetup || sender == BtnSetup) {
     StartInstall();
   } else if (sender == ChkUserAgreement) {
     // The click comes before the option toggles.

@@ -2,31 +2,19 @@
 // finish pages.
 #pragma once
 
-#include <duilib/UIlib.h>
+#include "setup_main_wnd.h"
 
-class CMainWnd : public DuiLib::WindowImplBase {
+class CMainWnd : public CSetupMainWnd {
  public:
-  DUI_DECLARE_MESSAGE_MAP()
-
-  DuiLib::LPCTSTR GetWindowClassName() const override { return u"MainWnd"; }
-  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-  void OnFinalMessage(HWND hWnd) override;
   void InitWindow() override;
   void OnClick(DuiLib::TNotifyUI& msg) override;
   LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
-  // Esc closes dialogs, never the program's own window.
-  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override { return 0; }
-
- protected:
-  DuiLib::CDuiString GetSkinFile() override { return u"XML_MAIN_WND"; }
 
  private:
   void StartInstall();
   void RunInstalledUninstaller(const CString& location);
 
   DuiLib::CVerticalLayoutUI* VLMain = nullptr;
-  DuiLib::CButtonUI* BtnMin = nullptr;
-  DuiLib::CButtonUI* BtnClose = nullptr;
   DuiLib::CButtonUI* BtnQuickSetup = nullptr;
   DuiLib::COptionUI* ChkUserAgreement = nullptr;
   DuiLib::CButtonUI* BtnOpenUserAgreement = nullptr;

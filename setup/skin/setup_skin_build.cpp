@@ -2,16 +2,13 @@
 // them with the layout files given into that program's skin archive.
 //   setupskinbuild rosetup|uninstall <archive.zip> <layout.xml>...
 // The archive is written beside its final name and renamed into place.
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainterPath>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string_view>
 
 #include "art.h"
@@ -162,21 +159,6 @@ void PaintUninstall(std::map<std::string, QImage>& out) {
       Backdrop(580, 317, 317, QStringLiteral("卸载完成"), QStringLiteral("感谢您使用曜川云手机"));
 }
 
-std::string PngBytes(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG", 9);
-  return bytes.toStdString();
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,17 +173,14 @@ int main(int argc, char** argv) {
   if (family == "rosetup") PaintRoSetup(images);
   else PaintUninstall(images);
 
+  ZipEntries entries;
+  for (int i = 3; i < argc; ++i) entries.emplace_back(fs::path(argv[i]).filename().string(), ReadBytes(argv[i]));
+  entries.emplace_back("Image/", std::string());
+  for (const auto& [name, image] : images) entries.emplace_back(name, PngBytes(image));
   const fs::path archive = argv[2];
-  const fs::path partial = archive.string() + ".part";
-  ZipWriter zip(partial.string());
-  for (int i = 3; i < argc; ++i) zip.AddFile(fs::path(argv[i]).filename().string(), ReadBytes(argv[i]));
-  zip.AddFolder("Image/");
-  for (const auto& [name, image] : images) zip.AddFile(name, PngBytes(image));
-  if (!zip.Finish()) {
-    std::fprintf(stderr, "setupskinbuild: cannot write %s\n", partial.c_str());
-    fs::remove(partial);
+  if (!WriteZipInPlace(archive, entries)) {
+    std::fprintf(stderr, "setupskinbuild: cannot write %s\n", archive.c_str());
     return 1;
   }
-  fs::rename(partial, archive);
   return 0;
 }

@@ -9,11 +9,6 @@
 
 namespace {
 
-template <typename T>
-T* Find(DuiLib::CPaintManagerUI& pm, const char16_t* name) {
-  return dynamic_cast<T*>(pm.FindControl(name));
-}
-
 // The few first leftovers, one a line, for the message box.
 CString RemainsText(const std::vector<std::string>& remains) {
   CString text(u"以下文件未能删除，请手动删除：");
@@ -25,47 +20,24 @@ CString RemainsText(const std::vector<std::string>& remains) {
 
 }  // namespace
 
-DUI_BEGIN_MESSAGE_MAP(CMainWnd, DuiLib::WindowImplBase)
-DUI_ON_MSGTYPE(DUI_MSGTYPE_CLICK, OnClick)
-DUI_END_MESSAGE_MAP()
-
-LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (uMsg == DuiLib::WM_NCLBUTTONDBLCLK) return 0;
-  return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
-}
-
-void CMainWnd::OnFinalMessage(HWND hWnd) {
-  g_hMainWnd.store(nullptr);
-  WindowImplBase::OnFinalMessage(hWnd);
-  delete this;
-}
-
 void CMainWnd::InitWindow() {
-  DuiLib::SetWindowText(GetHWND(), u"卸载曜川云手机");
-  DuiLib::CPaintManagerUI& pm = m_PaintManager;
-  HLTop = Find<DuiLib::CVerticalLayoutUI>(pm, u"HLTop");
-  BtnMin = Find<DuiLib::CButtonUI>(pm, u"BtnMin");
-  BtnClose = Find<DuiLib::CButtonUI>(pm, u"BtnClose");
-  TabPanel = Find<DuiLib::CTabLayoutUI>(pm, u"TabPanel");
-  ChkDelLocalData = Find<DuiLib::COptionUI>(pm, u"ChkDelLocalData");
-  BtnUninstall = Find<DuiLib::CButtonUI>(pm, u"BtnUninstall");
-  BtnContent = Find<DuiLib::CButtonUI>(pm, u"BtnContent");
-  LblProg = Find<DuiLib::CLabelUI>(pm, u"LblProg");
-  ProgUninstall = Find<DuiLib::CProgressUI>(pm, u"ProgUninstall");
-  BtnUninstallFinishOK = Find<DuiLib::CButtonUI>(pm, u"BtnUninstallFinishOK");
+  InitTitleBar(u"卸载曜川云手机");
+  HLTop = Find<DuiLib::CVerticalLayoutUI>(u"HLTop");
+  TabPanel = Find<DuiLib::CTabLayoutUI>(u"TabPanel");
+  ChkDelLocalData = Find<DuiLib::COptionUI>(u"ChkDelLocalData");
+  BtnUninstall = Find<DuiLib::CButtonUI>(u"BtnUninstall");
+  BtnContent = Find<DuiLib::CButtonUI>(u"BtnContent");
+  LblProg = Find<DuiLib::CLabelUI>(u"LblProg");
+  ProgUninstall = Find<DuiLib::CProgressUI>(u"ProgUninstall");
+  BtnUninstallFinishOK = Find<DuiLib::CButtonUI>(u"BtnUninstallFinishOK");
   if (BtnContent) BtnContent->SetVisible(false);
   if (ChkDelLocalData) ChkDelLocalData->SetVisible(false);
-  g_hMainWnd.store(GetHWND());
 }
 
 void CMainWnd::OnClick(DuiLib::TNotifyUI& msg) {
   DuiLib::CControlUI* sender = msg.pSender;
-  if (sender == nullptr) return;
-  if (sender == BtnMin) {
-    SendMessage(DuiLib::WM_SYSCOMMAND, DuiLib::SC_MINIMIZE, 0);
-  } else if (sender == BtnClose) {
-    Close(1);
-  } else if (sender == BtnUninstall) {
+  if (sender == nullptr || OnTitleBarClick(sender)) return;
+  if (sender == BtnUninstall) {
     if (started_) return;
     started_ = true;
     if (TabPanel) TabPanel->SelectItem(1);

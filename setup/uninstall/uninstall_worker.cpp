@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -12,8 +13,6 @@
 #include "processes.h"
 #include "uninstall_plan.h"
 #include "utilkit.h"
-
-std::atomic<HWND> g_hMainWnd{nullptr};
 
 namespace {
 

@@ -3,16 +3,15 @@
 // a second thread reporting the progress from the shrinking folder.
 #pragma once
 
-#include <atomic>
 #include <string>
 #include <vector>
 
 #include <duilib/UIlib.h>
 
+#include "setup_main_wnd.h"
+
 constexpr UINT WM_UNINSTALL_PROGRESS = 0x1918;  // wParam: percent
 constexpr UINT WM_UNINSTALL_DONE = 0x1919;
-
-extern std::atomic<HWND> g_hMainWnd;
 
 struct UninstallOutcome {
   std::string installDir;           // native, ending with "/"; empty when no entry was found

@@ -1,8 +1,8 @@
 #include "art.h"
 
+#include <QBuffer>
 #include <QPainterPath>
 #include <QPen>
-
 
 namespace skinart {
 
@@ -10,6 +10,14 @@ QImage Canvas(int width, int height) {
   QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   return image;
+}
+
+std::string PngBytes(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG", 9);
+  return bytes.toStdString();
 }
 
 QImage StateStrip(int cellWidth, int cellHeight, const std::vector<StatePainter>& states,

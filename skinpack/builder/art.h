@@ -40,6 +40,9 @@ using StatePainter = std::function<void(QPainter&, const QRectF&)>;
 // A transparent ARGB canvas of the given size.
 QImage Canvas(int width, int height);
 
+// The image as the PNG the skin archive holds.
+std::string PngBytes(const QImage& image);
+
 // A sheet whose states lie side by side (horizontal) or stacked (vertical),
 // each painted into its own cell with antialiasing on.
 QImage StateStrip(int cellWidth, int cellHeight, const std::vector<StatePainter>& states,

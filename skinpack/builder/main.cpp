@@ -3,7 +3,6 @@
 //   skinbuild <layout-folder> <archive.zip> [<folder to copy the images to>]
 // The archive is written beside its final name and renamed into place, so a
 // failed run never leaves a half-written archive behind.
-#include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
 
@@ -11,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "art.h"
 #include "zip_writer.h"
@@ -19,21 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string PngBytes(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG", 9);
-  return bytes.toStdString();
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // Every folder that holds an entry, each ending with "/".
 void AddFolders(const std::string& name, std::map<std::string, std::string>& folders) {
@@ -62,14 +45,14 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> entries;
   std::map<std::string, std::string> folders;
   for (const auto& sheet : sheets) {
-    entries[sheet.path] = PngBytes(sheet.image);
+    entries[sheet.path] = skinart::PngBytes(sheet.image);
     AddFolders(sheet.path, folders);
   }
   const fs::path layouts = argv[1];
   for (const auto& item : fs::recursive_directory_iterator(layouts)) {
     if (!item.is_regular_file() || item.path().extension() != ".xml") continue;
     const std::string name = fs::relative(item.path(), layouts).generic_string();
-    entries[name] = ReadBytes(item.path());
+    entries[name] = skinart::ReadBytes(item.path());
     AddFolders(name, folders);
   }
   entries.merge(folders);
@@ -83,20 +66,9 @@ int main(int argc, char** argv) {
   }
 
   const fs::path archive = argv[2];
-  const fs::path partial = archive.string() + ".part";
-  skinart::ZipWriter zip(partial.string());
-  for (const auto& [name, bytes] : entries) {
-    if (name.back() == '/') {
-      zip.AddFolder(name);
-    } else {
-      zip.AddFile(name, bytes);
-    }
-  }
-  if (!zip.Finish()) {
-    std::fprintf(stderr, "skinbuild: cannot write %s\n", partial.c_str());
-    fs::remove(partial);
+  if (!skinart::WriteZipInPlace(archive, {entries.begin(), entries.end()})) {
+    std::fprintf(stderr, "skinbuild: cannot write %s\n", archive.c_str());
     return 1;
   }
-  fs::rename(partial, archive);
   return 0;
 }

@@ -2,6 +2,9 @@
 
 #include <zlib.h>
 
+#include <fstream>
+#include <sstream>
+
 namespace skinart {
 namespace {
 
@@ -43,6 +46,28 @@ bool ZipWriter::Finish() {
   if (zipClose(zip_, nullptr) != ZIP_OK) ok_ = false;
   zip_ = nullptr;
   return ok_;
+}
+
+bool WriteZipInPlace(const std::filesystem::path& archive, const ZipEntries& entries) {
+  const std::filesystem::path partial = archive.string() + ".part";
+  ZipWriter zip(partial.string());
+  for (const auto& [name, bytes] : entries) {
+    if (name.back() == '/') zip.AddFolder(name);
+    else zip.AddFile(name, bytes);
+  }
+  if (!zip.Finish()) {
+    std::filesystem::remove(partial);
+    return false;
+  }
+  std::filesystem::rename(partial, archive);
+  return true;
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 }  // namespace skinart

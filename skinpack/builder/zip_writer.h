@@ -2,7 +2,10 @@
 // dates, no extra fields, entries in the order given.
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <zip.h>
 
@@ -29,5 +32,16 @@ class ZipWriter {
   zipFile zip_ = nullptr;
   bool ok_ = false;
 };
+
+// An entry's name and bytes; a folder's name ends with "/".
+using ZipEntries = std::vector<std::pair<std::string, std::string>>;
+
+// Writes the entries beside `archive` and renames the result into place, so a
+// failed run never leaves a half-written archive behind; false, with nothing
+// left beside it, when the zip could not be written.
+bool WriteZipInPlace(const std::filesystem::path& archive, const ZipEntries& entries);
+
+// A file's whole content, for a zip entry.
+std::string ReadBytes(const std::filesystem::path& path);
 
 }  // namespace skinart

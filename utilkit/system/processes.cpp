@@ -1,17 +1,16 @@
 // Processes from /proc: only the calling user's, matched by the base name of
 // their program.
-#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "../windows/window_core.h"
+#include "base/launcher.h"
 #include "uk_system.h"
 #include "x11desk/connection.h"
 
@@ -50,25 +49,11 @@ CString Comparable(CString name) {
   return name;
 }
 
-std::vector<pid_t> CallerProcesses() {
-  std::vector<pid_t> pids;
-  DIR* proc = opendir("/proc");
-  if (!proc) return pids;
-  while (dirent* entry = readdir(proc)) {
-    char* end = nullptr;
-    const long pid = std::strtol(entry->d_name, &end, 10);
-    if (*end == '\0' && pid > 0 && OwnedByCaller(pid_t(pid))) pids.push_back(pid_t(pid));
-  }
-  closedir(proc);
-  std::sort(pids.begin(), pids.end());
-  return pids;
-}
-
 pid_t FindProcessIdByName(const CString& name) {
   const CString wanted = Comparable(name);
   if (wanted.IsEmpty()) return 0;
-  for (pid_t pid : CallerProcesses())
-    if (Comparable(CString::FromUtf8(ProcessName(pid))) == wanted) return pid;
+  for (pid_t pid : yc::RunningProcessIds())
+    if (OwnedByCaller(pid) && Comparable(CString::FromUtf8(ProcessName(pid))) == wanted) return pid;
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "password_login.h"
 #include "secret_box.h"
 #include "service/service_session.h"
+#include "simulated_service.h"
 #include "temp_dir.h"
 #include "utilkit.h"
 
@@ -115,11 +116,7 @@ TEST_F(LoginSettingsTest, PlainPasswordOfAnOlderClientIsReadAndSealedAtTheNextLo
 TEST(PasswordLogin, OutcomesAgainstCloudsim) {
   cloudsim::testing::LocalCloudSim sim;
   ASSERT_TRUE(sim.ok()) << sim.error();
-  DeploymentSettings settings;
-  settings.serviceBaseUrl = CString::FromUtf8(sim.base_url());
-  settings.accessToken = CString::FromUtf8(sim.access_token());
-  ConfigureService(settings);
-  InitRequestHeaders();
+  PointClientAt(sim);
 
   EXPECT_EQ(LoginByPassword(u"demo", u"wrong"), LoginOutcome::kRefused);
   EXPECT_TRUE(ApiAuthToken().IsEmpty());

@@ -16,6 +16,7 @@
 #include "login_settings.h"
 #include "login_wnd.h"
 #include "service/service_session.h"
+#include "simulated_service.h"
 #include "skinpack.h"
 #include "startup_steps.h"
 #include "task_threads.h"
@@ -91,11 +92,7 @@ class LoginWindowTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(sim_.ok()) << sim_.error();
     SetClientFolder(CString::FromUtf8(folder_.dir()));
-    DeploymentSettings settings;
-    settings.serviceBaseUrl = CString::FromUtf8(sim_.base_url());
-    settings.accessToken = CString::FromUtf8(sim_.access_token());
-    ConfigureService(settings);
-    InitRequestHeaders();
+    PointClientAt(sim_);
     AutoLoginPending = TRUE;
   }
 

@@ -1,5 +1,6 @@
 // Starting programs and opening documents without a shell: arguments go to
-// the program exactly as given, so no text can change what is run.
+// the program exactly as given, so no text can change what is run. And the
+// processes that run.
 #pragma once
 
 #include <sys/types.h>
@@ -36,5 +37,9 @@ bool SpawnDetachedWithInput(const std::vector<std::string>& argv, std::string in
 // Opens a file, folder or URL with the desktop's handler: xdg-open, or the
 // program that YC_OPENER names. `target` is passed as one argument.
 bool OpenWithDesktop(const std::string& target, const std::string& workDir = {});
+
+// The ids of the processes running now, in rising order, from /proc; this
+// process's own among them.
+std::vector<pid_t> RunningProcessIds();
 
 }  // namespace yc

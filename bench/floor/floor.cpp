@@ -25,7 +25,7 @@ double Median(std::vector<double> v) {
 
 }  // namespace
 
-Floor MeasureFloor(int width, int height, int fps, int bitrateKbps, int shownWidth, int shownHeight) {
+Floor MeasureFloor(int width, int height, int fps, int bitrateKbps, int shownWidth, int shownHeight, int frames) {
   simphones::PhoneScreen screen;
   simphones::H264Encoder encoder;
   encoder.Open(simphones::EncoderLevel{width, height, fps, bitrateKbps, fps * 4});
@@ -44,7 +44,7 @@ Floor MeasureFloor(int width, int height, int fps, int bitrateKbps, int shownWid
   state.width = width;
   state.height = height;
   std::vector<double> totals, decodes;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < frames; ++i) {
     state.frameNumber = i;
     const uint32_t stamp = simphones::TimeStripNow();
     screen.Draw(state, panel);
@@ -76,7 +76,7 @@ Floor MeasureFloor(int width, int height, int fps, int bitrateKbps, int shownWid
   av_frame_free(&frame);
   av_packet_free(&packet);
   avcodec_free_context(&decoder);
-  return Floor{Median(totals), Median(decodes)};
+  return Floor{Median(totals), Median(decodes), totals.size()};
 }
 
 }  // namespace viewerbench

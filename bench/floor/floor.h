@@ -3,13 +3,17 @@
 // after the other on one thread, no sockets, no threads handing over.
 #pragma once
 
+#include <cstddef>
+
 namespace viewerbench {
 
 struct Floor {
   double medianMs = 0;       // capture to scaled picture
   double decodeScaleMs = 0;  // bare decode + scale of one frame (median)
+  size_t frames = 0;         // frames whose capture time came through
 };
 
-Floor MeasureFloor(int width, int height, int fps, int bitrateKbps, int shownWidth, int shownHeight);
+Floor MeasureFloor(int width, int height, int fps, int bitrateKbps, int shownWidth, int shownHeight,
+                   int frames = 100);
 
 }  // namespace viewerbench
