@@ -52,8 +52,10 @@ bool WaitFor(const std::function<bool()>& condition) {
 
 class ProcessesTest : public ::testing::Test {
  protected:
-  ProcessesTest() {
-    helper_ = dir_.file("YcHelperProc");
+  // Each case its own program name: cases run side by side, and a lookup by
+  // name must not find another case's helper.
+  ProcessesTest() : name_("Yc" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).substr(0, 10)) {
+    helper_ = dir_.file(name_);
     fs::copy_file("/bin/sleep", helper_);
     fs::permissions(helper_, fs::perms::owner_all);
   }
@@ -72,10 +74,14 @@ class ProcessesTest : public ::testing::Test {
   bool Started(pid_t pid) {
     return WaitFor([&] {
       std::error_code ec;
-      return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).filename() == "YcHelperProc";
+      return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).filename() == name_;
     });
   }
 
+  CString Name() const { return CString::FromUtf8(name_); }
+  CString Lower() const { CString n = Name(); n.MakeLower(); return n; }
+
+  const std::string name_;
   yctest::TempDir dir_;
   std::string helper_;
   std::vector<pid_t> started_;
@@ -85,9 +91,11 @@ TEST_F(ProcessesTest, AHelperIsFoundByItsNameWithoutCaseOrExe) {
   const pid_t pid = StartHelper();
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(Started(pid));
-  for (const char16_t* name : {u"YcHelperProc", u"ychelperproc", u"YCHELPERPROC.EXE"})
-    EXPECT_EQ(UK_GetProcessID(name), static_cast<unsigned long>(pid)) << CString(name).ToUtf8();
-  EXPECT_EQ(UK_GetProcessID(u"YcHelperPro"), 0u);
+  CString upper = Name();
+  upper.MakeUpper();
+  for (const CString& name : {Name(), Lower(), upper + u".EXE"})
+    EXPECT_EQ(UK_GetProcessID(name), static_cast<unsigned long>(pid)) << name.ToUtf8();
+  EXPECT_EQ(UK_GetProcessID(Name().Left(Name().GetLength() - 1)), 0u);
   EXPECT_EQ(UK_GetProcessID(u""), 0u);
   EXPECT_EQ(UK_GetProcessFilePath(reinterpret_cast<void*>(static_cast<uintptr_t>(pid))), CString::FromUtf8(helper_));
 }
@@ -96,15 +104,15 @@ TEST_F(ProcessesTest, KillingByNameEndsExactlyOneOfTwo) {
   const pid_t first = StartHelper(), second = StartHelper();
   ASSERT_TRUE(Started(first));
   ASSERT_TRUE(Started(second));
-  EXPECT_EQ(UK_KillProcess(CString(u"ychelperproc.exe")), 1);
+  EXPECT_EQ(UK_KillProcess(Lower() + u".exe"), 1);
   // The lower id is the first in the list.
   const pid_t ended = std::min(first, second), kept = std::max(first, second);
   EXPECT_TRUE(EndsSoon(ended));
   EXPECT_TRUE(Alive(kept));
-  EXPECT_EQ(UK_GetProcessID(u"YcHelperProc"), static_cast<unsigned long>(kept));
+  EXPECT_EQ(UK_GetProcessID(Name()), static_cast<unsigned long>(kept));
   EXPECT_EQ(UK_KillProcess(static_cast<unsigned long>(kept)), 1);
   EXPECT_TRUE(EndsSoon(kept));
-  EXPECT_EQ(UK_KillProcess(CString(u"YcHelperProc")), 0);
+  EXPECT_EQ(UK_KillProcess(Name()), 0);
 }
 
 TEST_F(ProcessesTest, IdsThatAreNotOneProcessAreRefused) {
