@@ -24,12 +24,13 @@ const fs::path& Sandbox() {
     const fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
     std::string pattern = (base / "yc-fuzz-payload-XXXXXX").string();
     ycfuzz::Require(mkdtemp(pattern.data()) != nullptr, "a private folder for the extraction");
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(Sandbox(), ignored);
-    });
     return fs::path(pattern);
   }();
+  // Registered after `path` is made, so it runs while `path` still exists.
+  [[maybe_unused]] static const int removed = std::atexit([] {
+    std::error_code ignored;
+    fs::remove_all(Sandbox(), ignored);
+  });
   return path;
 }
 
