@@ -208,6 +208,21 @@ void LogInAsDemo(const std::string& window) {
   ClickAt(login, 500, 233);
 }
 
+// Starts the installed Nimbrel with `settings` and logs in as demo;
+// `mainWindow` is then the main window.
+void StartLoggedIn(const yctest::TempDir& app, const std::vector<std::string>& settings, pid_t& pid,
+                   std::string& mainWindow) {
+  pid = Start(app.path() / "Nimbrel", settings);
+  ASSERT_GT(pid, 0);
+  const std::string login = FindWindow("登录曜川云手机");
+  if (login.empty()) kill(pid, SIGKILL);
+  ASSERT_FALSE(login.empty()) << yctest::ReadFile(app.file("output.log"));
+  LogInAsDemo(login);
+  mainWindow = FindWindow("曜川云手机");
+  if (mainWindow.empty()) kill(pid, SIGKILL);
+  ASSERT_FALSE(mainWindow.empty()) << yctest::ReadFile(app.file("output.log"));
+}
+
 // The middle of the first tile's picture in the main window.
 constexpr int kFirstTileX = 380;
 constexpr int kFirstTileY = 250;
@@ -324,16 +339,10 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   InstallInto(app.path());
   const fs::path skylet = app.path() / "Skylet" / "Skylet";
   ASSERT_TRUE(fs::exists(skylet)) << "Skylet is not built";
-  const pid_t pid = Start(app.path() / "Nimbrel", {"YC_SYSROOT=" + app.file("root"),
-                                                   "YC_SERVICE_URL=" + sim.base_url()});
-  ASSERT_GT(pid, 0);
-  const std::string login = FindWindow("登录曜川云手机");
-  if (login.empty()) kill(pid, SIGKILL);
-  ASSERT_FALSE(login.empty()) << yctest::ReadFile(app.file("output.log"));
-  LogInAsDemo(login);
-  const std::string mainWindow = FindWindow("曜川云手机");
-  if (mainWindow.empty()) kill(pid, SIGKILL);
-  ASSERT_FALSE(mainWindow.empty()) << yctest::ReadFile(app.file("output.log"));
+  pid_t pid = -1;
+  std::string mainWindow;
+  ASSERT_NO_FATAL_FAILURE(
+      StartLoggedIn(app, {"YC_SYSROOT=" + app.file("root"), "YC_SERVICE_URL=" + sim.base_url()}, pid, mainWindow));
 
   // Tiles show the checked phones: check the first group.
   const Point main = WindowOrigin(mainWindow);
@@ -529,16 +538,10 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   cloudsim::testing::ChildCloudSim sim({"--input-log", inputLog});
   ASSERT_TRUE(sim.ok()) << sim.error();
   InstallInto(app.path());
-  const pid_t pid = Start(app.path() / "Nimbrel", {"YC_SYSROOT=" + app.file("root"),
-                                                   "YC_SERVICE_URL=" + sim.base_url()});
-  ASSERT_GT(pid, 0);
-  const std::string login = FindWindow("登录曜川云手机");
-  if (login.empty()) kill(pid, SIGKILL);
-  ASSERT_FALSE(login.empty()) << yctest::ReadFile(app.file("output.log"));
-  LogInAsDemo(login);
-  const std::string main = FindWindow("曜川云手机");
-  if (main.empty()) kill(pid, SIGKILL);
-  ASSERT_FALSE(main.empty()) << yctest::ReadFile(app.file("output.log"));
+  pid_t pid = -1;
+  std::string main;
+  ASSERT_NO_FATAL_FAILURE(
+      StartLoggedIn(app, {"YC_SYSROOT=" + app.file("root"), "YC_SERVICE_URL=" + sim.base_url()}, pid, main));
   // Without a display the program ends by itself should a step below fail.
 
   // 一键新机 for two ticked phones: both show the same new model and IMEI.
@@ -703,17 +706,12 @@ TEST_F(NimbrelOnX, UploadSendsAChineseNamedFileToTwoPhones) {
     }
   }
   const std::string storage = "127.0.0.1:" + std::to_string(sim.storage_port());
-  const pid_t pid = Start(app.path() / "Nimbrel", {"YC_SYSROOT=" + app.file("root"), "YC_SERVICE_URL=" + sim.base_url(),
-                                                   "YC_OSS_ENDPOINT=" + storage,
-                                                   "YC_OSS_BUCKET_HOST=" + storage + "/yaochuan"});
-  ASSERT_GT(pid, 0);
-  const std::string login = FindWindow("登录曜川云手机");
-  if (login.empty()) kill(pid, SIGKILL);
-  ASSERT_FALSE(login.empty()) << yctest::ReadFile(app.file("output.log"));
-  LogInAsDemo(login);
-  const std::string mainWindow = FindWindow("曜川云手机");
-  if (mainWindow.empty()) kill(pid, SIGKILL);
-  ASSERT_FALSE(mainWindow.empty()) << yctest::ReadFile(app.file("output.log"));
+  pid_t pid = -1;
+  std::string mainWindow;
+  ASSERT_NO_FATAL_FAILURE(StartLoggedIn(app,
+                                        {"YC_SYSROOT=" + app.file("root"), "YC_SERVICE_URL=" + sim.base_url(),
+                                         "YC_OSS_ENDPOINT=" + storage, "YC_OSS_BUCKET_HOST=" + storage + "/yaochuan"},
+                                        pid, mainWindow));
 
   // "上传文件" in the title bar, then "选择云手机" and the first group's check.
   ClickAt(WindowOrigin(mainWindow), 1010, 23);
