@@ -2,13 +2,14 @@
 // 1600 x 1000): frames per second of x11desk's capture (shared memory when
 // the server offers it) beside a bare XGetImage loop in the same run, the
 // whole UK_CaptureScreen into a PNG file, and the time of a template search
-// over the full screen.
+// over the full screen beside OpenCV's bare matchTemplate on the same images.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <string>
 
 #include "pixmatch/pixmatch.h"
@@ -42,8 +43,8 @@ int main() {
   x11desk::Capture capture;
   const double shared = Rate([&] { return x11desk::CaptureScreen(0, 0, screen.width, screen.height, capture); });
   const double plain = Rate([&] { return x11desk::CaptureScreenPlain(0, 0, screen.width, screen.height, capture); });
-  std::printf("capture to memory:    %7.1f frames/s (bare XGetImage loop: %7.1f frames/s, ratio %.2f)\n", shared,
-              plain, plain > 0 ? shared / plain : 0.0);
+  std::printf("capture to memory:    %7.1f frames/s (bare XGetImage loop: %7.1f frames/s, ratio %.2f; goal >= 1.0)\n",
+              shared, plain, plain > 0 ? shared / plain : 0.0);
 
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "yc_capture_bench";
   std::filesystem::create_directories(dir);
@@ -63,7 +64,15 @@ int main() {
     PM_CV_FindImage(CString::FromUtf8(templ), nullptr, match, 0.05);
     return true;
   });
-  std::printf("PM_CV_FindImage full screen, 40x30 template: %.1f ms per search\n", 1000.0 / searches);
+  const cv::Mat piece = cv::imread(templ);
+  cv::Mat scores;
+  const double bare = Rate([&] {
+    cv::matchTemplate(shot, piece, scores, cv::TM_SQDIFF_NORMED);
+    return true;
+  });
+  std::printf("PM_CV_FindImage full screen, 40x30 template: %.1f ms per search (bare matchTemplate: %.1f ms, ratio %.2f;"
+              " goal >= 0.9)\n",
+              1000.0 / searches, 1000.0 / bare, searches / bare);
   std::filesystem::remove_all(dir);
   return 0;
 }
