@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/shell_folders.h"
@@ -209,8 +211,11 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
   ASSERT_TRUE(Exited(setup, 20));
   std::string uninstall = x_.FindWindow("卸载曜川云手机");
   ASSERT_FALSE(uninstall.empty()) << Log();
+  Shot("uninstall");
   x_.ClickIn(uninstall, kUninstallX, kUninstallY);
   ASSERT_TRUE(Eventually([&] { return !fs::exists(install + "Nimbrel"); }, 60)) << Log();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Shot("uninstall_finished");
   // The finish page comes when the worker is done; its button removes the
   // uninstaller and ends it.
   EXPECT_TRUE(Eventually(
