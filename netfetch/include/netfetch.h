@@ -28,10 +28,9 @@ struct tagTaskInfo {
 NF_API int NF_CURL_Init();
 NF_API void NF_CURL_UnInit();
 
-// Largest answer a request accepts, status line and headers included: above
-// the largest real one (a page of 9,999 phones is about 3 MB, a whole list of
-// 100,000 about 25 MB), below what would hold the caller for seconds.
-inline constexpr size_t kNfMaxResponseBytes = 40u << 20;
+// Largest answer a request accepts, status line and headers included: far
+// above the largest real one (a page of 9,999 phones is about 3 MB).
+inline constexpr size_t kNfMaxResponseBytes = 16u << 20;
 
 // Largest file NF_CURL_DownloadFile stores: far above a real screenshot or
 // QR image.
