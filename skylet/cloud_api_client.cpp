@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -153,7 +154,8 @@ bool CloudApiClient::PostJson(const std::string& url, const std::string& body, s
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToString);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &received);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kRelayTimeoutSeconds);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT, kRelayTimeoutSeconds);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT, kRelayTimeoutSeconds);  // the whole exchange, not only silence
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kRelayMaxAnswerBytes));
   LimitToWeb(h);
   ApplyRelayTrace(h);
   if (curl_easy_perform(h) != CURLE_OK) return false;
@@ -185,6 +187,7 @@ bool CloudApiClient::DownloadFile(const std::string& url, const std::string& pat
   curl_easy_setopt(h, CURLOPT_TIMEOUT, kDownloadTimeoutSeconds);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteToFile);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, file);
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kMaxScreenshotBytes));
   LimitToWeb(h);
   ApplyRelayTrace(h);
   bool saved = curl_easy_perform(h) == CURLE_OK;
@@ -264,8 +267,10 @@ bool IsSafePadCode(const std::string& padCode) {
 
 size_t AppendToString(char* data, size_t size, size_t count, void* target) {
   const size_t bytes = size * count;
+  auto* text = static_cast<std::string*>(target);
+  if (bytes > kRelayMaxAnswerBytes - std::min(text->size(), kRelayMaxAnswerBytes)) return 0;
   try {
-    static_cast<std::string*>(target)->append(data, bytes);
+    text->append(data, bytes);
   } catch (...) {
     return 0;  // libcurl ends the transfer as failed
   }
@@ -274,7 +279,10 @@ size_t AppendToString(char* data, size_t size, size_t count, void* target) {
 
 size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
   // libcurl wants the byte count back; a short write ends the transfer.
-  return std::fwrite(data, size, count, static_cast<FILE*>(target)) * size;
+  FILE* file = static_cast<FILE*>(target);
+  const off_t stored = ftello(file);
+  if (stored < 0 || size * count > kMaxScreenshotBytes - std::min(size_t(stored), kMaxScreenshotBytes)) return 0;
+  return std::fwrite(data, size, count, file) * size;
 }
 
 }  // namespace skylet

@@ -20,6 +20,13 @@ inline constexpr int kRelayOk = 0;
 inline constexpr int kRelayNotJson = 99988;
 inline constexpr int kRelayTransferFailed = 99977;
 
+// Largest relay answer accepted: far above a real one, which speaks of one
+// phone in a few hundred bytes. A larger one fails the transfer.
+inline constexpr size_t kRelayMaxAnswerBytes = 16u << 20;
+// Largest screenshot stored: far above a real phone's PNG. A larger one fails
+// the download and leaves no file.
+inline constexpr size_t kMaxScreenshotBytes = 32u << 20;
+
 class CloudApiClient {
  public:
   using Clock = std::function<std::time_t()>;
@@ -68,7 +75,9 @@ std::string MakeTimestampName(std::time_t when);
 // and "-", at most 64 of them.
 bool IsSafePadCode(const std::string& padCode);
 
-// libcurl write callbacks: into a std::string, into an open FILE.
+// libcurl write callbacks: into a std::string of at most kRelayMaxAnswerBytes,
+// into an open FILE of at most kMaxScreenshotBytes. Past the cap they take
+// nothing, which ends the transfer as failed.
 size_t AppendToString(char* data, size_t size, size_t count, void* target);
 size_t WriteToFile(char* data, size_t size, size_t count, void* target);
 

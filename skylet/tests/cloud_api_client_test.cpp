@@ -296,11 +296,30 @@ TEST(RelayClientAnswers, NumericTaskIdIsSentAsItsText) {
             "\"params\":\"{\\\"taskIds\\\":[\\\"12345\\\"]}\\n\"}\n");
 }
 
+// A valid answer, one byte above the cap: with its length announced, and
+// without, running until the connection closes.
+TEST(RelayClientAnswers, AnswerAboveTheCapFailsTheTransfer) {
+  const std::string prefix = R"({"code":1,"data":")";
+  const std::string body = prefix + std::string(skylet::kRelayMaxAnswerBytes + 1 - prefix.size() - 2, 'x') + "\"}";
+  ASSERT_EQ(body.size(), skylet::kRelayMaxAnswerBytes + 1);
+  RawHttpServer announced([&](const std::string&) { return RawHttpServer::Answer(body); });
+  RawHttpServer unannounced([&](const std::string&) { return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body; });
+  for (RawHttpServer* server : {&announced, &unannounced}) {
+    CloudApiClient client(server->Url("/"), "T", "A", "PC");
+    const Json::Value result = client.CallRelay(Json::Value(Json::objectValue));
+    EXPECT_EQ(result["code"], skylet::kRelayTransferFailed);
+    EXPECT_FALSE(result.isMember("data"));
+  }
+}
+
 TEST(RelayClientDownload, FailedTransfersLeaveNoFileAndKeepAnOldOne) {
   const std::string png = "\x89PNG\r\n\x1a\n-picture-";
+  const std::string huge = png + std::string(skylet::kMaxScreenshotBytes + 1 - png.size(), 'p');
   RawHttpServer files([&](const std::string& request) -> std::string {
     const std::string path = request.substr(4, request.find(' ', 4) - 4);
     if (path == "/whole.png") return RawHttpServer::Answer(png, "200 OK", "image/png");
+    if (path == "/huge-announced.png") return RawHttpServer::Answer(huge, "200 OK", "image/png");
+    if (path == "/huge-unannounced.png") return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + huge;
     if (path == "/cut.png")  // promises more than it sends
       return "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" + png;
     if (path == "/missing.png") return RawHttpServer::Answer("<html>404</html>", "404 Not Found", "text/html");
@@ -310,14 +329,17 @@ TEST(RelayClientDownload, FailedTransfersLeaveNoFileAndKeepAnOldOne) {
   CloudApiClient client("http://127.0.0.1:1/", "T", "A", "PC");
   yctest::TempDir shots;
   const std::string target = shots.file("shot.png");
-  for (const char* path : {"/cut.png", "/missing.png", "/to-file.png", "/silent.png"}) {
+  for (const char* path :
+       {"/cut.png", "/missing.png", "/to-file.png", "/silent.png", "/huge-announced.png", "/huge-unannounced.png"}) {
     EXPECT_FALSE(client.DownloadFile(files.Url(path), target)) << path;
     EXPECT_TRUE(FilesIn(shots.path()).empty()) << path;
   }
   ASSERT_TRUE(client.DownloadFile(files.Url("/whole.png"), target));
   EXPECT_EQ(yctest::ReadFile(target), png);
-  EXPECT_FALSE(client.DownloadFile(files.Url("/cut.png"), target));
-  EXPECT_EQ(yctest::ReadFile(target), png);
+  for (const char* path : {"/cut.png", "/huge-unannounced.png"}) {
+    EXPECT_FALSE(client.DownloadFile(files.Url(path), target)) << path;
+    EXPECT_EQ(yctest::ReadFile(target), png) << path;
+  }
   EXPECT_EQ(FilesIn(shots.path()), std::vector<std::string>{"shot.png"});
   EXPECT_FALSE(client.DownloadFile(files.Url("/whole.png"), shots.file("no-such-folder/shot.png")));
 }
