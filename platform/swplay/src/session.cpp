@@ -301,15 +301,17 @@ void Session::OnLoginReadable(Run& run) {
 }
 
 void Session::OnServeReadable(Run& run) {
-  // One buffer for every session: only the loop thread reads.
-  static std::vector<char> buffer(256 * 1024);
-  const long n = run.link.Read(buffer.data(), buffer.size());
+  // One buffer for every session: only the loop thread reads. Never freed,
+  // like the loop itself, which reads on while the process exits.
+  constexpr size_t kReadBufferBytes = 256 * 1024;
+  static char* const buffer = new char[kReadBufferBytes];
+  const long n = run.link.Read(buffer, kReadBufferBytes);
   if (n == -2) return;
   if (n <= 0) {
     ConnectionLost(run);
     return;
   }
-  run.decoder.Feed(buffer.data(), size_t(n));
+  run.decoder.Feed(buffer, size_t(n));
   ServeBuffered(run);
 }
 

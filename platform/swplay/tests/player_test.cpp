@@ -2,6 +2,7 @@
 // size and at the display's size, level changes, rotation, touches from the
 // display and the end of callbacks at stop().
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "sdk_fixture.h"
@@ -155,6 +156,23 @@ TEST_F(PlayerTest, StartsAgainAfterStop) {
     std::this_thread::sleep_for(5ms);
   EXPECT_EQ(events_.Count("connected"), 2);
   EXPECT_TRUE(events_.WaitFor("first frame"));
+}
+
+// The process may end (Qt calls exit() when the X server goes) while a phone
+// still streams: the SDK's threads go on reading and decoding and must find
+// nothing freed by the exit handlers.
+TEST_F(PlayerTest, ExitWhileThePhoneStreamsIsClean) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // Registered before anything of the SDK, so it runs last: the phone
+        // streams on meanwhile.
+        std::atexit([] { std::this_thread::sleep_for(500ms); });
+        Play();
+        if (!display_.WaitForFrame(176, 320)) std::_Exit(2);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
