@@ -1,5 +1,7 @@
 #include "dui_video_view.h"
 
+#include <base/startup_trace.h>
+
 #include "frame_copy.h"
 #include "touch_mapping.h"
 
@@ -76,6 +78,8 @@ void DuiVideoView::DrawFrame(IRenderContext* render, const UiRect& paintRect) {
   }
   skylet::BackBuffer out{render->GetBits(), render->GetWidth(), render->GetHeight()};
   skylet::DrawCentred(source, fw, fh, GetPos(), paintRect, out);
+  if (!m_FramePainted) yc::StartupMark("frame.painted");
+  m_FramePainted = true;
 }
 
 bool DuiVideoView::OnMouseDown(EventArgs* args) {

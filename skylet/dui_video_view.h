@@ -53,6 +53,7 @@ class DuiVideoView : public Box, public VideoDisplayWinBase {
   std::vector<uint8_t> m_TurnBuffer;
   int m_AppliedOrientation = 0;
   std::atomic<int> m_RequestedOrientation{0};
+  bool m_FramePainted = false;  // for the start-up trace
 };
 
 }  // namespace ui
