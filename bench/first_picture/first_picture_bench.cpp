@@ -7,6 +7,7 @@
 // time goes; asserts nothing.
 //
 //   first_picture_bench [runs]      (default 15, after one warm-up open)
+//   YC_DIST_DIR=<other build>/dist first_picture_bench    another build's programs
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -72,9 +73,10 @@ std::streamoff FileSize(const std::string& path) {
   return error ? 0 : std::streamoff(size);
 }
 
-// The installed layout: Nimbrel, its libraries and Skylet/ in one folder.
+// The installed layout: Nimbrel, its libraries and Skylet/ in one folder,
+// from $YC_DIST_DIR (this build's by default), which also gives cloudsim.
 void InstallInto(const fs::path& folder) {
-  const fs::path dist = YC_DIST_DIR;
+  const fs::path dist = std::getenv("YC_DIST_DIR");
   for (const fs::directory_entry& entry : fs::directory_iterator(dist)) {
     const std::string name = entry.path().filename().string();
     if (name == "Nimbrel" || name == "Service.ini" || entry.path().extension() == ".so")
