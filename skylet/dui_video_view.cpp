@@ -1,5 +1,7 @@
 #include "dui_video_view.h"
 
+#include <base/startup_trace.h>
+
 #include "frame_copy.h"
 #include "touch_mapping.h"
 
@@ -24,7 +26,8 @@ class FrameLock {
 
 }  // namespace
 
-DuiVideoView::DuiVideoView() : m_TurnBuffer(kInitialTurnPixels * 4) {}
+DuiVideoView::DuiVideoView()
+    : m_TurnBuffer(new uint8_t[kInitialTurnPixels * 4]), m_TurnBufferSize(kInitialTurnPixels * 4) {}
 
 DuiVideoView::~DuiVideoView() = default;
 
@@ -69,13 +72,18 @@ void DuiVideoView::DrawFrame(IRenderContext* render, const UiRect& paintRect) {
   if (!source || fw <= 0 || fh <= 0) return;
   if (m_AppliedOrientation != 0) {
     const size_t needed = size_t(fw) * fh * 4;
-    if (m_TurnBuffer.size() < needed) m_TurnBuffer.resize(needed);
-    skylet::TurnCounterClockwise(source, fw, fh, m_TurnBuffer.data());
-    source = m_TurnBuffer.data();
+    if (m_TurnBufferSize < needed) {
+      m_TurnBuffer.reset(new uint8_t[needed]);
+      m_TurnBufferSize = needed;
+    }
+    skylet::TurnCounterClockwise(source, fw, fh, m_TurnBuffer.get());
+    source = m_TurnBuffer.get();
     std::swap(fw, fh);
   }
   skylet::BackBuffer out{render->GetBits(), render->GetWidth(), render->GetHeight()};
   skylet::DrawCentred(source, fw, fh, GetPos(), paintRect, out);
+  if (!m_FramePainted) yc::StartupMark("frame.painted");
+  m_FramePainted = true;
 }
 
 bool DuiVideoView::OnMouseDown(EventArgs* args) {

@@ -49,10 +49,14 @@ class DuiVideoView : public Box, public VideoDisplayWinBase {
   int m_DstWidth = 0;
   int m_DstHeight = 0;
   int m_TouchReleased = -1;
-  // Starts at 1920 x 1080 and grows when a turned frame needs more.
-  std::vector<uint8_t> m_TurnBuffer;
+  // Starts at 1920 x 1080 and grows when a turned frame needs more. Left
+  // uncleared: a turn writes every pixel it uses, and 8 MB cleared at
+  // creation would hold up the window's first showing.
+  std::unique_ptr<uint8_t[]> m_TurnBuffer;
+  size_t m_TurnBufferSize = 0;
   int m_AppliedOrientation = 0;
   std::atomic<int> m_RequestedOrientation{0};
+  bool m_FramePainted = false;  // for the start-up trace
 };
 
 }  // namespace ui

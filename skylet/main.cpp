@@ -1,4 +1,5 @@
 // Skylet: shows one cloud phone live and operates it, with the phones in step.
+#include <base/startup_trace.h>
 #include <unistd.h>
 
 #include "main_thread.h"
@@ -6,6 +7,7 @@
 #include "viewer_args.h"
 
 int main(int argc, char** argv) {
+  yc::StartupMark("main");
   skylet::RaiseOpenFileLimit();
   skylet::MainThread thread(skylet::ReadArgumentText(argc, argv, STDIN_FILENO));
   thread.RunOnCurrentThreadWithLoop();

@@ -1,6 +1,8 @@
 // The streaming sessions of the main window: the main phone played into the
 // video view, the phones in step fed the same input, the SDK's notifications
 // brought to the UI thread, and the picture fitted to the window.
+#include <base/startup_trace.h>
+
 #include <cstdio>
 
 #include "json_fields.h"
@@ -50,6 +52,7 @@ void MainForm::StartPlay() {
   m_Player = AttachDataSource(args, kMainPlayValue, level);
   if (m_Display) m_Player->setDisplay(m_Display);
   m_Player->setOnVideoSizeChangedListener(this);
+  yc::StartupMark("play.start");
   m_Player->start();
 
   const auto syncList = SyncListOf(args);
@@ -102,6 +105,7 @@ std::shared_ptr<SWPlayer> MainForm::AttachDataSource(const Json::Value& args, in
 }
 
 void MainForm::onConnected() {
+  yc::StartupMark("connected");
   PostToUi([this] { ShowConnected(L"已连接\n"); });
 }
 
@@ -126,6 +130,7 @@ void MainForm::onPlayInfo(const char* json) {
 }
 
 void MainForm::onRenderedFirstFrame(int, int width, int height) {
+  yc::StartupMark("frame.decoded");
   std::printf("onRenderedFirstFrame: %dx%d\n", width, height);
   std::fflush(stdout);
 }

@@ -1,6 +1,7 @@
 #include "main_thread.h"
 
 #include <base/paths.h>
+#include <base/startup_trace.h>
 #include <swplay/swplay.h>
 
 #include "dui_video_view.h"
@@ -26,14 +27,18 @@ ui::Control* CreateVideoControl(const std::wstring& elementName) {
 }
 
 void MainThread::Init() {
+  yc::StartupMark("ui.ready");
   nbase::ThreadManager::RegisterThread(nbase::kThreadUI);
   ui::GlobalManager::OpenResZip(kThemeResourceId, L"THEME", "");
   ui::GlobalManager::Startup(L"resources\\", CreateVideoControl, false, L"themes\\default", L"lang\\zh_CN");
   SWRuntime::getInstance()->init(1, yc::ApplicationDir().c_str());
+  yc::StartupMark("skin.loaded");
 
   m_MainForm = new MainForm(m_ArgumentText);
   m_MainForm->Create(nullptr, MainFormClassName, 0x00CE0000, 0, true, ui::UiRect{});
+  yc::StartupMark("window.created");
   m_MainForm->ShowWindow(true, true);
+  yc::StartupMark("window.shown");
 }
 
 void MainThread::Cleanup() {

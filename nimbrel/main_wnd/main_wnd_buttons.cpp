@@ -2,6 +2,7 @@
 // in the viewer.
 #include "main_wnd.h"
 
+#include "base/startup_trace.h"
 #include "service/list_api.h"
 #include "service/order_api.h"
 #include "service/relay_api.h"
@@ -126,6 +127,7 @@ void CMainWnd::OnBadgeClick(int index) {
 }
 
 void CMainWnd::OpenPhone(const tagPhoneInfo& phone) {
+  yc::StartupMark("tile.click");
   if (ViewerStarting(phone.padcode)) return;
   const bool inStep = m_chkSync && m_chkSync->IsSelected();
   const std::vector<CString> ids = mainwnd::ViewerPhoneIds(phone, CheckedPhones(), inStep);
@@ -140,5 +142,6 @@ void CMainWnd::OpenPhone(const tagPhoneInfo& phone) {
       return;
     }
   }
+  yc::StartupMark("phone.info");
   if (m_calls.launchViewer && m_calls.launchViewer(list) == 1) MarkViewerStarting(phone.padcode);
 }

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "base/launcher.h"
+#include "base/startup_trace.h"
 #include "service/service_session.h"
 #include "utilkit.h"
 
@@ -92,8 +93,10 @@ int LaunchViewerProgram(const std::vector<PhoneConnectInfo>& phones, const std::
   const std::string padCode = phones[0].padcode.ToUtf8();
   if (IsStarting(padCode) || ViewerWindowExists(phones[0].padcode)) return 0;
   SetStarting(padCode, true);
+  yc::StartupMark("viewer.spawn");
   const bool started = yc::SpawnDetachedWithInput({viewerPath}, BuildViewerArgs(phones), {},
                                                   [padCode] { SetStarting(padCode, false); });
+  yc::StartupMark("viewer.spawned");
   if (!started) SetStarting(padCode, false);
   return started ? 1 : 0;
 }

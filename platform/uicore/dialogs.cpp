@@ -51,15 +51,24 @@ void ClearScriptedAnswers() {
 const std::vector<QString>& ShownMessageBoxTexts() { return TheScript().shown; }
 const std::vector<QString>& ShownChooserStartFolders() { return TheScript().chooserStarts; }
 
-int ShowMessageBox(HWND owner, const QString& text, const QString& caption, MessageButtons buttons) {
-  EnsureApplication();
+bool TakeScriptedMessageBox(const QString& text, int& answer) {
   Script& s = TheScript();
   s.shown.push_back(text);
-  if (!s.boxes.empty()) {
-    int answer = s.boxes.front();
-    s.boxes.pop_front();
-    return answer;
-  }
+  if (s.boxes.empty()) return false;
+  answer = s.boxes.front();
+  s.boxes.pop_front();
+  return true;
+}
+
+int ShowMessageBox(HWND owner, const QString& text, const QString& caption, MessageButtons buttons) {
+  EnsureApplication();
+  int answer = 0;
+  if (TakeScriptedMessageBox(text, answer)) return answer;
+  return ShowStandardMessageBox(owner, text, caption, buttons);
+}
+
+int ShowStandardMessageBox(HWND owner, const QString& text, const QString& caption, MessageButtons buttons) {
+  EnsureApplication();
   QMessageBox box(OwnerWidget(owner));
   box.setWindowTitle(caption);
   box.setText(text);

@@ -9,6 +9,7 @@
 
 #include "phones/phone.h"
 #include "phones/phone_screen.h"
+#include "phones/stream_kit.h"
 #include "phones/time_strip.h"
 #include "swwire/control.h"
 #include "swwire/framing.h"
@@ -34,6 +35,11 @@ EncoderLevel LevelOf(const Json::Value& level) {
   return SaneLevel({swwire::IntOf(level, "width", 432), swwire::IntOf(level, "height", 768),
                     swwire::IntOf(level, "fps", 20), swwire::IntOf(level, "bitrate", 1024),
                     swwire::IntOf(level, "gop", 45)});
+}
+
+bool SameLevel(const EncoderLevel& a, const EncoderLevel& b) {
+  return a.width == b.width && a.height == b.height && a.fps == b.fps && a.bitrateKbps == b.bitrateKbps &&
+         a.gop == b.gop;
 }
 
 Json::Value Control(const char* type) {
@@ -213,35 +219,41 @@ void Connection::HandleControl(const Json::Value& message) {
 }
 
 void Connection::StreamLoop(EncoderLevel level) {
-  H264Encoder encoder;
-  PhoneScreen screen;
+  std::unique_ptr<StreamKit> kit = phone_.TakeStreamKit();
+  H264Encoder& encoder = kit->encoder;
+  PhoneScreen& screen = kit->screen;
   const PhoneSeed& seed = phone_.seed();
-  cv::Mat panel(seed.height, seed.width, CV_8UC4);
+  cv::Mat& panel = kit->panel;
+  panel.create(seed.height, seed.width, CV_8UC4);
   int seenVersion = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     level_ = level;
     seenVersion = levelVersion_;
   }
-  bool open = encoder.Open(level);
+  // An encoder left at this level goes on; its next picture is made a key
+  // frame, which is what a new client starts from.
+  bool open = kit->encoderOpen && SameLevel(encoder.level(), SaneLevel(level)) ? true : encoder.Open(level);
+  bool firstPicture = true;
   auto next = Clock::now();
   for (;;) {
-    bool forceKey = false;
+    bool forceKey = firstPicture;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      if (wake_.wait_until(lock, next, [this] { return stopping_; })) return;
+      if (wake_.wait_until(lock, next, [this] { return stopping_; })) break;
       if (levelVersion_ != seenVersion) {
         seenVersion = levelVersion_;
         level = level_;
         open = encoder.Open(level);
       }
-      forceKey = forceKeyFrame_;
+      forceKey = forceKey || forceKeyFrame_;
       forceKeyFrame_ = false;
     }
     const auto tick = std::chrono::microseconds(1000000 / level.fps);
     next += tick;
     if (next < Clock::now()) next = Clock::now() + tick;
     if (!open) continue;
+    firstPicture = false;
     const uint32_t stamp = TimeStripNow();
     const std::string levelText =
         std::to_string(level.width) + "x" + std::to_string(level.height) + "@" + std::to_string(level.fps);
@@ -252,6 +264,8 @@ void Connection::StreamLoop(EncoderLevel level) {
           Queue(swwire::EncodeVideo(key, std::string_view(reinterpret_cast<const char*>(data), size_t(size))), true);
         });
   }
+  kit->encoderOpen = open;
+  phone_.KeepStreamKit(std::move(kit));
 }
 
 }  // namespace simphones

@@ -14,6 +14,7 @@
 #include "phones/connection.h"
 #include "phones/input_log.h"
 #include "phones/phone_screen.h"
+#include "phones/stream_kit.h"
 #include "swwire/control.h"
 
 namespace simphones {
@@ -332,6 +333,16 @@ void Phone::LevelChanged(int width, int height, int fps, int bitrate, int gop) {
 int Phone::orientation() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return state_.orientation;
+}
+
+std::unique_ptr<StreamKit> Phone::TakeStreamKit() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return streamKit_ ? std::move(streamKit_) : std::make_unique<StreamKit>();
+}
+
+void Phone::KeepStreamKit(std::unique_ptr<StreamKit> kit) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  streamKit_ = std::move(kit);
 }
 
 ScreenState Phone::Snapshot(bool countFrame, const std::string& levelText) {

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <filesystem>
+#include <map>
 
 #include "cloudsim_harness.h"
 #include "main_form_fixture.h"
@@ -199,6 +200,54 @@ TEST_F(MainFormRelayTest, RestartAsksFirstAndRebootsEveryPhoneOnOk) {
     EXPECT_EQ(RelayEvents(), (std::vector<std::string>{"reboot AC21010010001", "reboot AC21010010002"}));
     const auto& shown = uicore::ShownMessageBoxTexts();
     EXPECT_EQ(shown, (std::vector<QString>(2, QString::fromUtf8("远程手机即将重启，是否确定？"))));
+    CloseAndWait(form);
+  });
+}
+
+// The boxes are the skin's, in Chinese: Enter presses "确定", Esc, "取消" and
+// the close button refuse.
+TEST_F(MainFormRelayTest, RestartBoxIsSkinnedAndAnsweredByKeysAndButtons) {
+  RunOnUiThread([this] {
+    MainForm* form = Open(args_);
+    const struct {
+      const char* answer;  // a key or the name of the button clicked
+      bool reboots;
+    } cases[] = {{"Esc", false}, {"btn_no", false}, {"closebtn", false}, {"Enter", true}, {"btn_yes", true}};
+    for (const auto& c : cases) {
+      std::map<QString, QString> texts;
+      uicore::testhook::WhenModal([&](uicore::Window& box) {
+        texts["class"] = box.ClassName();
+        texts["window"] = box.Title();
+        for (const char* name : {"title", "content", "btn_yes", "btn_no"})
+          texts[name] = uicore::testhook::ReadText(uicore::testhook::FindControl(&box, name));
+        if (const char* screens = std::getenv("YC_SCREENS_DIR"))
+          uicore::testhook::Grab(&box).save(QString(screens) + "/skylet_message_box.png");
+        const std::string answer = c.answer;
+        if (answer == "Esc" || answer == "Enter")
+          uicore::testhook::PressKey(&box, answer == "Esc" ? uicore::kVkEscape : uicore::kVkReturn);
+        else
+          uicore::testhook::Click(uicore::testhook::FindControl(&box, c.answer));
+      });
+      const size_t before = RelayEvents().size();
+      Press(form, L"Btn_Restart");
+      EXPECT_EQ(RelayEvents().size() > before, c.reboots) << c.answer;
+      EXPECT_EQ(texts["class"], "MsgBox");
+      EXPECT_EQ(texts["window"], QString::fromUtf8("远程手机重启"));
+      EXPECT_EQ(texts["title"], QString::fromUtf8("远程手机重启"));
+      EXPECT_EQ(texts["content"], QString::fromUtf8("远程手机即将重启，是否确定？"));
+      EXPECT_EQ(texts["btn_yes"], QString::fromUtf8("确定"));
+      EXPECT_EQ(texts["btn_no"], QString::fromUtf8("取消"));
+    }
+    EXPECT_EQ(uicore::testhook::PendingModalHandlers(), 0);
+
+    // A notice has "确定" alone.
+    bool cancelShown = true;
+    uicore::testhook::WhenModal([&](uicore::Window& box) {
+      cancelShown = uicore::testhook::FindControl(&box, "btn_no")->IsVisibleFlag();
+      uicore::testhook::PressKey(&box, uicore::kVkReturn);
+    });
+    Press(form, L"Btn_ScreenShot");
+    EXPECT_FALSE(cancelShown);
     CloseAndWait(form);
   });
 }

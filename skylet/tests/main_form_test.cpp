@@ -6,11 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QColor>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QImage>
 #include <thread>
 
@@ -232,17 +229,11 @@ TEST_F(MainFormTest, ASecondDisconnectWhileAskingIsIgnored) {
     MainForm* form = Open(R"({"padCode":"AC0"})");
     // While the question is open the main source reports once more, then
     // the user answers OK.
-    std::function<void()> answer = [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) {
-        QTimer::singleShot(20, answer);
-        return;
-      }
+    uicore::testhook::WhenModal([&](uicore::Window& box) {
       form->onDisconnected(1004);
       Pump();
-      box->button(QMessageBox::Ok)->click();
-    };
-    QTimer::singleShot(20, answer);
+      uicore::testhook::Click(uicore::testhook::FindControl(&box, "btn_yes"));
+    });
     form->onDisconnected(1003);
     Pump(200);
     EXPECT_EQ(uicore::ShownMessageBoxTexts().size(), 1u);

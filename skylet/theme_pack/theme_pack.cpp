@@ -209,6 +209,16 @@ QImage CaptionButton(Caption kind, State state) {
   });
 }
 
+// The message box's close button, white on its blue title row.
+QImage TitleRowClose(State state) {
+  return Drawn(36, 36, [&](QPainter& p) {
+    if (state != State::Normal) p.fillRect(QRect(0, 0, 36, 36), state == State::Hot ? kBlueDark : kBlueDark.darker(115));
+    p.setPen(Stroke(Qt::white, 1.6));
+    p.drawLine(QPointF(13.5, 13.5), QPointF(22.5, 22.5));
+    p.drawLine(QPointF(22.5, 13.5), QPointF(13.5, 22.5));
+  });
+}
+
 bool AddFile(zipFile zip, const std::string& name, const std::string& bytes) {
   zip_fileinfo info{};
   // Bit 11: the name is UTF-8.
@@ -278,6 +288,11 @@ int main(int argc, char** argv) {
     ok &= AddPng(zip, caption + name + "_hot.png", CaptionButton(kind, State::Hot));
     ok &= AddPng(zip, caption + name + "_pushed.png", CaptionButton(kind, State::Pushed));
   }
+
+  const std::string msgbox = "resources/themes/default/msgbox/";
+  ok &= AddPng(zip, msgbox + "close.png", TitleRowClose(State::Normal));
+  ok &= AddPng(zip, msgbox + "close_hot.png", TitleRowClose(State::Hot));
+  ok &= AddPng(zip, msgbox + "close_pushed.png", TitleRowClose(State::Pushed));
 
   ok &= zipClose(zip, nullptr) == ZIP_OK;
   if (!ok) {

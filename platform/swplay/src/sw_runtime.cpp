@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "codec_library.h"
 #include "swplay/sw_mutex.h"
 
 extern "C" {
@@ -16,7 +17,7 @@ SWRuntime* SWRuntime::getInstance() {
 }
 
 int SWRuntime::init(int logLevel, const char* folder) {
-  av_log_set_level(logLevel >= 2 ? AV_LOG_WARNING : AV_LOG_ERROR);
+  swplay::SetCodecLogLevel(logLevel >= 2 ? AV_LOG_WARNING : AV_LOG_ERROR);
   return 0;
 }
 

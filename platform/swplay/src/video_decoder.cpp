@@ -4,6 +4,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "codec_library.h"
 #include "sdk_thread.h"
 
 extern "C" {
@@ -21,17 +22,10 @@ VideoDecoder::~VideoDecoder() {
 }
 
 bool VideoDecoder::Start(std::shared_ptr<void> owner) {
-  const AVCodec* h264 = avcodec_find_decoder(AV_CODEC_ID_H264);
-  if (!h264) return false;
-  codec_ = avcodec_alloc_context3(h264);
-  if (!codec_) return false;
-  // One thread and low delay: each packet comes out as a picture at once.
-  codec_->thread_count = 1;
-  codec_->flags |= AV_CODEC_FLAG_LOW_DELAY;
-  if (avcodec_open2(codec_, h264, nullptr) < 0) {
-    avcodec_free_context(&codec_);
-    return false;
-  }
+  // The codec is opened on the thread, which waits for the libraries if
+  // they are still loading: the caller's thread never does.
+  if (CodecsFailed()) return false;
+  BeginLoadingCodecs();
   try {
     thread_ = std::thread([this, owner = std::move(owner)] { Main(); });
   } catch (const std::system_error&) {
@@ -42,11 +36,25 @@ bool VideoDecoder::Start(std::shared_ptr<void> owner) {
 
 void VideoDecoder::Join() { FinishThread(thread_); }
 
+bool VideoDecoder::Open() {
+  const AVCodec* h264 = avcodec_find_decoder(AV_CODEC_ID_H264);
+  if (!h264) return false;
+  codec_ = avcodec_alloc_context3(h264);
+  if (!codec_) return false;
+  // One thread and low delay: each packet comes out as a picture at once.
+  codec_->thread_count = 1;
+  codec_->flags |= AV_CODEC_FLAG_LOW_DELAY;
+  if (avcodec_open2(codec_, h264, nullptr) >= 0) return true;
+  avcodec_free_context(&codec_);
+  return false;
+}
+
 void VideoDecoder::Main() {
-  AVPacket* packet = av_packet_alloc();
+  AVPacket* packet = Open() ? av_packet_alloc() : nullptr;
   Packet next;
-  while (packet && packets_->Pop(next)) {
-    if (av_new_packet(packet, int(next.data.size())) < 0) continue;
+  while (packets_->Pop(next)) {
+    // Without a decoder the packets are dropped, so the queue never fills.
+    if (!packet || av_new_packet(packet, int(next.data.size())) < 0) continue;
     std::memcpy(packet->data, next.data.data(), next.data.size());
     if (next.keyFrame) packet->flags |= AV_PKT_FLAG_KEY;
     const int sent = avcodec_send_packet(codec_, packet);

@@ -17,14 +17,15 @@ class VideoDecoder {
  public:
   VideoDecoder(std::shared_ptr<PacketQueue> packets, std::shared_ptr<FrameSlot> frames);
   ~VideoDecoder();
-  // False when the codec cannot be opened; owner is kept alive while the
-  // thread runs.
+  // False when the codec libraries are known to be missing or no thread can
+  // be had; owner is kept alive while the thread runs.
   bool Start(std::shared_ptr<void> owner);
   // The packet queue must be closed first.
   void Join();
 
  private:
   void Main();
+  bool Open();
 
   std::shared_ptr<PacketQueue> packets_;
   std::shared_ptr<FrameSlot> frames_;

@@ -16,6 +16,12 @@ enum class MessageButtons { Ok, OkCancel, YesNo };
 // kIdOk, kIdCancel, kIdYes or kIdNo; closing the box gives kIdCancel (or
 // kIdNo for YesNo).
 int ShowMessageBox(HWND owner, const QString& text, const QString& caption, MessageButtons buttons);
+// Qt's box alone, without the scripted answers: for a kit's own box that
+// has already taken TakeScriptedMessageBox and has no skin to show.
+int ShowStandardMessageBox(HWND owner, const QString& text, const QString& caption, MessageButtons buttons);
+// For a kit's own message box: records the text as shown and, when a test
+// queued an answer, hands it out (true) so no box opens.
+bool TakeScriptedMessageBox(const QString& text, int& answer);
 
 // The chosen path (no trailing separator); nothing when cancelled. The
 // chooser opens at startFolder when one is given.

@@ -1,6 +1,7 @@
 // The modal message box and the folder chooser, owned by a window of the
-// kit (the core's standard dialogs, which tests answer with
-// uicore::ScriptMessageBoxAnswer and uicore::ScriptChooserAnswer).
+// kit. The box is the program's skinned one (message_box.h), Qt's box when
+// the skin has none; the chooser is the core's. Tests answer them with
+// uicore::ScriptMessageBoxAnswer and uicore::ScriptChooserAnswer.
 #pragma once
 
 #include <optional>

@@ -19,6 +19,7 @@ namespace simphones {
 
 class Connection;
 class InputLog;
+struct StreamKit;
 
 struct TouchPoint {
   int x = -1;  // in the sender's video space
@@ -59,6 +60,10 @@ class Phone {
   int orientation() const;
   // A copy of the screen state for one frame; counting advances the counter.
   ScreenState Snapshot(bool countFrame, const std::string& levelText);
+  // The kit the last stream left (stream_kit.h), or a new one; a stream
+  // that ends gives its kit back for the next.
+  std::unique_ptr<StreamKit> TakeStreamKit();
+  void KeepStreamKit(std::unique_ptr<StreamKit> kit);
 
  private:
   void AcceptLoop();
@@ -77,6 +82,7 @@ class Phone {
   std::weak_ptr<Connection> current_;
   std::vector<std::shared_ptr<Connection>> clients_;
   bool stopped_ = false;
+  std::unique_ptr<StreamKit> streamKit_;
 };
 
 }  // namespace simphones

@@ -1,13 +1,20 @@
-// The farm's own side: phone registration, screenshots and the time strip.
-// Streaming and input are covered by the SDK's tests against these phones.
+// The farm's own side: phone registration, screenshots, the time strip and
+// what a new client's stream starts with. Streaming and input are covered
+// by the SDK's tests against these phones.
 #include "phones/phone_farm.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "phones/time_strip.h"
+#include "swwire/control.h"
+#include "swwire/framing.h"
 
 namespace {
 
@@ -82,6 +89,62 @@ TEST(PhoneFarm, ANewIdentityShowsOnTheScreenLogsAndOutlivesAReboot) {
   EXPECT_NE(lines[0].find("\"model\":\"ELS-AN00\""), std::string::npos) << lines[0];
   ASSERT_TRUE(farm.Reboot("P1"));
   EXPECT_EQ(cv::norm(after, Body(farm), cv::NORM_L1), 0) << "a reboot keeps the identity";
+}
+
+// Logs in to the phone on `port` as a client with a player and returns the
+// flags byte of the first video message; -1 when none came.
+int FirstVideoFlags(uint16_t port, int width, int height) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const timeval patience{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  int flags = -1;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    Json::Value login;
+    login["type"] = swwire::kLogin;
+    login["userId"] = 7;
+    login["sessionId"] = "s";
+    login["padCode"] = "P1";
+    login["video"] = true;
+    login["level"]["width"] = width;
+    login["level"]["height"] = height;
+    login["level"]["fps"] = 20;
+    login["level"]["bitrate"] = 512;
+    login["level"]["gop"] = 1000;
+    swwire::SendAll(fd, swwire::EncodeControl(login));
+    swwire::Decoder decoder;
+    char buffer[65536];
+    swwire::Message m;
+    for (long n; flags < 0 && (n = swwire::ReadSome(fd, buffer, sizeof buffer)) > 0;) {
+      decoder.Feed(buffer, size_t(n));
+      while (flags < 0 && decoder.Next(m))
+        if (m.kind == swwire::Kind::Video && !m.payload.empty()) flags = static_cast<unsigned char>(m.payload[0]);
+    }
+  }
+  close(fd);
+  return flags;
+}
+
+// A decoder can only start at a key frame: every client's stream begins
+// with one, also when the phone goes on with the encoder of the client
+// before (same level) and when it opens one for another level. The GOP is
+// long, so no key frame comes by its turn.
+TEST(PhoneFarm, EveryNewClientsStreamStartsWithAKeyFrame) {
+  simphones::PhoneFarm farm;
+  const uint16_t port = farm.AddPhone(Seed("P1"));
+  ASSERT_NE(port, 0);
+  const struct {
+    int width, height;
+  } clients[] = {{176, 320}, {176, 320}, {144, 256}, {144, 256}};
+  for (const auto& c : clients) {
+    const int flags = FirstVideoFlags(port, c.width, c.height);
+    ASSERT_GE(flags, 0) << "no video for " << c.width << "x" << c.height;
+    EXPECT_TRUE(flags & swwire::kVideoKeyFrame) << c.width << "x" << c.height;
+  }
+  farm.StopAll();
 }
 
 TEST(TimeStrip, SurvivesScaling) {

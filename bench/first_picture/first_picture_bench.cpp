@@ -1,0 +1,285 @@
+// From a click on a phone tile in Nimbrel to the first decoded frame painted
+// in the Skylet it starts, as a user meets it: the installed programs on a
+// private X server, cloudsim as the service and the phones, the mouse moved
+// by xdotool. Both programs write time marks to the file named by
+// YC_STARTUP_TRACE (base/startup_trace.h); the figures come from those marks,
+// not from guesses. Prints median and p95 beside the goals and where the
+// time goes; asserts nothing.
+//
+//   first_picture_bench [runs]      (default 15, after one warm-up open)
+//   YC_DIST_DIR=<other build>/dist first_picture_bench    another build's programs
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cloudsim_harness.h"
+#include "private_x_server.h"
+#include "temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Places in Nimbrel's windows, from their top-left corners: the login's
+// account and password boxes, the first group's check box in the tree and
+// the middle of the first tile's picture.
+constexpr int kAccountX = 500, kAccountY = 145;
+constexpr int kPasswordX = 500, kPasswordY = 189;
+constexpr int kFirstGroupCheckX = 29, kFirstGroupCheckY = 147;
+constexpr int kFirstTileX = 380, kFirstTileY = 250;
+
+constexpr double kGoalMedianMs = 400;
+constexpr double kGoalP95Ms = 600;
+
+struct Mark {
+  long long micros = 0;
+  int pid = 0;
+  std::string program;
+  std::string name;
+};
+
+std::vector<Mark> ReadMarks(const std::string& path, std::streamoff from) {
+  std::vector<Mark> marks;
+  std::ifstream in(path);
+  in.seekg(from);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    Mark m;
+    if (fields >> m.micros >> m.pid >> m.program >> m.name) marks.push_back(m);
+  }
+  return marks;
+}
+
+std::streamoff FileSize(const std::string& path) {
+  std::error_code error;
+  const auto size = fs::file_size(path, error);
+  return error ? 0 : std::streamoff(size);
+}
+
+// The installed layout: Nimbrel, its libraries and Skylet/ in one folder,
+// from $YC_DIST_DIR (this build's by default), which also gives cloudsim.
+void InstallInto(const fs::path& folder) {
+  const fs::path dist = std::getenv("YC_DIST_DIR");
+  for (const fs::directory_entry& entry : fs::directory_iterator(dist)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "Nimbrel" || name == "Service.ini" || entry.path().extension() == ".so")
+      fs::copy_file(entry.path(), folder / name);
+  }
+  fs::create_directories(folder / "Skylet");
+  fs::copy_file(dist / "Skylet" / "Skylet", folder / "Skylet" / "Skylet");
+}
+
+pid_t Start(const fs::path& program, const std::vector<std::string>& settings) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0) env.push_back(entry);
+  }
+  env.insert(env.end(), settings.begin(), settings.end());
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string path = program.string();
+  char* argv[] = {path.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string log = (program.parent_path() / "output.log").string();
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+bool Alive(pid_t pid) { return kill(pid, 0) == 0; }
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t at = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+  return v[at];
+}
+
+// One open of the phone: the marks of Nimbrel's click and of the Skylet it
+// started, as offsets from the click in ms.
+struct Open {
+  std::map<std::string, double> offsets;
+  double total = 0;
+  pid_t viewer = 0;
+};
+
+bool OneOpen(const yctest::PrivateXServer& x, const std::string& trace, int mainX, int mainY, Open& open) {
+  const std::streamoff from = FileSize(trace);
+  x.Shell("xdotool mousemove " + std::to_string(mainX + kFirstTileX) + " " + std::to_string(mainY + kFirstTileY) +
+          " click 1");
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  std::vector<Mark> marks;
+  const auto painted = [&] {
+    for (const Mark& m : marks)
+      if (m.program == "Skylet" && m.name == "frame.painted") return true;
+    return false;
+  };
+  while (Clock::now() < deadline) {
+    marks = ReadMarks(trace, from);
+    if (painted()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  long long click = 0;
+  for (const Mark& m : marks) {
+    if (m.program == "Nimbrel" && m.name == "tile.click" && click == 0) click = m.micros;
+    if (m.program == "Skylet") open.viewer = m.pid;
+  }
+  if (!painted() || click == 0) return false;
+  for (const Mark& m : marks) {
+    const std::string key = (m.program == "Skylet" ? "skylet " : "nimbrel ") + m.name;
+    if (!open.offsets.count(key)) open.offsets[key] = double(m.micros - click) / 1000.0;
+  }
+  open.total = open.offsets["skylet frame.painted"];
+  return true;
+}
+
+// Ends the viewer the bench's click started and waits until its phone is free.
+void CloseViewer(pid_t viewer) {
+  if (viewer <= 0) return;
+  kill(viewer, SIGTERM);
+  yctest::Eventually([&] { return !Alive(viewer); }, 10);
+}
+
+// The named stretches of the road, each between two marks.
+struct Stretch {
+  const char* what;
+  const char* from;
+  const char* to;
+};
+
+constexpr Stretch kStretches[] = {
+    {"requests before the connection (phone details)", "nimbrel tile.click", "nimbrel phone.info"},
+    {"hand-over (arguments, viewer test)", "nimbrel phone.info", "nimbrel viewer.spawn"},
+    {"process start (fork and exec)", "nimbrel viewer.spawn", "nimbrel viewer.spawned"},
+    {"library loading and static set-up", "nimbrel viewer.spawned", "skylet main"},
+    {"window kit and X connection", "skylet main", "skylet ui.ready"},
+    {"skin loading and SDK start", "skylet ui.ready", "skylet skin.loaded"},
+    {"window build up to the connection's start", "skylet skin.loaded", "skylet play.start"},
+    {"connection (connect, login)", "skylet play.start", "skylet connected"},
+    {"the phone's first key frame, decoded", "skylet connected", "skylet frame.decoded"},
+    {"first paint", "skylet frame.decoded", "skylet frame.painted"},
+};
+
+void Report(const std::vector<Open>& opens) {
+  std::vector<double> totals;
+  std::map<std::string, std::vector<double>> byMark;
+  for (const Open& o : opens) {
+    totals.push_back(o.total);
+    for (const auto& [name, at] : o.offsets) byMark[name].push_back(at);
+  }
+  std::printf("\nclick -> first picture painted, %zu opens:\n", totals.size());
+  std::printf("  median %7.1f ms   (goal <= %.0f ms)\n", Percentile(totals, 0.5), kGoalMedianMs);
+  std::printf("  p95    %7.1f ms   (goal <= %.0f ms)\n", Percentile(totals, 0.95), kGoalP95Ms);
+  std::printf("  min %.1f ms, max %.1f ms\n", Percentile(totals, 0), Percentile(totals, 1));
+
+  std::printf("\nmarks, median time after the click (p95):\n");
+  std::vector<std::pair<double, std::string>> order;
+  for (const auto& [name, at] : byMark) order.push_back({Percentile(at, 0.5), name});
+  std::sort(order.begin(), order.end());
+  for (const auto& [median, name] : order)
+    std::printf("  %-28s %7.1f ms  (%7.1f)\n", name.c_str(), median, Percentile(byMark[name], 0.95));
+
+  std::printf("\nwhere the time goes (median of each stretch):\n");
+  for (const Stretch& s : kStretches) {
+    std::vector<double> spans;
+    for (const Open& o : opens) {
+      const auto a = o.offsets.find(s.from), b = o.offsets.find(s.to);
+      if (a != o.offsets.end() && b != o.offsets.end()) spans.push_back(b->second - a->second);
+    }
+    if (!spans.empty()) std::printf("  %-46s %7.1f ms\n", s.what, Percentile(spans, 0.5));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  setenv("YC_DIST_DIR", YC_DIST_DIR, 0);
+  yctest::PrivateXServer x;
+  if (x.display().empty()) {
+    std::fprintf(stderr, "no Xvfb\n");
+    return 1;
+  }
+  cloudsim::testing::ChildCloudSim sim;
+  if (!sim.ok()) {
+    std::fprintf(stderr, "cloudsim: %s\n", sim.error().c_str());
+    return 1;
+  }
+  yctest::TempDir app;
+  InstallInto(app.path());
+  const std::string trace = app.file("startup.trace");
+  const pid_t nimbrel = Start(app.path() / "Nimbrel", {"DISPLAY=" + x.display(), "YC_SYSROOT=" + app.file("root"),
+                                                       "YC_SERVICE_URL=" + sim.base_url(), "YC_STARTUP_TRACE=" + trace});
+  const auto fail = [&](const char* what) {
+    std::fprintf(stderr, "%s\n%s\n", what, yctest::ReadFile(app.file("output.log")).c_str());
+    if (nimbrel > 0) kill(nimbrel, SIGKILL);
+    return 1;
+  };
+  if (nimbrel <= 0) return fail("Nimbrel did not start");
+  const std::string login = x.FindWindow("登录曜川云手机");
+  if (login.empty()) return fail("no login window");
+  x.ClickIn(login, kAccountX, kAccountY);
+  x.Shell("xdotool type --delay 10 demo");
+  x.ClickIn(login, kPasswordX, kPasswordY);
+  x.Shell("xdotool type --delay 10 demo123");
+  x.Shell("xdotool key Return");
+  const std::string mainWindow = x.FindWindow("曜川云手机");
+  if (mainWindow.empty()) return fail("no main window");
+  x.ClickIn(mainWindow, kFirstGroupCheckX, kFirstGroupCheckY);
+  int mainX = 0, mainY = 0;
+  x.Origin(mainWindow, mainX, mainY);
+  // The tiles and their first previews settle before the first open.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+
+  std::vector<Open> opens;
+  for (int i = 0; i <= runs; ++i) {
+    Open open;
+    const bool ok = OneOpen(x, trace, mainX, mainY, open);
+    CloseViewer(open.viewer);
+    if (!ok) {
+      std::printf("open %d: no picture within 20 s\n", i);
+      continue;
+    }
+    if (i == 0) {
+      std::printf("warm-up open (first after login): %.1f ms\n", open.total);
+      continue;
+    }
+    std::printf("open %2d: %.1f ms\n", i, open.total);
+    std::fflush(stdout);
+    opens.push_back(open);
+  }
+  kill(nimbrel, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 100 && waitpid(nimbrel, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (waitpid(nimbrel, &status, WNOHANG) == 0) {
+    kill(nimbrel, SIGKILL);
+    waitpid(nimbrel, &status, 0);
+  }
+  if (opens.empty()) return fail("no open reached a picture");
+  Report(opens);
+  return 0;
+}
