@@ -156,7 +156,8 @@ static uicore::Element* FindNamed(QWidget* root, const QString& name) {
   if (element && element->objectName() == name) return element;
   if (auto* body = qobject_cast<CListBodyUI*>(root)) {
     for (CControlUI* row : body->Rows())
-      if (uicore::Element* found = FindNamed(row, name)) return found;
+      if (row)
+        if (uicore::Element* found = FindNamed(row, name)) return found;
     return nullptr;
   }
   if (auto* container = qobject_cast<uicore::Container*>(root)) {
