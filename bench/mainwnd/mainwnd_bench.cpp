@@ -2,11 +2,14 @@
 // demo's own), against an
 // in-process cloudsim: login to a usable window, tree rebuild, sort, search
 // and page change, then the threads alive while the page's previews refresh.
-// Prints milliseconds and counts; asserts nothing.
+// Prints milliseconds and counts beside the goals, with where the time and
+// the memory go; asserts nothing. Resident memory is read after returning
+// freed memory to the system, so it counts what the window holds.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <malloc.h>
 
 #include "cloudsim_harness.h"
 #include "main_wnd.h"
@@ -41,6 +44,20 @@ long ResidentKb() {
   return kb;
 }
 
+// What the records hold: each record and the text its fields keep on the heap.
+size_t RecordBytes(const std::vector<tagPhoneInfo>& phones) {
+  size_t bytes = 0;
+  for (const tagPhoneInfo& p : phones) {
+    bytes += sizeof p;
+    for (const CString* field : {&p.id, &p.padcode, &p.name, &p.order_id, &p.status, &p.create_time, &p.group_id,
+                                 &p.remain_hours, &p.auth_user_id, &p.auth_code, &p.auth_type_id, &p.user_id}) {
+      const std::u16string& text = field->str();
+      if (text.capacity() > std::u16string().capacity()) bytes += (text.capacity() + 1) * sizeof(char16_t);
+    }
+  }
+  return bytes;
+}
+
 void PrintAgainstGoal(const char* what, double ms, double goalMs) {
   std::printf("%-34s %8.1f ms   goal <= %.0f ms%s\n", what, ms, goalMs, ms <= goalMs ? "" : "   (over)");
 }
@@ -68,28 +85,72 @@ int main(int argc, char** argv) {
   ConfigureService(deployment);
   InitRequestHeaders();
 
-  // The empty account's cost: the process with the kit, the skin and a
-  // window, before the phones arrive.
+  MainWndCalls calls;
+  calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones) {
+    StartPreviewRefresh(window, message, std::move(phones));
+  };
+  // The empty account's cost: the process once it has shown the main
+  // window of the seed's second account, of a few phones, and closed it.
+  ApiLoginByPassword(u"friend", u"friend123");
+  auto* few = new CMainWnd(calls);
+  few->Create(nullptr, u"MainWnd", 0x80C00000, 0x80);
+  few->ShowWindow(true, true);
+  uicore::ProcessEvents(0);
+  few->Close(2);
+  uicore::ProcessEvents(20);
+  malloc_trim(0);
   const long emptyKb = ResidentKb();
   CMainWnd* w = nullptr;
+  double login = 0, built = 0;
   const double open = Millis([&] {
-    ApiLoginByPassword(u"demo", u"demo123");
-    MainWndCalls calls;
-    calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones) {
-      StartPreviewRefresh(window, message, std::move(phones));
-    };
+    login = Millis([&] { ApiLoginByPassword(u"demo", u"demo123"); });
     w = new CMainWnd(calls);
-    w->Create(nullptr, u"MainWnd", 0x80C00000, 0x80);
+    built = Millis([&] { w->Create(nullptr, u"MainWnd", 0x80C00000, 0x80); });
     w->ShowWindow(true, true);
     uicore::ProcessEvents(0);
   });
-  const size_t phones = w->TreePhones().size();
+  const size_t phones = w->TreePhoneCount();
+  malloc_trim(0);
+  const long openKb = ResidentKb();
+  // What the window's reload asks and reads, measured apart on the same
+  // account: the requests and the reading of their answers.
+  std::vector<tagPhoneInfo> fetched;
+  const double lists = Millis([&] {
+    std::vector<PhoneGroupInfo> groups;
+    std::vector<OrderInfo> orders;
+    std::vector<ComboInfo> combos;
+    ApiListPhoneGroup(groups);
+    ApiListOrder(orders);
+    ApiListCombo(combos);
+    for (const PhoneGroupInfo& group : groups) {
+      std::vector<tagPhoneInfo> listed;
+      ApiListPhones(listed, group.id);
+      fetched.insert(fetched.end(), listed.begin(), listed.end());
+    }
+  });
+  const double sorting =
+      Millis([&] { (void)mainwnd::FilterAndSortOrder(fetched, u"", mainwnd::SortKey::Name, false); });
+  const size_t recordBytes = RecordBytes(fetched);
+  fetched = {};
+  malloc_trim(0);
   std::printf("phones in tree: %zu in %zu groups\n", phones, w->GroupOptions().size());
   PrintAgainstGoal("login to usable main window:", open, 1000);
-  const double perPhoneKb = phones ? static_cast<double>(ResidentKb() - emptyKb) / static_cast<double>(phones) : 0;
+  std::printf("  login request                    %8.1f ms\n", login);
+  std::printf("  window built with its reload     %8.1f ms\n", built);
+  std::printf("    list requests and reading      %8.1f ms   (measured apart)\n", lists);
+  std::printf("    filter and sort                %8.1f ms   (measured apart)\n", sorting);
+  std::printf("  shown, laid out and painted      %8.1f ms\n", open - login - built);
+  const double perPhoneKb = phones ? static_cast<double>(openKb - emptyKb) / static_cast<double>(phones) : 0;
   std::printf("%-34s %8.2f KB   goal <= 2 KB a phone%s\n", "resident above the empty account:", perPhoneKb,
               perPhoneKb <= 2 ? "" : "   (over)");
-  PrintAgainstGoal("tree rebuild:", Millis([&] { w->RebuildTree(); }), 300);
+  std::printf("  phone records                    %8.2f KB a phone\n",
+              phones ? static_cast<double>(recordBytes) / 1024.0 / static_cast<double>(phones) : 0);
+  std::printf("  phone rows made                  %8zu of %zu\n", w->MadePhoneRows(), phones);
+  PrintAgainstGoal("tree rebuild:", Millis([&] {
+                     w->RebuildTree();
+                     uicore::ProcessEvents(0);
+                   }),
+                   300);
 
   std::vector<tagPhoneInfo> all = w->ShownPhones();
   for (auto key : {mainwnd::SortKey::Name, mainwnd::SortKey::State, mainwnd::SortKey::RemainHours}) {
@@ -104,13 +165,17 @@ int main(int argc, char** argv) {
   DuiLib::COptionUI* firstGroup = w->GroupOptions().front();
   std::printf("group check (%s): %.1f ms\n", firstGroup->GetText().ToUtf8().c_str(),
               Millis([&] { firstGroup->Selected(true, true); }));
-  for (auto* option : w->PhoneOptions()) option->Selected(true, false);
-  w->Repage();
-  w->RebuildTiles();
-  std::printf("refresh with %zu checked:\n", w->CheckedPhones().size());
-  PrintAgainstGoal("  refresh:", Millis([&] { uicore::testhook::Click(uicore::testhook::FindControl(w, "Btn_Refresh")); }),
+  std::printf("every group checked: %.1f ms\n", Millis([&] {
+                for (auto* option : w->GroupOptions()) option->Selected(true, true);
+              }));
+  std::printf("refresh with %zu checked:\n", w->CheckedCount());
+  PrintAgainstGoal("  refresh:", Millis([&] {
+                     uicore::testhook::Click(uicore::testhook::FindControl(w, "Btn_Refresh"));
+                     uicore::ProcessEvents(0);
+                   }),
                    300);
-  std::printf("page change with %zu checked: %.1f ms\n", w->CheckedPhones().size(), Millis([&] {
+  std::printf("  list requests and reading      %8.1f ms   (measured apart at login)\n", lists);
+  std::printf("page change with %zu checked: %.1f ms\n", w->CheckedCount(), Millis([&] {
                 uicore::testhook::Click(uicore::testhook::FindControl(w, "Btn_PageNext"));
               }));
 

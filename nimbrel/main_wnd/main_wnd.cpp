@@ -3,6 +3,8 @@
 #include "main_wnd.h"
 
 #include <QCursor>
+#include <iterator>
+#include <map>
 #include <unordered_set>
 
 #include "service/account_api.h"
@@ -81,9 +83,13 @@ void CMainWnd::ApplyTileSize() {
 }
 
 void CMainWnd::Reload() {
-  const std::vector<tagPhoneInfo> kept = CheckedPhones();
+  std::unordered_set<std::u16string> keptIds;
+  for (const tagPhoneInfo* phone : Checked()) keptIds.insert(phone->id.str());
   const std::vector<PhoneGroupInfo> groupsBefore = m_groups;
-  const std::vector<tagPhoneInfo> shownBefore = m_shownPhones;
+  // What the tree's rows are: which phone in which group, in order.
+  std::vector<std::pair<CString, CString>> rowsBefore;
+  rowsBefore.reserve(m_treePhones.size());
+  for (size_t i = 0; i < m_treePhones.size(); ++i) rowsBefore.emplace_back(TreePhone(i).id, TreePhone(i).group_id);
   m_groups.clear();
   m_orders.clear();
   m_combos.clear();
@@ -94,28 +100,55 @@ void CMainWnd::Reload() {
   for (const PhoneGroupInfo& group : m_groups) {
     std::vector<tagPhoneInfo> phones;
     ApiListPhones(phones, group.id);
-    m_allPhones.insert(m_allPhones.end(), phones.begin(), phones.end());
+    m_allPhones.insert(m_allPhones.end(), std::make_move_iterator(phones.begin()),
+                       std::make_move_iterator(phones.end()));
   }
+  m_allPhones.shrink_to_fit();
   FilterAndSort();
-  // The tree shows nothing but the groups and the shown phones: when neither
-  // changed, it and its check marks stay as they are.
-  if (m_tree && !m_groupNodes.empty() && m_groups == groupsBefore && m_shownPhones == shownBefore) {
+  // When the same phones sit in the same groups, the tree keeps its rows,
+  // check marks and scroll position; the rows made so far take the new records.
+  if (m_tree && !m_groupNodes.empty() && m_groups == groupsBefore && SameRows(rowsBefore)) {
+    RefreshPhoneRows();
     RebuildTiles();
     return;
   }
   RebuildTree();
-  std::unordered_set<std::u16string> keptIds;
-  for (const tagPhoneInfo& phone : kept) keptIds.insert(phone.id.str());
   bool rechecked = false;
   m_checkingMany = true;
   for (size_t i = 0; i < m_treePhones.size(); ++i) {
-    if (!keptIds.count(m_treePhones[i].id.str())) continue;
-    m_phoneOptions[i]->Selected(true, true);
+    if (!keptIds.count(TreePhone(i).id.str())) continue;
+    SetChecked(i, true);
     rechecked = true;
   }
   m_checkingMany = false;
   if (rechecked) Repage();
   RebuildTiles();
+}
+
+bool CMainWnd::SameRows(const std::vector<std::pair<CString, CString>>& rows) {
+  std::map<CString, size_t> groupOrder;
+  for (size_t g = 0; g < m_groups.size(); ++g) groupOrder.emplace(m_groups[g].id, g);
+  // The tree would hold the shown phones group after group, each group's in shown order.
+  std::vector<std::vector<uint32_t>> byGroup(m_groups.size());
+  for (uint32_t phone : m_shownPhones) {
+    auto group = groupOrder.find(m_allPhones[phone].group_id);
+    if (group != groupOrder.end()) byGroup[group->second].push_back(phone);
+  }
+  size_t at = 0;
+  for (const auto& phones : byGroup) {
+    for (uint32_t phone : phones) {
+      if (at >= rows.size() || rows[at].first != m_allPhones[phone].id ||
+          rows[at].second != m_allPhones[phone].group_id)
+        return false;
+      ++at;
+    }
+  }
+  if (at != rows.size()) return false;
+  // The rows point at the new records.
+  at = 0;
+  for (const auto& phones : byGroup)
+    for (uint32_t phone : phones) m_treePhones[at++] = phone;
+  return true;
 }
 
 int CMainWnd::Prompt(int mode, const CString& text) {
@@ -152,8 +185,8 @@ void CMainWnd::Notify(TNotifyUI& msg) {
       bool changed = false;
       m_checkingMany = true;
       for (size_t i = 0; i < m_treePhones.size(); ++i) {
-        if (m_treePhones[i].group_id != m_groups[g].id || m_phoneOptions[i]->IsSelected() == selected) continue;
-        m_phoneOptions[i]->Selected(selected, true);
+        if (m_checked[i] == selected || TreePhone(i).group_id != m_groups[g].id) continue;
+        SetChecked(i, selected);
         changed = true;
       }
       m_checkingMany = false;
@@ -163,8 +196,9 @@ void CMainWnd::Notify(TNotifyUI& msg) {
       }
       return;
     }
-    for (COptionUI* option : m_phoneOptions) {
-      if (sender != option) continue;
+    for (size_t i = 0; i < m_phoneOptions.size(); ++i) {
+      if (sender != m_phoneOptions[i]) continue;
+      m_checked[i] = m_phoneOptions[i]->IsSelected();
       Repage();
       RebuildTiles();
       return;

@@ -4,6 +4,7 @@
 // thread; workers reach it only through UM_TASK_RESULT.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "duilib/UIlib.h"
@@ -38,6 +39,7 @@ class CMainWnd : public DuiLib::WindowImplBase {
   void Reload();
   void RebuildTree();
   std::vector<tagPhoneInfo> CheckedPhones() const;
+  size_t CheckedCount() const;
   void RebuildTiles();
   void FilterAndSort();
   void Repage();
@@ -48,16 +50,21 @@ class CMainWnd : public DuiLib::WindowImplBase {
   void MarkViewerStarting(const CString& padCode);
   void ShowStartingViewers();
 
-  // Read by tests.
-  const std::vector<tagPhoneInfo>& TreePhones() const { return m_treePhones; }
+  // Read by tests. A phone row is made when it first comes into view;
+  // asking for its node, option or badge makes it.
+  std::vector<tagPhoneInfo> TreePhones() const;
+  size_t TreePhoneCount() const { return m_treePhones.size(); }
+  const tagPhoneInfo& TreePhone(size_t index) const { return m_allPhones[m_treePhones[index]]; }
   const std::vector<tagPhoneInfo>& PagePhones() const { return m_pagePhones; }
   const std::vector<DuiLib::CButtonUI*>& TileButtons() const { return m_tileButtons; }
-  const std::vector<DuiLib::COptionUI*>& PhoneOptions() const { return m_phoneOptions; }
   const std::vector<DuiLib::COptionUI*>& GroupOptions() const { return m_groupOptions; }
-  const std::vector<DuiLib::CTreeNodeUI*>& PhoneNodes() const { return m_phoneNodes; }
   const std::vector<DuiLib::CTreeNodeUI*>& GroupNodes() const { return m_groupNodes; }
-  const std::vector<DuiLib::CButtonUI*>& Badges() const { return m_badges; }
-  const std::vector<tagPhoneInfo>& ShownPhones() const { return m_shownPhones; }
+  DuiLib::CTreeNodeUI* PhoneNode(size_t index);
+  DuiLib::COptionUI* PhoneOption(size_t index);
+  DuiLib::CButtonUI* Badge(size_t index);
+  // Phone rows made so far.
+  size_t MadePhoneRows() const;
+  std::vector<tagPhoneInfo> ShownPhones() const;
   mainwnd::TileSize TileSize() const { return {m_tileWidth, m_tileHeight}; }
   int CurrentPage() const { return m_currentPage; }
   DuiLib::CMenuWnd* CurrentMenu() const { return m_menu; }
@@ -73,9 +80,17 @@ class CMainWnd : public DuiLib::WindowImplBase {
   void FindControls();
   void ApplyTileSize();
   void SetPreviewImage(DuiLib::CButtonUI* tile, const CString& previewPath);
-  DuiLib::CTreeNodeUI* BuildGroupNode(const PhoneGroupInfo& group, bool first,
-                                      const std::vector<const tagPhoneInfo*>& phones);
-  DuiLib::CTreeNodeUI* BuildPhoneNode(const tagPhoneInfo& phone);
+  DuiLib::CTreeNodeUI* BuildGroupNode(const PhoneGroupInfo& group, bool first, size_t phoneCount);
+  DuiLib::CTreeNodeUI* BuildPhoneNode(size_t treeIndex);
+  // Brings the made rows up to date with their phones' records.
+  void RefreshPhoneRows();
+  // True when the shown phones give the tree the rows `rows` (phone id,
+  // group id); then the tree phones are pointed at the new records.
+  bool SameRows(const std::vector<std::pair<CString, CString>>& rows);
+  // The tree phones whose check box is set, in tree order.
+  std::vector<const tagPhoneInfo*> Checked() const;
+  // Checks or clears a tree phone; its option follows when it is made.
+  void SetChecked(size_t treeIndex, bool checked);
   void OnSearchOrSort();
   void OnPreviewResult(const CString& path);
   void GoToPage(int page);
@@ -135,10 +150,16 @@ class CMainWnd : public DuiLib::WindowImplBase {
   std::vector<PhoneGroupInfo> m_groups;
   std::vector<DuiLib::CTreeNodeUI*> m_groupNodes;
   std::vector<DuiLib::COptionUI*> m_groupOptions;
+  // Where each group's phones start among the tree phones, and one past the last group's.
+  std::vector<size_t> m_groupFirst;
   int m_menuGroup = -1;
+  // Each phone's record is held once, in all phones; the shown and the tree
+  // phones are indices into it, as an account may have ten thousand.
   std::vector<tagPhoneInfo> m_allPhones;
-  std::vector<tagPhoneInfo> m_shownPhones;
-  std::vector<tagPhoneInfo> m_treePhones;
+  std::vector<uint32_t> m_shownPhones;
+  std::vector<uint32_t> m_treePhones;
+  // Parallel to tree phones; the controls are null until the row is made.
+  std::vector<bool> m_checked;
   std::vector<DuiLib::CTreeNodeUI*> m_phoneNodes;
   std::vector<DuiLib::COptionUI*> m_phoneOptions;
   // Set while many check marks change at once: the tiles follow once at the end.

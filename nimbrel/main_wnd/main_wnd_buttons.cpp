@@ -40,7 +40,8 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
   if (sender == m_btnRenew) {
     if (!m_calls.showBuyWnd) return;
     std::vector<tagPhoneInfo> renewable;
-    for (const tagPhoneInfo& phone : m_shownPhones) {
+    for (uint32_t shown : m_shownPhones) {
+      const tagPhoneInfo& phone = m_allPhones[shown];
       if (!mainwnd::IsSharedWithAccount(phone, m_account.id)) renewable.push_back(phone);
     }
     m_calls.showBuyWnd(self, renewable);
@@ -49,7 +50,7 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
   }
   if (sender == m_btnRestart) {
     if (!Ask(kRestartQuestion)) return;
-    for (const tagPhoneInfo& phone : CheckedPhones()) ApiRebootDevice(phone.padcode);
+    for (const tagPhoneInfo* phone : Checked()) ApiRebootDevice(phone->padcode);
     return;
   }
   if (sender == m_btnUploadFile) {
@@ -112,7 +113,7 @@ void CMainWnd::CreateGroup() {
 }
 
 void CMainWnd::OnBadgeClick(int index) {
-  const tagPhoneInfo phone = m_treePhones[static_cast<size_t>(index)];
+  const tagPhoneInfo phone = TreePhone(static_cast<size_t>(index));
   if (phone.user_id == m_account.id) {
     if (!m_calls.showAuthorizationWnd) return;
     m_calls.showAuthorizationWnd(GetHWND(), phone);

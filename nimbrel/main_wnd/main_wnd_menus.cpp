@@ -88,7 +88,7 @@ void CMainWnd::ShowPhoneMenu(int treePhoneIndex, POINT at) {
 
 const tagPhoneInfo* CMainWnd::MenuPhone() const {
   if (m_menuPhone < 0 || m_menuPhone >= static_cast<int>(m_treePhones.size())) return nullptr;
-  return &m_treePhones[static_cast<size_t>(m_menuPhone)];
+  return &TreePhone(static_cast<size_t>(m_menuPhone));
 }
 
 const PhoneGroupInfo* CMainWnd::MenuGroup() const {

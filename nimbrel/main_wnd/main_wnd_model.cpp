@@ -108,19 +108,17 @@ double HoursKey(const CString& text) {
 
 }  // namespace
 
-std::vector<tagPhoneInfo> FilterAndSort(const std::vector<tagPhoneInfo>& all, const CString& search, SortKey key,
-                                        bool descending) {
-  std::vector<tagPhoneInfo> shown;
-  for (const tagPhoneInfo& phone : all) {
-    if (search.IsEmpty() || phone.name.Find(search) >= 0) shown.push_back(phone);
+std::vector<uint32_t> FilterAndSortOrder(const std::vector<tagPhoneInfo>& all, const CString& search, SortKey key,
+                                         bool descending) {
+  std::vector<uint32_t> order;
+  order.reserve(all.size());
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (search.IsEmpty() || all[i].name.Find(search) >= 0) order.push_back(static_cast<uint32_t>(i));
   }
-  // Sorted by index over keys read once, then moved into place: records
-  // are never copied during the sort.
-  std::vector<size_t> order(shown.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  // Sorted by index over keys read once: records are never copied.
   auto byText = [&](CString tagPhoneInfo::*field) {
     std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return (shown[a].*field).str() < (shown[b].*field).str(); });
+                     [&](uint32_t a, uint32_t b) { return (all[a].*field).str() < (all[b].*field).str(); });
   };
   switch (key) {
     case SortKey::Name:
@@ -130,20 +128,23 @@ std::vector<tagPhoneInfo> FilterAndSort(const std::vector<tagPhoneInfo>& all, co
       byText(&tagPhoneInfo::status);
       break;
     case SortKey::RemainHours: {
-      std::vector<double> hours(shown.size());
-      for (size_t i = 0; i < shown.size(); ++i) hours[i] = HoursKey(shown[i].remain_hours);
-      std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return hours[a] < hours[b]; });
+      std::vector<double> hours(all.size());
+      for (uint32_t i : order) hours[i] = HoursKey(all[i].remain_hours);
+      std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return hours[a] < hours[b]; });
       break;
     }
     case SortKey::Level:
     case SortKey::None:
       break;
   }
-  std::vector<tagPhoneInfo> sorted;
-  sorted.reserve(shown.size());
-  for (size_t i : order) sorted.push_back(std::move(shown[i]));
-  shown = std::move(sorted);
-  if (descending) std::reverse(shown.begin(), shown.end());
+  if (descending) std::reverse(order.begin(), order.end());
+  return order;
+}
+
+std::vector<tagPhoneInfo> FilterAndSort(const std::vector<tagPhoneInfo>& all, const CString& search, SortKey key,
+                                        bool descending) {
+  std::vector<tagPhoneInfo> shown;
+  for (uint32_t i : FilterAndSortOrder(all, search, key, descending)) shown.push_back(all[i]);
   return shown;
 }
 

@@ -5,6 +5,7 @@
 // moves results into controls.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "base/cstring.h"
@@ -54,6 +55,9 @@ enum class SortKey { Name, Level, State, RemainHours, None };
 // where a text that is no finite number counts 0), reversed when descending.
 std::vector<tagPhoneInfo> FilterAndSort(const std::vector<tagPhoneInfo>& all, const CString& search, SortKey key,
                                         bool descending);
+// The same as indices into `all`.
+std::vector<uint32_t> FilterAndSortOrder(const std::vector<tagPhoneInfo>& all, const CString& search, SortKey key,
+                                         bool descending);
 
 // Ids of the phones a viewer opens: the phone itself first, then, when in
 // step, every other checked phone in tree order.

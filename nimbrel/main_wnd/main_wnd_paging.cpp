@@ -11,13 +11,13 @@ void CMainWnd::FilterAndSort() {
   else if (m_chkSortRemainHours && m_chkSortRemainHours->IsSelected()) key = mainwnd::SortKey::RemainHours;
   const CString search = m_edtSearch ? m_edtSearch->GetText() : CString();
   const bool descending = m_chkSortDesc && m_chkSortDesc->IsSelected();
-  m_shownPhones = mainwnd::FilterAndSort(m_allPhones, search, key, descending);
+  m_shownPhones = mainwnd::FilterAndSortOrder(m_allPhones, search, key, descending);
 }
 
 int CMainWnd::PageCount() const {
   RECT rc{};
   GetWindowRect(GetHWND(), &rc);
-  return mainwnd::PageCount(static_cast<int>(CheckedPhones().size()), IsWindowVisible(GetHWND()) != FALSE,
+  return mainwnd::PageCount(static_cast<int>(CheckedCount()), IsWindowVisible(GetHWND()) != FALSE,
                             rc.right - rc.left, rc.bottom - rc.top, TileSize());
 }
 
@@ -26,7 +26,7 @@ void CMainWnd::Repage() {
   GetWindowRect(GetHWND(), &rc);
   // A minimised or tiny window shows no tile; the page is kept for when the
   // window is large again.
-  if (!CheckedPhones().empty() && mainwnd::TilesPerPage(rc.right - rc.left, rc.bottom - rc.top, TileSize()) <= 0)
+  if (CheckedCount() > 0 && mainwnd::TilesPerPage(rc.right - rc.left, rc.bottom - rc.top, TileSize()) <= 0)
     return;
   const int pages = PageCount();
   if (m_currentPage > pages) m_currentPage = pages;

@@ -24,7 +24,7 @@ void CMainWnd::RebuildTiles() {
   m_tileButtons.clear();
   m_pagePhones.clear();
 
-  const std::vector<tagPhoneInfo> checked = CheckedPhones();
+  const std::vector<const tagPhoneInfo*> checked = Checked();
   RECT rc{};
   GetWindowRect(GetHWND(), &rc);
   const int width = rc.right - rc.left;
@@ -70,10 +70,10 @@ void CMainWnd::RebuildTiles() {
     tile->SetAttribute(u"bkcolor", u"#FFededed");
     tile->SetAttribute(u"cursor", u"hand");
     tile->SetToolTip(u"点击控制云手机");
-    SetPreviewImage(tile, PreviewFilePath(cacheDir, checked[i].padcode));
+    SetPreviewImage(tile, PreviewFilePath(cacheDir, checked[i]->padcode));
     imageRow->Add(tile);
     m_tileButtons.push_back(tile);
-    m_pagePhones.push_back(checked[i]);
+    m_pagePhones.push_back(*checked[i]);
 
     auto* name = new CLabelUI;
     name->SetFixedWidth(m_tileWidth + kTileGap);
@@ -83,8 +83,8 @@ void CMainWnd::RebuildTiles() {
     name->SetAttribute(u"valign", u"top");
     // A name wider still shows its start, and the whole of it on hover.
     name->SetAttribute(u"endellipsis", u"true");
-    name->SetToolTip(checked[i].name);
-    name->SetText(checked[i].name);
+    name->SetToolTip(checked[i]->name);
+    name->SetText(checked[i]->name);
     nameRow->Add(name);
     used += m_tileWidth + kTileGap;
   }

@@ -1,9 +1,11 @@
 // The group tree: one node per group with its phone count, one row per phone
 // with its check box, authorization badge, level, online state and days.
-// Phone rows are made of few widgets, as an account may have ten thousand.
+// Phone rows are made of few widgets, and only once they come into view, as
+// an account may have ten thousand.
 #include <QHelpEvent>
 #include <QShowEvent>
 #include <QToolTip>
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -13,6 +15,8 @@
 using namespace DuiLib;
 
 namespace {
+
+constexpr int kPhoneRowHeight = 25;
 
 constexpr char16_t kFolderAttr[] =
     u"padding=\"0,0,0,0\" width=\"16\" height=\"16\" "
@@ -30,6 +34,12 @@ class PhoneNodeUI : public CTreeNodeUI {
  public:
   PhoneNodeUI(COptionUI* option, CButtonUI* badge, std::array<QString, 3> facts)
       : option_(option), badge_(badge), facts_(std::move(facts)) {}
+
+  void SetFacts(std::array<QString, 3> facts) {
+    if (facts == facts_) return;
+    facts_ = std::move(facts);
+    update();
+  }
 
  protected:
   void showEvent(QShowEvent* e) override {
@@ -80,8 +90,7 @@ class PhoneNodeUI : public CTreeNodeUI {
 
 }  // namespace
 
-CTreeNodeUI* CMainWnd::BuildGroupNode(const PhoneGroupInfo& group, bool first,
-                                      const std::vector<const tagPhoneInfo*>& phones) {
+CTreeNodeUI* CMainWnd::BuildGroupNode(const PhoneGroupInfo& group, bool first, size_t phoneCount) {
   auto* node = new CTreeNodeUI;
   node->SetFixedHeight(30);
   node->SetAttribute(u"selitemtextcolor", u"#FF000000");
@@ -101,17 +110,26 @@ CTreeNodeUI* CMainWnd::BuildGroupNode(const PhoneGroupInfo& group, bool first,
     m_btnNewGroup->SetAttribute(u"padding", u"0,8,5,0");
     node->Add(m_btnNewGroup);
   }
-
-  for (const tagPhoneInfo* phone : phones) {
-    node->Add(BuildPhoneNode(*phone));
-    m_treePhones.push_back(*phone);
-  }
-  option->SetText(group.name + u"(" + CString(std::to_string(phones.size())) + u")");
+  const size_t firstPhone = m_treePhones.size() - phoneCount;
+  node->SetDeferredChildren(static_cast<int>(phoneCount), kPhoneRowHeight,
+                            [this, firstPhone](int i) { return BuildPhoneNode(firstPhone + static_cast<size_t>(i)); });
+  option->SetText(group.name + u"(" + CString(std::to_string(phoneCount)) + u")");
   m_groupOptions.push_back(option);
   return node;
 }
 
-CTreeNodeUI* CMainWnd::BuildPhoneNode(const tagPhoneInfo& phone) {
+namespace {
+
+std::array<QString, 3> PhoneFacts(const tagPhoneInfo& phone, const std::vector<OrderInfo>& orders,
+                                  const std::vector<ComboInfo>& combos) {
+  return {uicore::ToQ(mainwnd::LevelText(phone, orders, combos)), uicore::ToQ(mainwnd::OnlineText(phone)),
+          uicore::ToQ(mainwnd::DaysText(phone))};
+}
+
+}  // namespace
+
+CTreeNodeUI* CMainWnd::BuildPhoneNode(size_t treeIndex) {
+  const tagPhoneInfo& phone = TreePhone(treeIndex);
   auto* badge = new CButtonUI;
   badge->SetFixedWidth(35);
   badge->SetFixedHeight(14);
@@ -127,20 +145,30 @@ CTreeNodeUI* CMainWnd::BuildPhoneNode(const tagPhoneInfo& phone) {
   option->SetFixedWidth(80);
   option->SetPadding(RECT{0, 5, 5, 0});
   option->SetText(phone.name);
+  option->Selected(m_checked[treeIndex], false);
 
-  auto* node = new PhoneNodeUI(option, badge,
-                               {uicore::ToQ(mainwnd::LevelText(phone, m_orders, m_combos)),
-                                uicore::ToQ(mainwnd::OnlineText(phone)), uicore::ToQ(mainwnd::DaysText(phone))});
-  node->SetFixedHeight(25);
+  auto* node = new PhoneNodeUI(option, badge, PhoneFacts(phone, m_orders, m_combos));
+  node->SetFixedHeight(kPhoneRowHeight);
   node->SetAttribute(u"selitemtextcolor", u"#FF000000");
   node->SetPadding(RECT{10, 0, 0, 0});
   node->Add(option);
   node->Add(badge);
 
-  m_phoneNodes.push_back(node);
-  m_phoneOptions.push_back(option);
-  m_badges.push_back(badge);
+  m_phoneNodes[treeIndex] = node;
+  m_phoneOptions[treeIndex] = option;
+  m_badges[treeIndex] = badge;
   return node;
+}
+
+void CMainWnd::RefreshPhoneRows() {
+  for (size_t i = 0; i < m_phoneNodes.size(); ++i) {
+    if (!m_phoneNodes[i]) continue;
+    const tagPhoneInfo& phone = TreePhone(i);
+    if (m_phoneOptions[i]->GetText() != phone.name) m_phoneOptions[i]->SetText(phone.name);
+    const CString badge = mainwnd::BadgeText(phone, m_account.id);
+    if (m_badges[i]->GetText() != badge) m_badges[i]->SetText(badge);
+    static_cast<PhoneNodeUI*>(m_phoneNodes[i])->SetFacts(PhoneFacts(phone, m_orders, m_combos));
+  }
 }
 
 void CMainWnd::RebuildTree() {
@@ -148,31 +176,80 @@ void CMainWnd::RebuildTree() {
   if (m_tree) m_tree->RemoveAll();
   m_groupNodes.clear();
   m_groupOptions.clear();
+  m_groupFirst.clear();
   m_treePhones.clear();
+  m_checked.clear();
   m_phoneNodes.clear();
   m_phoneOptions.clear();
   m_badges.clear();
   if (!m_tree) return;
   // The shown phones of each group id, in their order.
-  std::map<CString, std::vector<const tagPhoneInfo*>> byGroup;
-  for (const tagPhoneInfo& phone : m_shownPhones) byGroup[phone.group_id].push_back(&phone);
+  std::map<CString, std::vector<uint32_t>> byGroup;
+  for (uint32_t phone : m_shownPhones) byGroup[m_allPhones[phone].group_id].push_back(phone);
   m_treePhones.reserve(m_shownPhones.size());
-  m_phoneNodes.reserve(m_shownPhones.size());
-  m_phoneOptions.reserve(m_shownPhones.size());
-  m_badges.reserve(m_shownPhones.size());
-  const std::vector<const tagPhoneInfo*> none;
   for (size_t g = 0; g < m_groups.size(); ++g) {
     auto phones = byGroup.find(m_groups[g].id);
-    CTreeNodeUI* node = BuildGroupNode(m_groups[g], g == 0, phones == byGroup.end() ? none : phones->second);
+    const size_t count = phones == byGroup.end() ? 0 : phones->second.size();
+    m_groupFirst.push_back(m_treePhones.size());
+    if (count) m_treePhones.insert(m_treePhones.end(), phones->second.begin(), phones->second.end());
+    m_checked.resize(m_treePhones.size());
+    m_phoneNodes.resize(m_treePhones.size());
+    m_phoneOptions.resize(m_treePhones.size());
+    m_badges.resize(m_treePhones.size());
+    CTreeNodeUI* node = BuildGroupNode(m_groups[g], g == 0, count);
     m_groupNodes.push_back(node);
     m_tree->Add(node);
   }
+  m_groupFirst.push_back(m_treePhones.size());
 }
+
+CTreeNodeUI* CMainWnd::PhoneNode(size_t index) {
+  if (index >= m_treePhones.size()) return nullptr;
+  if (m_phoneNodes[index]) return m_phoneNodes[index];
+  const auto next = std::upper_bound(m_groupFirst.begin(), m_groupFirst.end(), index);
+  const size_t group = static_cast<size_t>(next - m_groupFirst.begin()) - 1;
+  m_groupNodes[group]->GetChildNode(static_cast<int>(index - m_groupFirst[group]));
+  return m_phoneNodes[index];
+}
+
+COptionUI* CMainWnd::PhoneOption(size_t index) { return PhoneNode(index) ? m_phoneOptions[index] : nullptr; }
+
+CButtonUI* CMainWnd::Badge(size_t index) { return PhoneNode(index) ? m_badges[index] : nullptr; }
+
+size_t CMainWnd::MadePhoneRows() const {
+  return static_cast<size_t>(std::count_if(m_phoneNodes.begin(), m_phoneNodes.end(), [](auto* n) { return n; }));
+}
+
+std::vector<tagPhoneInfo> CMainWnd::TreePhones() const {
+  std::vector<tagPhoneInfo> phones;
+  for (uint32_t phone : m_treePhones) phones.push_back(m_allPhones[phone]);
+  return phones;
+}
+
+std::vector<tagPhoneInfo> CMainWnd::ShownPhones() const {
+  std::vector<tagPhoneInfo> phones;
+  for (uint32_t phone : m_shownPhones) phones.push_back(m_allPhones[phone]);
+  return phones;
+}
+
+void CMainWnd::SetChecked(size_t treeIndex, bool checked) {
+  m_checked[treeIndex] = checked;
+  if (COptionUI* option = m_phoneOptions[treeIndex]; option && option->IsSelected() != checked)
+    option->Selected(checked, true);
+}
+
+std::vector<const tagPhoneInfo*> CMainWnd::Checked() const {
+  std::vector<const tagPhoneInfo*> checked;
+  for (size_t i = 0; i < m_checked.size(); ++i) {
+    if (m_checked[i]) checked.push_back(&TreePhone(i));
+  }
+  return checked;
+}
+
+size_t CMainWnd::CheckedCount() const { return static_cast<size_t>(std::count(m_checked.begin(), m_checked.end(), true)); }
 
 std::vector<tagPhoneInfo> CMainWnd::CheckedPhones() const {
   std::vector<tagPhoneInfo> checked;
-  for (size_t i = 0; i < m_phoneOptions.size(); ++i) {
-    if (m_phoneOptions[i]->IsSelected()) checked.push_back(m_treePhones[i]);
-  }
+  for (const tagPhoneInfo* phone : Checked()) checked.push_back(*phone);
   return checked;
 }

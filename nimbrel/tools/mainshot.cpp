@@ -232,8 +232,8 @@ void TakeDemo(Shooter& shots) {
     w->ShowGroupMenu(0, shots.ScreenCentre(w->GroupNodes()[0]));
     shots.ShootMenu("10_group_menu", 0);
   }
-  if (!w->PhoneNodes().empty()) {
-    w->ShowPhoneMenu(0, shots.ScreenCentre(w->PhoneNodes()[0]));
+  if (w->TreePhoneCount() > 0) {
+    w->ShowPhoneMenu(0, shots.ScreenCentre(w->PhoneNode(0)));
     shots.ShootMenu("11_phone_menu", 2);
   }
   if (combo->Activate()) {

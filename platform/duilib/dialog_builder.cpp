@@ -107,9 +107,21 @@ CControlUI* CDialogBuilder::Create(STRINGorID xml, LPCTSTR, IDialogBuilderCallba
 }
 
 void CDialogBuilder::ApplyWindowNode(const uicore::XmlNode& node, CPaintManagerUI* pm) {
+  bool showShadow = false;
+  uicore::ShadowLook shadow;
+  shadow.size = 0;
   for (const auto& [key, value] : node.attributes) {
     const QString k = key.toLower();
-    if (k == "size") {
+    if (k == "showshadow") {
+      showShadow = uicore::ParseBool(value);
+    } else if (k == "shadowsize") {
+      shadow.size = std::max(0, value.toInt());
+    } else if (k == "shadowposition") {
+      const QSize at = uicore::ParseSize(value);
+      shadow.offset = QPoint(at.width(), at.height());
+    } else if (k == "shadowcolor") {
+      shadow.color = uicore::ParseColor(value);
+    } else if (k == "size") {
       QSize s = uicore::ParseSize(value);
       pm->SetInitSize(s.width(), s.height());
     } else if (k == "mininfo") {
@@ -133,6 +145,7 @@ void CDialogBuilder::ApplyWindowNode(const uicore::XmlNode& node, CPaintManagerU
       pm->SetDefaultDisabledColor(ColorToDword(uicore::ParseColor(value)));
     }
   }
+  if (showShadow) pm->SetShadow(shadow);
 }
 
 bool CDialogBuilder::ApplyResourceNode(const uicore::XmlNode& node, CPaintManagerUI* pm, int depth) {

@@ -8,7 +8,54 @@ namespace DuiLib {
 CListBodyUI::CListBodyUI() : waiting_(new uicore::Element(this)) { waiting_->hide(); }
 
 CControlUI* CListBodyUI::GetItemAt(int index) const {
-  return index >= 0 && index < GetCount() ? rows_[static_cast<size_t>(index)] : nullptr;
+  if (index < 0 || index >= GetCount()) return nullptr;
+  // Making a row changes what the body holds, not what it shows.
+  return const_cast<CListBodyUI*>(this)->Make(static_cast<size_t>(index));
+}
+
+bool CListBodyUI::IsMade(int index) const {
+  return index >= 0 && index < GetCount() && rows_[static_cast<size_t>(index)] != nullptr;
+}
+
+CControlUI* CListBodyUI::Make(size_t index) {
+  if (CControlUI* row = rows_[index]) return row;
+  Deferred& slot = deferred_[index];
+  if (!slot.make) return nullptr;
+  RowMaker make = std::move(slot.make);
+  slot.make = nullptr;
+  CControlUI* row = make(static_cast<int>(index));
+  if (!row) return nullptr;
+  rows_[index] = row;
+  row->setParent(waiting_);
+  if (auto* item = qobject_cast<CListElementUI*>(row)) {
+    if (auto* list = qobject_cast<CListUI*>(parentWidget())) item->SetOwner(list);
+    item->SetIndex(static_cast<int>(index));
+  }
+  if (CPaintManagerUI* pm = GetManager()) row->SetManager(pm, this, true);
+  // A row that turns out other than its room is laid out again.
+  if (LayoutInputOf(row).height != slot.height || row->IsVisibleFlag() != slot.visible) remeasure_ = true;
+  if (remeasure_ && !arranging_) {
+    remeasure_ = false;
+    NeedLayout();
+  }
+  return row;
+}
+
+bool CListBodyUI::AddDeferredAt(int index, int height, RowMaker make) {
+  if (!make) return false;
+  index = std::clamp(index, 0, GetCount());
+  rows_.insert(rows_.begin() + index, nullptr);
+  deferred_.insert(deferred_.begin() + index, Deferred{std::move(make), height, true});
+  NeedLayout();
+  return true;
+}
+
+void CListBodyUI::SetDeferredVisible(int index, bool visible) {
+  if (index < 0 || index >= GetCount() || rows_[static_cast<size_t>(index)]) return;
+  Deferred& slot = deferred_[static_cast<size_t>(index)];
+  if (slot.visible == visible) return;
+  slot.visible = visible;
+  NeedLayout();
 }
 
 int CListBodyUI::GetItemIndex(CControlUI* control) const {
@@ -17,6 +64,7 @@ int CListBodyUI::GetItemIndex(CControlUI* control) const {
     const int hint = item->GetIndex();
     if (hint >= 0 && hint < GetCount() && rows_[static_cast<size_t>(hint)] == control) return hint;
   }
+  if (!control) return -1;
   auto it = std::find(rows_.begin(), rows_.end(), control);
   return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
 }
@@ -26,6 +74,9 @@ bool CListBodyUI::SetItemIndex(CControlUI* control, int index) {
   if (from < 0 || index < 0 || index >= GetCount()) return false;
   rows_.erase(rows_.begin() + from);
   rows_.insert(rows_.begin() + index, control);
+  Deferred slot = std::move(deferred_[static_cast<size_t>(from)]);
+  deferred_.erase(deferred_.begin() + from);
+  deferred_.insert(deferred_.begin() + index, std::move(slot));
   NeedLayout();
   return true;
 }
@@ -50,6 +101,7 @@ bool CListBodyUI::AddAt(CControlUI* control, int index) {
   }
   index = std::clamp(index, 0, GetCount());
   rows_.insert(rows_.begin() + index, control);
+  deferred_.insert(deferred_.begin() + index, Deferred{});
   control->setParent(waiting_);
   if (CPaintManagerUI* pm = GetManager()) control->SetManager(pm, this, true);
   NeedLayout();
@@ -57,9 +109,18 @@ bool CListBodyUI::AddAt(CControlUI* control, int index) {
 }
 
 bool CListBodyUI::Remove(CControlUI* control, bool bDoNotDestroy) {
-  const int index = GetItemIndex(control);
-  if (index < 0) return false;
+  return RemoveRowAt(GetItemIndex(control), bDoNotDestroy);
+}
+
+bool CListBodyUI::RemoveRowAt(int index, bool bDoNotDestroy) {
+  if (index < 0 || index >= GetCount()) return false;
+  CControlUI* control = rows_[static_cast<size_t>(index)];
   rows_.erase(rows_.begin() + index);
+  deferred_.erase(deferred_.begin() + index);
+  if (!control) {
+    NeedLayout();
+    return true;
+  }
   if (control->parentWidget() == waiting_) {
     // Kept rows wait beside the shown ones, out of the holder that goes
     // whole with RemoveAll.
@@ -76,8 +137,9 @@ bool CListBodyUI::Remove(CControlUI* control, bool bDoNotDestroy) {
 void CListBodyUI::RemoveAll() {
   std::vector<CControlUI*> old;
   old.swap(rows_);
+  deferred_.clear();
   for (CControlUI* row : old) {
-    if (row->parentWidget() != this) continue;
+    if (!row || row->parentWidget() != this) continue;
     uicore::Container::Detach(row);
     row->hide();
     row->deleteLater();
@@ -94,7 +156,7 @@ void CListBodyUI::RemoveAll() {
 void CListBodyUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
   CVerticalLayoutUI::SetManager(manager, parent, init);
   for (CControlUI* row : rows_)
-    if (row->parentWidget() != this) row->SetManager(manager, this, init);
+    if (row && row->parentWidget() != this) row->SetManager(manager, this, init);
 }
 
 void CListBodyUI::ShowRow(CControlUI* row) { uicore::Container::AddAt(row, Count()); }
@@ -106,14 +168,26 @@ void CListBodyUI::HideRow(CControlUI* row) {
 
 void CListBodyUI::Arrange() {
   layoutDirty_ = false;
-  const uicore::LayoutResult res = LayOut({rows_.begin(), rows_.end()});
+  arranging_ = true;
+  std::vector<uicore::LayoutItem> inputs(rows_.size());
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_[i]) {
+      inputs[i] = LayoutInputOf(rows_[i]);
+    } else {
+      inputs[i].height = deferred_[i].height;
+      inputs[i].visible = deferred_[i].visible;
+    }
+  }
+  const uicore::LayoutResult res = LayOut(inputs);
   const QRect client = res.client;
   const QPoint scroll = ScrollPos();
   rowRects_.resize(rows_.size());
   for (size_t i = 0; i < rows_.size(); ++i) {
-    CControlUI* row = rows_[i];
     const QRect& r = res.rects[i];
     rowRects_[i] = r.translated(scroll);
+    if (!rows_[i] && (!inputs[i].visible || r.isEmpty() || !r.intersects(client))) continue;
+    CControlUI* row = Make(i);
+    if (!row) continue;
     const bool shown = row->parentWidget() == this;
     if (!row->IsVisibleFlag()) {
       if (shown) HideRow(row);
@@ -130,7 +204,12 @@ void CListBodyUI::Arrange() {
     if (row->geometry() != r) row->setGeometry(r);
     if (!shown || resized || row->IsLayoutDirty()) row->Arrange();
   }
+  arranging_ = false;
   layoutDirty_ = false;
+  if (remeasure_) {
+    remeasure_ = false;
+    NeedLayout();
+  }
 }
 
 void CListBodyUI::EnsureVisible(int index) {

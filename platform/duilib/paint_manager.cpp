@@ -143,6 +143,7 @@ void CPaintManagerUI::ApplyWindowSettings() {
   if (maxInfo_.cx > 0 && maxInfo_.cy > 0) w->SetMaxSize(QSize(maxInfo_.cx, maxInfo_.cy));
   w->SetCaptionRect({caption_.left, caption_.top, caption_.right, caption_.bottom});
   w->SetSizeBox({sizeBox_.left, sizeBox_.top, sizeBox_.right, sizeBox_.bottom});
+  w->SetShadow(shadow_);
 }
 
 CControlUI* CPaintManagerUI::FindControl(const CDuiString& name) const {
@@ -156,7 +157,8 @@ static uicore::Element* FindNamed(QWidget* root, const QString& name) {
   if (element && element->objectName() == name) return element;
   if (auto* body = qobject_cast<CListBodyUI*>(root)) {
     for (CControlUI* row : body->Rows())
-      if (uicore::Element* found = FindNamed(row, name)) return found;
+      if (row)
+        if (uicore::Element* found = FindNamed(row, name)) return found;
     return nullptr;
   }
   if (auto* container = qobject_cast<uicore::Container*>(root)) {

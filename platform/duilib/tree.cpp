@@ -158,7 +158,7 @@ bool CTreeNodeUI::Remove(CControlUI* control, bool bDoNotDestroy) {
 }
 
 bool CTreeNodeUI::AddChildNode(CTreeNodeUI* node) {
-  if (!node || node == this) return false;
+  if (!node || node == this || makeChild_ || (parentNode_ && parentNode_->makeChild_)) return false;
   if (std::find(children_.begin(), children_.end(), node) != children_.end()) return false;
   // A node with children needs its folder button to open and close.
   Built(kFolder);
@@ -167,6 +167,34 @@ bool CTreeNodeUI::AddChildNode(CTreeNodeUI* node) {
   node->UpdateIndent();
   if (tree_) tree_->InsertChild(this, node);
   return true;
+}
+
+bool CTreeNodeUI::SetDeferredChildren(int count, int height, ChildMaker make) {
+  if (!children_.empty() || count <= 0 || !make || (parentNode_ && parentNode_->makeChild_)) return false;
+  Built(kFolder);
+  children_.assign(static_cast<size_t>(count), nullptr);
+  makeChild_ = std::move(make);
+  deferredHeight_ = height;
+  if (tree_) tree_->AddDeferredRows(this);
+  return true;
+}
+
+bool CTreeNodeUI::IsChildMade(int index) const {
+  return index >= 0 && index < GetCountChild() && children_[static_cast<size_t>(index)];
+}
+
+CTreeNodeUI* CTreeNodeUI::MakeChild(int index) {
+  if (index < 0 || index >= GetCountChild()) return nullptr;
+  CTreeNodeUI*& child = children_[static_cast<size_t>(index)];
+  if (child) return child;
+  CTreeNodeUI* made = makeChild_(index);
+  if (!made) return nullptr;
+  child = made;
+  made->parentNode_ = this;
+  made->UpdateIndent();
+  if (tree_) made->SetTreeView(tree_);
+  made->SetVisible(made->IsVisibleByParents());
+  return made;
 }
 
 bool CTreeNodeUI::RemoveChildNode(CTreeNodeUI* node) {
@@ -178,7 +206,14 @@ bool CTreeNodeUI::RemoveChildNode(CTreeNodeUI* node) {
 }
 
 CTreeNodeUI* CTreeNodeUI::GetChildNode(int index) const {
-  return index >= 0 && index < GetCountChild() ? children_[static_cast<size_t>(index)] : nullptr;
+  if (index < 0 || index >= GetCountChild()) return nullptr;
+  if (CTreeNodeUI* child = children_[static_cast<size_t>(index)]) return child;
+  auto* self = const_cast<CTreeNodeUI*>(this);
+  // In a tree the list makes the row, so that it takes its place there.
+  const int at = tree_ ? tree_->GetItemIndex(self) : -1;
+  if (at >= 0) tree_->GetItemAt(at + 1 + index);
+  else self->MakeChild(index);
+  return children_[static_cast<size_t>(index)];
 }
 
 void CTreeNodeUI::SetTreeView(CTreeViewUI* tree) {
@@ -197,6 +232,7 @@ int CTreeNodeUI::GetTreeLevel() const {
 
 void CTreeNodeUI::CollectDescendants(std::vector<CTreeNodeUI*>& out) const {
   for (CTreeNodeUI* child : children_) {
+    if (!child) continue;
     out.push_back(child);
     child->CollectDescendants(out);
   }
@@ -209,7 +245,8 @@ void CTreeNodeUI::UpdateIndent() {
     dotted_->SetVisible(indent_ > 0);
   }
   UpdateLeadRoom();
-  for (CTreeNodeUI* child : children_) child->UpdateIndent();
+  for (CTreeNodeUI* child : children_)
+    if (child) child->UpdateIndent();
 }
 
 bool CTreeNodeUI::IsExpanded() const { return !folder_ || !folder_->IsSelected(); }
@@ -319,16 +356,44 @@ bool CTreeViewUI::AddAt(CControlUI* control, int index) {
   if (!node) return CListUI::AddAt(control, index);
   if (!CListUI::AddAt(node, index)) return false;
   node->SetTreeView(this);
-  std::vector<CTreeNodeUI*> below;
-  node->CollectDescendants(below);
-  int at = GetItemIndex(node) + 1;
-  for (CTreeNodeUI* child : below) {
+  AddDescendantRows(node, GetItemIndex(node) + 1);
+  return true;
+}
+
+int CTreeViewUI::AddDescendantRows(CTreeNodeUI* node, int at) {
+  if (node->makeChild_) {
+    AddDeferredRows(node);
+    return at + node->GetCountChild();
+  }
+  for (CTreeNodeUI* child : node->children_) {
     CListUI::AddAt(child, at++);
     child->SetTreeView(this);
     child->UpdateIndent();
     child->SetVisible(child->IsVisibleByParents());
+    at = AddDescendantRows(child, at);
   }
-  return true;
+  return at;
+}
+
+void CTreeViewUI::AddDeferredRows(CTreeNodeUI* node) {
+  const int first = GetItemIndex(node) + 1;
+  if (first <= 0) return;
+  const bool shown = node->IsVisibleByParents() && node->IsExpanded();
+  for (int i = 0; i < node->GetCountChild(); ++i) {
+    if (CTreeNodeUI* child = node->children_[static_cast<size_t>(i)]) {
+      CListUI::AddAt(child, first + i);
+      child->SetTreeView(this);
+      child->SetVisible(child->IsVisibleByParents());
+      continue;
+    }
+    // The maker learns its child's place from where the row is then, as
+    // rows before it may come and go meanwhile.
+    body_->AddDeferredAt(first + i, node->deferredHeight_, [node, this](int row) -> CControlUI* {
+      return node->MakeChild(row - GetItemIndex(node) - 1);
+    });
+    body_->SetDeferredVisible(first + i, shown);
+  }
+  Reindex(first);
 }
 
 bool CTreeViewUI::InsertChild(CTreeNodeUI* parent, CTreeNodeUI* child) {
@@ -341,43 +406,53 @@ bool CTreeViewUI::InsertChild(CTreeNodeUI* parent, CTreeNodeUI* child) {
     if (n != child && GetItemIndex(n) >= at) at = GetItemIndex(n) + 1;
   if (!CListUI::AddAt(child, at)) return false;
   child->SetTreeView(this);
-  std::vector<CTreeNodeUI*> grand;
-  child->CollectDescendants(grand);
-  int next = GetItemIndex(child) + 1;
-  for (CTreeNodeUI* g : grand) {
-    CListUI::AddAt(g, next++);
-    g->SetTreeView(this);
-  }
   child->SetVisible(child->IsVisibleByParents());
-  for (CTreeNodeUI* g : grand) g->SetVisible(g->IsVisibleByParents());
+  AddDescendantRows(child, GetItemIndex(child) + 1);
   return true;
 }
 
 bool CTreeViewUI::Remove(CControlUI* control, bool bDoNotDestroy) {
   auto* node = control ? qobject_cast<CTreeNodeUI*>(control) : nullptr;
   if (!node) return CListUI::Remove(control, bDoNotDestroy);
-  std::vector<CTreeNodeUI*> below;
-  node->CollectDescendants(below);
   if (CTreeNodeUI* parent = node->GetParentNode()) {
     auto& siblings = parent->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
     node->SetParentNode(nullptr);
   }
-  for (CTreeNodeUI* n : below) {
-    n->tree_ = nullptr;
-    CListUI::Remove(n, bDoNotDestroy);
-  }
+  RemoveDescendantRows(node, bDoNotDestroy);
   node->tree_ = nullptr;
   return CListUI::Remove(node, bDoNotDestroy);
+}
+
+void CTreeViewUI::RemoveDescendantRows(CTreeNodeUI* node, bool bDoNotDestroy) {
+  for (int i = node->GetCountChild() - 1; i >= 0; --i) {
+    CTreeNodeUI* child = node->children_[static_cast<size_t>(i)];
+    if (!child) {
+      // Deferred children have no child nodes: the row is the i-th after the node.
+      const int row = GetItemIndex(node) + 1 + i;
+      body_->RemoveRowAt(row);
+      Reindex(row);
+      continue;
+    }
+    RemoveDescendantRows(child, bDoNotDestroy);
+    child->tree_ = nullptr;
+    CListUI::Remove(child, bDoNotDestroy);
+  }
 }
 
 void CTreeViewUI::RemoveAll() { CListUI::RemoveAll(); }
 
 void CTreeViewUI::UpdateVisibility() {
-  for (int i = 0; i < GetCount(); ++i) {
-    CControlUI* c = GetItemAt(i);
-    if (auto* node = c ? qobject_cast<CTreeNodeUI*>(c) : nullptr)
-      node->SetVisible(node->IsVisibleByParents());
+  // Through the rows as they are: asking for deferred ones would make them.
+  const std::vector<CControlUI*>& rows = body_->Rows();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    auto* node = rows[i] ? qobject_cast<CTreeNodeUI*>(rows[i]) : nullptr;
+    if (!node) continue;
+    node->SetVisible(node->IsVisibleByParents());
+    if (!node->makeChild_) continue;
+    const bool shown = node->IsVisibleByParents() && node->IsExpanded();
+    for (int k = 0; k < node->GetCountChild(); ++k)
+      if (!node->children_[static_cast<size_t>(k)]) body_->SetDeferredVisible(static_cast<int>(i) + 1 + k, shown);
   }
 }
 

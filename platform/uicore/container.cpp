@@ -143,18 +143,23 @@ void Container::ScrollIntoView(const QRect& r) {
   SetScrollPos(pos);
 }
 
+LayoutItem Container::LayoutInputOf(const Element* child) const {
+  LayoutItem li = child->LayoutInfo();
+  const QSize est = child->EstimateSize(size());
+  li.width = est.width();
+  li.height = est.height();
+  li.visible = child->IsVisibleFlag();
+  return li;
+}
+
 LayoutResult Container::LayOut(const std::vector<Element*>& elements) {
   std::vector<LayoutItem> infos;
   infos.reserve(elements.size());
-  const QSize avail = size();
-  for (Element* child : elements) {
-    LayoutItem li = child->LayoutInfo();
-    QSize est = child->EstimateSize(avail);
-    li.width = est.width();
-    li.height = est.height();
-    li.visible = child->IsVisibleFlag();
-    infos.push_back(li);
-  }
+  for (Element* child : elements) infos.push_back(LayoutInputOf(child));
+  return LayOut(infos);
+}
+
+LayoutResult Container::LayOut(const std::vector<LayoutItem>& infos) {
   auto run = [&](bool withV, bool withH) {
     LayoutParams prm = params_;
     prm.vScrollBarWidth = withV && vbar_ ? vbar_->Thickness() : 0;

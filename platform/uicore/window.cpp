@@ -225,6 +225,7 @@ Window::~Window() {
   if (hwnd_ && !destroyed_) {
     Unregister();
     DeleteTimers(timers_);
+    delete shadow_;
     if (host_) host_->Release();
   }
   if (modal_) modal_->End();
@@ -269,6 +270,11 @@ void Window::SetRoot(Element* root) {
     edge_->raise();
   }
   LayoutNow();
+}
+
+void Window::SetShadow(const ShadowLook& look) {
+  delete shadow_;
+  if (host_ && kind_ == HostKind::Normal) shadow_ = AttachShadow(host_, look, [this] { return maximized_; });
 }
 
 void Window::SetClassName(const QString& name) {
@@ -399,6 +405,7 @@ void Window::Destroy() {
   destroyed_ = true;
   Unregister();
   DeleteTimers(timers_);
+  delete shadow_;
   if (host_) host_->Release();
   host_ = nullptr;
   root_ = nullptr;

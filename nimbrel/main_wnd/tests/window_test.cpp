@@ -190,7 +190,8 @@ TEST_F(MainWndTest, GroupCheckShowsTilesAndChecksSurviveReload) {
 }
 
 // A refresh that brings the same groups and phones keeps the tree (nodes and
-// ticks) as it is; one that brings a change rebuilds it, keeping the checks.
+// ticks) as it is, its rows showing the new records; one that brings a
+// change in the rows rebuilds it, keeping the checks.
 TEST_F(MainWndTest, RefreshRebuildsTheTreeOnlyWhenTheListChanged) {
   CMainWnd* w = Open();
   w->GroupOptions()[0]->Selected(true, true);
@@ -201,11 +202,69 @@ TEST_F(MainWndTest, RefreshRebuildsTheTreeOnlyWhenTheListChanged) {
   EXPECT_TRUE(w->GroupOptions()[0]->IsSelected());
   EXPECT_EQ(w->CheckedPhones().size(), checked);
 
+  // A longer name keeps its place in the name order.
+  DuiLib::CTreeNodeUI* firstRow = w->PhoneNode(0);
+  const tagPhoneInfo phone = w->TreePhone(0);
+  const CString renamed = phone.name + u"甲";
+  ASSERT_TRUE(Contains(PostService(u"api/Index/renamePhone",
+                                   u"{\"id\":\"" + JsonEscape(phone.id) + u"\",\"name\":\"" + JsonEscape(renamed) + u"\"}"),
+                       kMsgSuccess));
+  uicore::testhook::Click(Find(w, u"Btn_Refresh"));
+  EXPECT_EQ(w->GroupNodes()[0], firstNode);
+  EXPECT_EQ(w->PhoneNode(0), firstRow);
+  EXPECT_EQ(w->PhoneOption(0)->GetText(), renamed);
+  EXPECT_EQ(w->TreePhone(0).name, renamed);
+  EXPECT_EQ(w->CheckedPhones().size(), checked);
+
   ASSERT_TRUE(Contains(PostService(u"api/Index/addPhoneGroup", u"{\"name\":\"新分组\"}"), kMsgSuccess));
   const size_t groups = w->GroupNodes().size();
   uicore::testhook::Click(Find(w, u"Btn_Refresh"));
   EXPECT_EQ(w->GroupNodes().size(), groups + 1);
   EXPECT_EQ(w->CheckedPhones().size(), checked);
+}
+
+// Thousands of phones: the tree makes the rows it shows (or is asked for),
+// and the check marks of the others live in the window's records.
+TEST_F(MainWndTest, LargeAccountMakesOnlyTheRowsInViewAndChecksTheRest) {
+  cloudsim::ServiceSettings bulk = cloudsim::testing::TestSettings();
+  bulk.bulk_phones = 2000;
+  bulk.bulk_groups = 20;
+  LocalCloudSim large(bulk);
+  ASSERT_TRUE(large.ok()) << large.error();
+  DeploymentSettings settings;
+  settings.serviceBaseUrl = CString(large.base_url());
+  settings.accessToken = CString(large.access_token());
+  ConfigureService(settings);
+  ASSERT_EQ(ApiLoginByPassword(CString(kDemoUser), CString(kDemoPassword)), 1);
+  CMainWnd* w = Open();
+  ASSERT_EQ(w->TreePhoneCount(), 2012u);
+  EXPECT_GT(w->MadePhoneRows(), 0u);
+  EXPECT_LT(w->MadePhoneRows(), 100u);
+
+  // The last group is out of view: checking it checks its phones made or not.
+  DuiLib::COptionUI* last = w->GroupOptions().back();
+  last->Selected(true, true);
+  const std::string text = last->GetText().ToUtf8();
+  const size_t inGroup = static_cast<size_t>(std::atoi(text.substr(text.find('(') + 1).c_str()));
+  ASSERT_GT(inGroup, 0u);
+  EXPECT_EQ(w->CheckedCount(), inGroup);
+  EXPECT_EQ(w->PagePhones().size(), 3u);
+  const size_t lastPhone = w->TreePhoneCount() - 1;
+  EXPECT_EQ(w->PhoneNode(lastPhone)->GetParentNode(), w->GroupNodes().back());
+  EXPECT_TRUE(w->PhoneOption(lastPhone)->IsSelected());
+  EXPECT_EQ(w->PhoneOption(lastPhone)->GetText(), w->TreePhone(lastPhone).name);
+
+  // A row made later by hand counts as any other.
+  w->PhoneOption(0)->Selected(true, true);
+  EXPECT_EQ(w->CheckedCount(), inGroup + 1);
+  EXPECT_EQ(w->CheckedPhones().front().id, w->TreePhone(0).id);
+  w->PhoneOption(lastPhone)->Selected(false, true);
+  EXPECT_EQ(w->CheckedCount(), inGroup);
+
+  // A refresh keeps the checks and makes no rows beyond those in view.
+  uicore::testhook::Click(Find(w, u"Btn_Refresh"));
+  EXPECT_EQ(w->CheckedCount(), inGroup);
+  EXPECT_LT(w->MadePhoneRows(), 200u);
 }
 
 TEST_F(MainWndTest, ViewSizesOrientationsAndPaging) {
@@ -490,17 +549,17 @@ TEST_F(MainWndTest, BadgeClicks) {
   CMainWnd* w = Open();
   const int own = TreeIndexOf(w, "1001");
   ASSERT_GE(own, 0);
-  uicore::testhook::Click(w->Badges()[static_cast<size_t>(own)]);
+  uicore::testhook::Click(w->Badge(static_cast<size_t>(own)));
   EXPECT_EQ(authorized, std::vector<std::string>{"1001"});
 
   answer = 2;
   sim.admin().ClearLog();
-  uicore::testhook::Click(w->Badges()[static_cast<size_t>(TreeIndexOf(w, "2001"))]);
+  uicore::testhook::Click(w->Badge(static_cast<size_t>(TreeIndexOf(w, "2001"))));
   EXPECT_EQ(prompts.back(), "确定取消授权？");
   EXPECT_TRUE(Requests("api/Index/cancelPhoneAuth").empty());
 
   answer = 1;
-  uicore::testhook::Click(w->Badges()[static_cast<size_t>(TreeIndexOf(w, "2001"))]);
+  uicore::testhook::Click(w->Badge(static_cast<size_t>(TreeIndexOf(w, "2001"))));
   EXPECT_EQ(prompts.back(), "取消授权成功");
   EXPECT_EQ(TreeIndexOf(w, "2001"), -1);
   EXPECT_EQ(w->TreePhones().size(), 11u);
@@ -515,8 +574,8 @@ TEST_F(MainWndTest, RestartAndRenewButtons) {
   EXPECT_EQ(prompts.back(), "重启云手机能够完全关闭后台进程，恢复云手机运行的速度。重启期间云手机将无法控制。");
   EXPECT_TRUE(sim.admin().State()["relay_events"].empty());
 
-  w->PhoneOptions()[0]->Selected(true, true);
-  w->PhoneOptions()[2]->Selected(true, true);
+  w->PhoneOption(0)->Selected(true, true);
+  w->PhoneOption(2)->Selected(true, true);
   uicore::testhook::Click(Find(w, u"Btn_Restart"));
   EXPECT_EQ(RelayEvents("reboot " + w->TreePhones()[0].padcode.ToUtf8()), 1);
   EXPECT_EQ(RelayEvents("reboot " + w->TreePhones()[2].padcode.ToUtf8()), 1);
@@ -543,9 +602,9 @@ TEST_F(MainWndTest, PhoneMenuActsOnTheClickedPhone) {
   CMainWnd* w = Open();
   w->GroupOptions()[0]->Selected(true, true);
   ASSERT_GE(TreeIndexOf(w, "2001"), 0);
-  ASSERT_TRUE(w->PhoneOptions()[static_cast<size_t>(TreeIndexOf(w, "2001"))]->IsSelected());
+  ASSERT_TRUE(w->PhoneOption(static_cast<size_t>(TreeIndexOf(w, "2001")))->IsSelected());
   const int clicked = TreeIndexOf(w, "1009");
-  uicore::testhook::RightClick(w->PhoneNodes()[static_cast<size_t>(clicked)]);
+  uicore::testhook::RightClick(w->PhoneNode(static_cast<size_t>(clicked)));
   ASSERT_NE(w->CurrentMenu(), nullptr);
   const std::string code = w->TreePhones()[static_cast<size_t>(clicked)].padcode.ToUtf8();
   w->RunMenuCommand(u"PhoneFactoryReset");
@@ -585,7 +644,7 @@ TEST_F(MainWndTest, PhoneMenuActsOnTheClickedPhone) {
   EXPECT_EQ(other->TreePhones()[static_cast<size_t>(TreeIndexOf(other, "1009"))].group_id.ToUtf8(), "1");
   other->Close(2);
   w->GroupOptions()[0]->Selected(false, true);
-  w->PhoneOptions()[static_cast<size_t>(clicked)]->Selected(true, true);
+  w->PhoneOption(static_cast<size_t>(clicked))->Selected(true, true);
   w->RunMenuCommand(u"PhoneRenew");
   EXPECT_EQ(bought, std::vector<std::vector<std::string>>{{"1009"}});
 }

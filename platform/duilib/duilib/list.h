@@ -3,6 +3,8 @@
 // header's columns. Rows tell their owner (a list or a combo) when chosen.
 #pragma once
 
+#include <functional>
+
 #include "duilib/containers.h"
 #include "duilib/label.h"
 
@@ -105,14 +107,19 @@ class CListHeaderUI : public CHorizontalLayoutUI {
 // The scrolling part of a list that holds the rows, top to bottom. A row
 // becomes a shown widget (and an item of the core container) once it comes
 // into view; rows never seen wait hidden, so a list of many thousand rows is
-// built and laid out at the cost of the rows on screen.
+// built and laid out at the cost of the rows on screen. A deferred row is not
+// even made until then (or until GetItemAt asks for it): it is room of a
+// given height, and its maker builds it (told the row's index then).
 class CListBodyUI : public CVerticalLayoutUI {
   Q_OBJECT
 
  public:
+  using RowMaker = std::function<CControlUI*(int index)>;
+
   CListBodyUI();
   LPCTSTR GetClass() const override { return u"ListBodyUI"; }
 
+  // Makes a deferred row first.
   CControlUI* GetItemAt(int index) const override;
   int GetItemIndex(CControlUI* control) const override;
   bool SetItemIndex(CControlUI* control, int index) override;
@@ -121,7 +128,16 @@ class CListBodyUI : public CVerticalLayoutUI {
   bool AddAt(CControlUI* control, int index) override;
   bool Remove(CControlUI* control, bool bDoNotDestroy = false) override;
   void RemoveAll() override;
+  // Null for rows not made yet.
   const std::vector<CControlUI*>& Rows() const { return rows_; }
+
+  bool AddDeferredAt(int index, int height, RowMaker make);
+  bool IsMade(int index) const;
+  // Shows or hides a row that is not made yet; a made row is shown or
+  // hidden as any control.
+  void SetDeferredVisible(int index, bool visible);
+  // Removes a row, made or not, without making it.
+  bool RemoveRowAt(int index, bool bDoNotDestroy = false);
 
   void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   void Arrange() override;
@@ -129,10 +145,19 @@ class CListBodyUI : public CVerticalLayoutUI {
   void EnsureVisible(int index);
 
  private:
+  struct Deferred {
+    RowMaker make;
+    int height = 0;
+    bool visible = true;
+  };
+  CControlUI* Make(size_t index);
   void ShowRow(CControlUI* row);
   void HideRow(CControlUI* row);
   std::vector<CControlUI*> rows_;
+  std::vector<Deferred> deferred_;  // parallel to rows_; no maker once made
   std::vector<QRect> rowRects_;  // in content coordinates, from the last layout
+  bool arranging_ = false;
+  bool remeasure_ = false;
   // Parent of the rows not seen yet (and of hidden ones): hidden, so they
   // cost no show, paint or layout until they scroll in.
   uicore::Element* waiting_;

@@ -11,6 +11,7 @@
 #include "duilib/ui_defs.h"
 #include "uicore/element.h"
 #include "uicore/fonts.h"
+#include "uicore/window_shadow.h"
 
 namespace DuiLib {
 
@@ -101,6 +102,10 @@ class CPaintManagerUI {
   void SetSizeBox(RECT rc);
   RECT GetSizeBox() const { return sizeBox_; }
   void SetRoundCorner(int cx, int cy) { round_ = {cx, cy}; }
+  // The window's drop shadow, drawn outside it (showshadow, shadowsize,
+  // shadowposition, shadowcolor).
+  void SetShadow(const uicore::ShadowLook& look) { shadow_ = look; }
+  const uicore::ShadowLook& GetShadow() const { return shadow_; }
   void SetDefaultFontColor(DWORD color);
   void SetDefaultDisabledColor(DWORD color);
   SIZE GetClientSize() const;
@@ -127,6 +132,7 @@ class CPaintManagerUI {
   std::map<CDuiString, std::vector<COptionUI*>> groups_;
   SIZE initSize_, minInfo_, maxInfo_, round_;
   RECT caption_, sizeBox_;
+  uicore::ShadowLook shadow_;
   uicore::SkinContext context_;
 };
 

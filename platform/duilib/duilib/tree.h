@@ -36,6 +36,12 @@ class CTreeNodeUI : public CListContainerElementUI {
   RECT GetInset() const override;
   void SetInset(RECT rc) override;
   bool AddChildNode(CTreeNodeUI* node);
+  // Child nodes made only when they come into view or are asked for
+  // (GetChildNode): `count` rows of `height` pixels, the i-th built by
+  // make(i). For a node without child nodes; the deferred ones get none.
+  using ChildMaker = std::function<CTreeNodeUI*(int)>;
+  bool SetDeferredChildren(int count, int height, ChildMaker make);
+  bool IsChildMade(int index) const;
   bool RemoveChildNode(CTreeNodeUI* node);
   int GetCountChild() const { return static_cast<int>(children_.size()); }
   CTreeNodeUI* GetChildNode(int index) const;
@@ -44,7 +50,7 @@ class CTreeNodeUI : public CListContainerElementUI {
   void SetTreeView(CTreeViewUI* tree);
   bool IsHasChild() const { return !children_.empty(); }
   int GetTreeLevel() const;
-  // Every node below this one, depth first.
+  // Every node below this one that is made, depth first.
   void CollectDescendants(std::vector<CTreeNodeUI*>& out) const;
 
   bool IsExpanded() const;
@@ -83,10 +89,13 @@ class CTreeNodeUI : public CListContainerElementUI {
   // Look of the item button kept until it exists.
   void SetItemLook(const CDuiString& name, const CDuiString& value);
   void UpdateLeadRoom();
+  CTreeNodeUI* MakeChild(int index);
 
   CTreeViewUI* tree_ = nullptr;
   CTreeNodeUI* parentNode_ = nullptr;
-  std::vector<CTreeNodeUI*> children_;
+  std::vector<CTreeNodeUI*> children_;  // null: deferred, not made yet
+  ChildMaker makeChild_;
+  int deferredHeight_ = 0;
   mutable CLabelUI* dotted_ = nullptr;
   mutable COptionUI* folder_ = nullptr;
   mutable COptionUI* check_ = nullptr;
@@ -115,6 +124,8 @@ class CTreeViewUI : public CListUI {
   bool InsertChild(CTreeNodeUI* parent, CTreeNodeUI* child);
   // Shows or hides the rows below collapsed nodes.
   void UpdateVisibility();
+  // Rows for the deferred children of a node in the tree.
+  void AddDeferredRows(CTreeNodeUI* node);
 
   void SetVisibleFolderBtn(bool visible) { folderVisible_ = visible; }
   bool GetVisibleFolderBtn() const { return folderVisible_; }
@@ -123,6 +134,9 @@ class CTreeViewUI : public CListUI {
   void SetAttribute(const CDuiString& name, const CDuiString& value) override;
 
  private:
+  // Adds the rows of a node's descendants from `at`; returns the index after them.
+  int AddDescendantRows(CTreeNodeUI* node, int at);
+  void RemoveDescendantRows(CTreeNodeUI* node, bool bDoNotDestroy);
   bool folderVisible_ = true;
   bool checkVisible_ = false;
 };

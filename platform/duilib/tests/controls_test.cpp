@@ -371,6 +371,79 @@ TEST_F(KitTest, TreeNodePiecesAreItemsZeroToThreeWhetherMadeOrNot) {
   w->Close(IDCANCEL);
 }
 
+TEST_F(KitTest, DeferredChildNodesAreMadeOnlyWhenSeenOrAskedFor) {
+  KitWindow* w = Open(u"XML_KIT_WND");
+  auto* tree = static_cast<CTreeViewUI*>(w->Find(u"TV_List"));
+  ASSERT_TRUE(tree);
+  std::vector<int> made;
+  auto deferredGroup = [&](int count) {
+    auto* group = new CTreeNodeUI;
+    group->SetFixedHeight(30);
+    EXPECT_TRUE(group->SetDeferredChildren(count, 25, [&made](int i) {
+      made.push_back(i);
+      auto* phone = new CTreeNodeUI;
+      phone->SetFixedHeight(25);
+      auto* label = new CLabelUI;
+      label->SetName(CDuiString(u"Lbl_Phone") + CDuiString(std::to_string(i)));
+      label->SetFixedWidth(30);
+      phone->Add(label);
+      return phone;
+    }));
+    return group;
+  };
+  CTreeNodeUI* first = deferredGroup(1000);
+  tree->Add(first);
+  CTreeNodeUI* second = deferredGroup(3);
+  tree->Add(second);
+  EXPECT_FALSE(first->AddChildNode(new CTreeNodeUI));
+  ASSERT_EQ(tree->GetCount(), 1005);
+  EXPECT_TRUE(made.empty());
+  w->GetPaintManager().UpdateLayout();
+  // Only the rows in view are made, in their places under the group.
+  ASSERT_FALSE(made.empty());
+  EXPECT_LT(made.size(), 20u);
+  EXPECT_EQ(tree->GetItemAt(1), first->GetChildNode(0));
+  EXPECT_EQ(first->GetChildNode(0)->GetParentNode(), first);
+  EXPECT_EQ(first->GetChildNode(0)->GetTreeLevel(), 1);
+  EXPECT_EQ(w->Find(u"Lbl_Phone700"), nullptr);
+
+  // Asking for a child makes just that one, where its row is.
+  CTreeNodeUI* far = first->GetChildNode(700);
+  ASSERT_TRUE(far);
+  EXPECT_EQ(tree->GetItemIndex(far), 701);
+  EXPECT_EQ(far->GetItemAt(4), w->Find(u"Lbl_Phone700"));
+  EXPECT_FALSE(first->IsChildMade(699));
+  tree->SelectItem(701);
+  w->GetPaintManager().UpdateLayout();
+  EXPECT_TRUE(far->isVisible());
+  EXPECT_TRUE(tree->GetList()->rect().contains(far->geometry()));
+
+  // Collapsing hides the rows made or not: the second group moves up to the top.
+  first->SetExpanded(false);
+  w->GetPaintManager().UpdateLayout();
+  EXPECT_FALSE(far->IsVisible());
+  EXPECT_EQ(second->geometry().top(), first->geometry().bottom() + 1);
+  first->SetExpanded(true);
+  tree->Remove(first->GetChildNode(999));
+  EXPECT_EQ(tree->GetCount(), 1004);
+  EXPECT_EQ(first->GetCountChild(), 999);
+
+  // A right click on a made row comes from its node; removing the group
+  // takes its rows, made or not, without making any.
+  std::vector<CControlUI*> rclicks;
+  w->onNotify = [&](TNotifyUI& msg) {
+    if (msg.sType == DUI_MSGTYPE_TREEITEMRCLICK) rclicks.push_back(msg.pSender);
+  };
+  RightClick(far->GetItemAt(4));
+  EXPECT_EQ(rclicks, std::vector<CControlUI*>{far});
+  const size_t before = made.size();
+  tree->Remove(first);
+  EXPECT_EQ(made.size(), before);
+  EXPECT_EQ(tree->GetCount(), 4);
+  EXPECT_EQ(tree->GetItemAt(0), second);
+  w->Close(IDCANCEL);
+}
+
 TEST_F(KitTest, TabsAndProgress) {
   KitWindow* w = Open(u"XML_KIT_WND");
   auto* tab = static_cast<CTabLayoutUI*>(w->Find(u"Tab_View"));

@@ -9,6 +9,7 @@
 #include "uicore/fonts.h"
 #include "uicore/paint.h"
 #include "uicore/skin_files.h"
+#include "uicore/window_shadow.h"
 #include "zip_fixture.h"
 
 using namespace uicore;
@@ -85,3 +86,35 @@ TEST_F(PaintTest, EllipsisKeepsLongTextInsideItsRectangle) {
     for (int x = 0; x < 30 && !inked; ++x) inked = canvas.pixelColor(x, y) != QColor(Qt::white);
   EXPECT_TRUE(inked);
 }
+
+// The drop shadow of a window at 10,10 100 x 50, 3 pixels at 1,1, over white:
+// darkest right beside the moved window, fading outwards, lighter on the
+// sides it moves away from, and never over the window itself.
+TEST(WindowShadow, FadesOutwardsFromTheMovedWindowAndLeavesTheWindowAlone) {
+  const ShadowLook look{3, QPoint(1, 1), QColor(0x33, 0x33, 0x33)};
+  const QRect host(10, 10, 100, 50);
+  const QRect area = ShadowRect(host, look);
+  EXPECT_EQ(area, QRect(8, 8, 106, 56));
+  QImage white(area.size(), QImage::Format_ARGB32_Premultiplied);
+  white.fill(Qt::white);
+  white.setPixelColor(host.center() - area.topLeft(), Qt::red);
+  const QImage shadow = PaintShadow(host, look, white);
+  ASSERT_EQ(shadow.size(), area.size());
+  auto grey = [&](int x, int y) { return qRed(shadow.pixel(x - area.left(), y - area.top())); };
+  const int y = host.center().y();
+  // Right of the window: one pixel on the moved window, then three fading.
+  EXPECT_LT(grey(110, y), grey(111, y));
+  EXPECT_LT(grey(111, y), grey(112, y));
+  EXPECT_LT(grey(112, y), grey(113, y));
+  EXPECT_LT(grey(113, y), 255);
+  EXPECT_EQ(grey(113, y), grey(host.center().x(), 63));  // the same below
+  // Left of it, the shadow starts two pixels out.
+  EXPECT_EQ(grey(9, y), grey(112, y));
+  EXPECT_EQ(grey(8, y), grey(113, y));
+  EXPECT_EQ(shadow.pixelColor(host.center() - area.topLeft()), QColor(Qt::red));
+  for (int d = 0; d <= look.size; ++d) EXPECT_GT(ShadowAlpha(d, look), ShadowAlpha(d + 1, look)) << d;
+  EXPECT_EQ(ShadowAlpha(look.size + 1, look), 0);
+  // Without anything below, what is not shadow is transparent.
+  EXPECT_EQ(qAlpha(PaintShadow(host, look, QImage()).pixel(50, 30)), 0);
+}
+

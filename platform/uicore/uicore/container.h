@@ -65,6 +65,10 @@ class Container : public Element {
   // Lays `elements` out: fits the scroll bars to what they need and keeps
   // the scroll position within the content. The places follow `elements`.
   LayoutResult LayOut(const std::vector<Element*>& elements);
+  // The same for items that need not be elements yet (rows made on demand).
+  LayoutResult LayOut(const std::vector<LayoutItem>& infos);
+  // What a child asks of the layout: its layout inputs with its estimated size.
+  LayoutItem LayoutInputOf(const Element* child) const;
   // Scrolls so that `r` (where it is now) is fully in view.
   void ScrollIntoView(const QRect& r);
   void wheelEvent(QWheelEvent* e) override;

@@ -18,6 +18,7 @@
 #include "uicore/attr_list.h"
 #include "uicore/element.h"
 #include "uicore/messages.h"
+#include "uicore/window_shadow.h"
 
 class QTimer;
 class QEventLoop;
@@ -62,6 +63,8 @@ class Window {
   const Edges& CaptionRect() const { return caption_; }
   // Border widths inside the window by which it is resized; zero: fixed size.
   void SetSizeBox(const Edges& box) { sizeBox_ = box; }
+  // A drop shadow drawn outside the window (size 0: none); on X only.
+  void SetShadow(const ShadowLook& look);
   bool InCaption(QPoint clientPos) const;
 
   void Show(bool show = true, bool activate = true);
@@ -131,6 +134,7 @@ class Window {
   QPointer<HostWidget> host_;
   Element* root_ = nullptr;
   QWidget* edge_ = nullptr;
+  QPointer<QWidget> shadow_;
   QString className_;
   Edges caption_, sizeBox_;
   std::map<UINT, QTimer*> timers_;

@@ -89,6 +89,9 @@ HWND WindowImplBase::Create(HWND parent, const std::wstring& windowName, UINT, U
   if (layout->HasAttr("mininfo")) SetMinSize(uicore::ParseSize(layout->Attr("mininfo")));
   if (layout->HasAttr("caption")) uicore::Window::SetCaptionRect(uicore::ParseEdges(layout->Attr("caption")));
   if (layout->HasAttr("sizebox")) SetSizeBox(uicore::ParseEdges(layout->Attr("sizebox")));
+  // Windows carry the client's drop shadow unless the layout says otherwise.
+  if (!layout->HasAttr("shadowattached") || uicore::ParseBool(layout->Attr("shadowattached")))
+    SetShadow(uicore::ShadowLook{3, QPoint(1, 1), QColor(0x33, 0x33, 0x33)});
 
   ControlFactory factory = [this](const std::wstring& kind) {
     Control* own = CreateControl(kind);
