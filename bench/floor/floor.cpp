@@ -39,6 +39,7 @@ Floor MeasureFloor(int width, int height, int fps, int bitrateKbps, int shownWid
   SwsContext* scaler = nullptr;
   std::vector<uint8_t> bgra(size_t(shownWidth) * shownHeight * 4);
   cv::Mat panel(height, width, CV_8UC4);
+  simphones::RowSpans changed;
   simphones::ScreenState state;
   state.padCode = "FLOOR";
   state.width = width;
@@ -46,9 +47,11 @@ Floor MeasureFloor(int width, int height, int fps, int bitrateKbps, int shownWid
   std::vector<double> totals, decodes;
   for (int i = 0; i < frames; ++i) {
     state.frameNumber = i;
+    state.clockText = simphones::ClockText();
     const uint32_t stamp = simphones::TimeStripNow();
-    screen.Draw(state, panel);
+    screen.Draw(state, panel, &changed);
     simphones::PaintTimeStrip(panel.data, panel.cols, panel.rows, int(panel.step), simphones::kTimeStripRows, stamp);
+    changed.push_back({panel.rows - simphones::kTimeStripRows, panel.rows});
     std::chrono::steady_clock::time_point decodeStart;
     encoder.Encode(panel.data, panel.cols, panel.rows, int(panel.step), false,
                    [&](const uint8_t* data, int size, bool) {
@@ -65,7 +68,8 @@ Floor MeasureFloor(int width, int height, int fps, int bitrateKbps, int shownWid
                        int strides[4] = {shownWidth * 4};
                        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
                      }
-                   });
+                   },
+                   &changed);
     if (simphones::ReadTimeStrip(bgra.data(), shownWidth, shownHeight, simphones::kTimeStripRows, height) == stamp) {
       totals.push_back(simphones::TimeStripAgeMicros(stamp) / 1000.0);
       decodes.push_back(

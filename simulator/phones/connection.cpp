@@ -217,6 +217,7 @@ void Connection::StreamLoop(EncoderLevel level) {
   PhoneScreen screen;
   const PhoneSeed& seed = phone_.seed();
   cv::Mat panel(seed.height, seed.width, CV_8UC4);
+  RowSpans changed;
   int seenVersion = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -245,12 +246,17 @@ void Connection::StreamLoop(EncoderLevel level) {
     const uint32_t stamp = TimeStripNow();
     const std::string levelText =
         std::to_string(level.width) + "x" + std::to_string(level.height) + "@" + std::to_string(level.fps);
-    screen.Draw(phone_.Snapshot(true, levelText), panel);
-    if (seed.timeStrip) PaintTimeStrip(panel.data, panel.cols, panel.rows, int(panel.step), kTimeStripRows, stamp);
+    screen.Draw(phone_.Snapshot(true, levelText), panel, &changed);
+    if (seed.timeStrip) {
+      PaintTimeStrip(panel.data, panel.cols, panel.rows, int(panel.step), kTimeStripRows, stamp);
+      changed.push_back({panel.rows - kTimeStripRows, panel.rows});
+    }
     encoder.Encode(
-        panel.data, panel.cols, panel.rows, int(panel.step), forceKey, [this](const uint8_t* data, int size, bool key) {
+        panel.data, panel.cols, panel.rows, int(panel.step), forceKey,
+        [this](const uint8_t* data, int size, bool key) {
           Queue(swwire::EncodeVideo(key, std::string_view(reinterpret_cast<const char*>(data), size_t(size))), true);
-        });
+        },
+        &changed);
   }
 }
 

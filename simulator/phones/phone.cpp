@@ -335,10 +335,12 @@ int Phone::orientation() const {
 }
 
 ScreenState Phone::Snapshot(bool countFrame, const std::string& levelText) {
+  std::string clock = ClockText();
   std::lock_guard<std::mutex> lock(mutex_);
   if (countFrame) ++state_.frameNumber;
   ScreenState copy = state_;
   copy.levelText = levelText;
+  copy.clockText = std::move(clock);
   return copy;
 }
 
