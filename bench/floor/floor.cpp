@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <opencv2/core.hpp>
+#include <thread>
 #include <vector>
 
 #include "phones/h264_encoder.h"
@@ -45,7 +46,11 @@ Floor MeasureFloor(int width, int height, int fps, int bitrateKbps, int shownWid
   state.width = width;
   state.height = height;
   std::vector<double> totals, decodes;
+  const auto tick = std::chrono::microseconds(1000000 / std::max(1, fps));
+  auto next = std::chrono::steady_clock::now();
   for (int i = 0; i < frames; ++i) {
+    std::this_thread::sleep_until(next);
+    next += tick;
     state.frameNumber = i;
     state.clockText = simphones::ClockText();
     const uint32_t stamp = simphones::TimeStripNow();

@@ -1,6 +1,8 @@
 // The in-process floor of the phone-to-screen path at one level: the same
 // drawing, encoding, bare libavcodec decoding and libswscale scaling, one
-// after the other on one thread, no sockets, no threads handing over.
+// after the other on one thread, no sockets, no threads handing over. Frames
+// come at the level's rate, as a phone's do, so that the floor's caches are
+// as cold between frames as the real path's.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +16,6 @@ struct Floor {
 };
 
 Floor MeasureFloor(int width, int height, int fps, int bitrateKbps, int shownWidth, int shownHeight,
-                   int frames = 100);
+                   int frames = 60);
 
 }  // namespace viewerbench

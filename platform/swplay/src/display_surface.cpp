@@ -22,9 +22,10 @@ DisplaySurface::Size DisplaySurface::Format() const {
   return format_;
 }
 
-void DisplaySurface::HandOver(std::vector<uint8_t>& back, Size frame, Size source) {
+void DisplaySurface::HandOver(std::vector<uint8_t>& back, Size frame, Size source, const SWFrameTimes& times) {
   std::lock_guard<std::mutex> lock(frameLock_);
   front_.swap(back);
+  frameTimes_ = times;
   frameWidth_ = frame.width;
   frameHeight_ = frame.height;
   sourceWidth_ = source.width;

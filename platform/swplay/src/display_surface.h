@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "swplay/video_display.h"
+
 namespace swplay {
 
 class FrameSlot;
@@ -39,7 +41,9 @@ class DisplaySurface {
 
   // Renderer thread: the finished frame in back becomes the front buffer;
   // back receives the old one for reuse.
-  void HandOver(std::vector<uint8_t>& back, Size frame, Size source);
+  void HandOver(std::vector<uint8_t>& back, Size frame, Size source, const SWFrameTimes& times);
+  // Under the frame lock.
+  SWFrameTimes FrameTimes() const { return frameTimes_; }
 
   // The player's start and stop.
   void Connect(std::weak_ptr<FrameSlot> slot, std::weak_ptr<Session> session);
@@ -55,6 +59,7 @@ class DisplaySurface {
 
   std::mutex frameLock_;
   std::vector<uint8_t> front_;
+  SWFrameTimes frameTimes_;  // under frameLock_
   std::atomic<int> frameWidth_{0};
   std::atomic<int> frameHeight_{0};
   std::atomic<int> sourceWidth_{0};

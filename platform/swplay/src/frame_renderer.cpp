@@ -6,6 +6,7 @@
 
 #include "display_surface.h"
 #include "sdk_thread.h"
+#include "steady_micros.h"
 #include "swplay/sw_player.h"
 #include "swplay/video_display.h"
 
@@ -40,10 +41,11 @@ void FrameRenderer::Main() {
   int videoWidth = 0;
   int videoHeight = 0;
   bool firstRendered = false;
+  SWFrameTimes times;
   FramePtr incoming;
-  while (frames_->Wait(incoming)) {
+  while (frames_->Wait(incoming, times)) {
     if (incoming) last = std::move(incoming);
-    if (!last || !Render(*last)) continue;
+    if (!last || !Render(*last, times)) continue;
     if (silenced_) break;
     const bool sizeChanged = last->width != videoWidth || last->height != videoHeight;
     videoWidth = last->width;
@@ -57,7 +59,8 @@ void FrameRenderer::Main() {
   }
 }
 
-bool FrameRenderer::Render(const AVFrame& picture) {
+bool FrameRenderer::Render(const AVFrame& picture, SWFrameTimes times) {
+  times.scaleStart = SteadyMicros();
   if (picture.width <= 0 || picture.height <= 0) return false;
   const DisplaySurface::Size wanted = surface_->Format();
   const int width = wanted.width > 0 && wanted.height > 0 ? wanted.width : picture.width;
@@ -69,7 +72,8 @@ bool FrameRenderer::Render(const AVFrame& picture) {
   uint8_t* planes[4] = {back_.data(), nullptr, nullptr, nullptr};
   int strides[4] = {width * 4, 0, 0, 0};
   if (sws_scale(scaler_, picture.data, picture.linesize, 0, picture.height, planes, strides) != height) return false;
-  surface_->HandOver(back_, {width, height}, {picture.width, picture.height});
+  times.scaled = SteadyMicros();
+  surface_->HandOver(back_, {width, height}, {picture.width, picture.height}, times);
   return true;
 }
 

@@ -35,7 +35,7 @@ class FrameRenderer {
 
  private:
   void Main();
-  bool Render(const AVFrame& picture);
+  bool Render(const AVFrame& picture, SWFrameTimes times);
 
   const unsigned id_;
   std::shared_ptr<FrameSlot> frames_;

@@ -4,10 +4,11 @@
 
 namespace swplay {
 
-void FrameSlot::Push(FramePtr frame) {
+void FrameSlot::Push(FramePtr frame, const SWFrameTimes& times) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (closed_) return;
   pending_ = std::move(frame);
+  pendingTimes_ = times;
   ready_.notify_one();
 }
 
@@ -24,10 +25,11 @@ void FrameSlot::Close() {
   ready_.notify_all();
 }
 
-bool FrameSlot::Wait(FramePtr& frame) {
+bool FrameSlot::Wait(FramePtr& frame, SWFrameTimes& times) {
   std::unique_lock<std::mutex> lock(mutex_);
   ready_.wait(lock, [this] { return closed_ || pending_ || formatChanged_; });
   if (closed_) return false;
+  if (pending_) times = pendingTimes_;
   frame = std::move(pending_);
   formatChanged_ = false;
   return true;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "swplay/video_display.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 }
@@ -20,18 +22,19 @@ using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 class FrameSlot {
  public:
   // Decoder thread. Replaces a frame the renderer has not taken yet.
-  void Push(FramePtr frame);
+  void Push(FramePtr frame, const SWFrameTimes& times);
   // Any thread (the display's setDstFormat).
   void NotifyFormatChanged();
   void Close();
   // Renderer thread. Waits for a frame or a format change; frame stays empty
   // for a format change alone. False once closed.
-  bool Wait(FramePtr& frame);
+  bool Wait(FramePtr& frame, SWFrameTimes& times);
 
  private:
   std::mutex mutex_;
   std::condition_variable ready_;
   FramePtr pending_;
+  SWFrameTimes pendingTimes_;
   bool formatChanged_ = false;
   bool closed_ = false;
 };

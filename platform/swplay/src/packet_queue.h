@@ -5,6 +5,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -14,6 +15,7 @@ namespace swplay {
 struct Packet {
   std::string data;
   bool keyFrame = false;
+  int64_t received = 0;  // steady clock, microseconds
 };
 
 class PacketQueue {

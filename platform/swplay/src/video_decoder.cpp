@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "sdk_thread.h"
+#include "steady_micros.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -49,13 +50,17 @@ void VideoDecoder::Main() {
     if (av_new_packet(packet, int(next.data.size())) < 0) continue;
     std::memcpy(packet->data, next.data.data(), next.data.size());
     if (next.keyFrame) packet->flags |= AV_PKT_FLAG_KEY;
+    SWFrameTimes times;
+    times.received = next.received;
+    times.decodeStart = SteadyMicros();
     const int sent = avcodec_send_packet(codec_, packet);
     av_packet_unref(packet);
     if (sent < 0) continue;
     for (;;) {
       FramePtr frame(av_frame_alloc());
       if (!frame || avcodec_receive_frame(codec_, frame.get()) < 0) break;
-      frames_->Push(std::move(frame));
+      times.decoded = SteadyMicros();
+      frames_->Push(std::move(frame), times);
     }
   }
   av_packet_free(&packet);

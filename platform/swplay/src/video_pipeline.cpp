@@ -1,6 +1,7 @@
 // Start and Stop: the player's caller. The sink calls: the session loop thread.
 #include "video_pipeline.h"
 
+#include "steady_micros.h"
 #include "swplay/video_display.h"
 
 namespace swplay {
@@ -32,7 +33,7 @@ void VideoPipeline::Stop() {
 }
 
 bool VideoPipeline::OnVideoPacket(std::string accessUnit, bool keyFrame) {
-  return packets_->Push(Packet{std::move(accessUnit), keyFrame});
+  return packets_->Push(Packet{std::move(accessUnit), keyFrame, SteadyMicros()});
 }
 
 void VideoPipeline::OnOrientation(int orientation) {
