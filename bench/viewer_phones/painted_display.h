@@ -21,9 +21,9 @@ namespace viewerbench {
 // One frame's way from the phone to the screen, in ms.
 struct Stages {
   double wire = 0;      // captured -> last byte read by the SDK (phone draws, encodes, sends)
-  double queued = 0;    // read -> decoding begins (packet queue, decoder wake-up)
+  double queued = 0;    // read -> decoding begins (packet queue, video thread's wake-up)
   double decode = 0;    // decoding
-  double handOver = 0;  // decoded -> scaling begins (newest-wins slot, renderer wake-up)
+  double handOver = 0;  // decoded -> scaling begins (on the video thread)
   double scale = 0;     // scaling
   double paint = 0;     // handed to the display -> painted (UI wake-up, copy)
   double total = 0;     // captured -> painted

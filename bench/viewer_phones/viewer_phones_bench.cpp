@@ -6,7 +6,7 @@
 // phone, time to the first frame, the client's CPU per phone beside bare
 // decode+scale and beside the phones' own CPU per phone, each frame's way
 // split into its stages (phone and socket, packet queue, decode, hand-over
-// to the renderer, scale, paint) and, at 720x1280 with 16 phones,
+// to scaling, scale, paint) and, at 720x1280 with 16 phones,
 // click->phone while everything plays. From the stages it names where the
 // tail comes from, prints every figure beside its goal, and writes
 // viewer_phones.csv and viewer_phones.png.
@@ -217,10 +217,10 @@ struct StageColumn {
 constexpr StageColumn kStageColumns[] = {
     {"phone+socket", "the phones' side: drawing, encoding and the socket up to the SDK's read",
      &viewerbench::Stages::wire},
-    {"queued", "packets wait for their decoder thread (wake-up, or the decoder still busy)",
+    {"queued", "packets wait for their video thread (its wake-up, or it is still busy with the frame before)",
      &viewerbench::Stages::queued},
     {"decode", "decoding stretched by other threads on the same cores", &viewerbench::Stages::decode},
-    {"hand-over", "the newest-wins slot: the renderer thread's wake-up", &viewerbench::Stages::handOver},
+    {"hand-over", "the video thread between decoding and scaling (preempted)", &viewerbench::Stages::handOver},
     {"scale", "scaling stretched by other threads on the same cores", &viewerbench::Stages::scale},
     {"paint", "paint scheduling: the UI thread's wake-up and its queue of displays", &viewerbench::Stages::paint},
 };

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <opencv2/core.hpp>
 
 #include "phones/phone.h"
@@ -23,6 +25,20 @@ constexpr int kLoginTimeoutSeconds = 5;
 // More unsent frames than this and the client is not keeping up: they are
 // dropped and the stream goes on from a key frame.
 constexpr int kMaxQueuedVideo = 60;
+
+// What the socket takes of bytes without waiting: the count, or -1 when the
+// connection is broken.
+long SendWithoutWaiting(int fd, std::string_view bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n <= 0) return -1;
+    sent += size_t(n);
+  }
+  return long(sent);
+}
 
 void SetReceiveTimeout(int fd, int seconds) {
   const timeval timeout{seconds, 0};
@@ -81,7 +97,7 @@ void Connection::SendRotation(int orientation) {
 }
 
 void Connection::Queue(std::string bytes, bool video, bool closeAfter) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   if (stopping_) return;
   if (video && queuedVideo_ >= kMaxQueuedVideo) {
     std::erase_if(outgoing_, [](const Outgoing& o) { return o.video; });
@@ -89,15 +105,37 @@ void Connection::Queue(std::string bytes, bool video, bool closeAfter) {
     forceKeyFrame_ = true;
     return;
   }
+  const auto delay = phone_.delay();
+  if (video && delay.count() == 0 && outgoing_.empty() && !sending_) {
+    // Nothing waits before this frame: the streamer sends it itself, sparing
+    // the writer's wake-up, as far as the socket takes it at once.
+    sending_ = true;
+    lock.unlock();
+    const long sent = SendWithoutWaiting(fd_, bytes);
+    lock.lock();
+    sending_ = false;
+    if (sent < 0) {
+      lock.unlock();
+      ShutdownSocket();
+      return;
+    }
+    if (size_t(sent) < bytes.size()) {
+      bytes.erase(0, size_t(sent));
+      ++queuedVideo_;
+      outgoing_.push_front({Clock::now(), std::move(bytes), true, false});
+    }
+    if (!outgoing_.empty()) wake_.notify_all();
+    return;
+  }
   queuedVideo_ += video ? 1 : 0;
-  outgoing_.push_back({Clock::now() + phone_.delay(), std::move(bytes), video, closeAfter});
+  outgoing_.push_back({Clock::now() + delay, std::move(bytes), video, closeAfter});
   wake_.notify_all();
 }
 
 void Connection::WriteLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || !outgoing_.empty(); });
+    wake_.wait(lock, [this] { return stopping_ || (!outgoing_.empty() && !sending_); });
     if (stopping_) return;
     const auto due = outgoing_.front().due;
     if (Clock::now() < due) {
@@ -107,10 +145,12 @@ void Connection::WriteLoop() {
     Outgoing next = std::move(outgoing_.front());
     outgoing_.pop_front();
     queuedVideo_ -= next.video ? 1 : 0;
+    sending_ = true;
     lock.unlock();
     const bool sent = swwire::SendAll(fd_, next.bytes);
     if (!sent || next.closeAfter) ShutdownSocket();
     lock.lock();
+    sending_ = false;
   }
 }
 

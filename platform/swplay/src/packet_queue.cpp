@@ -1,4 +1,5 @@
-// Push: session loop thread. Pop: decoder thread. Close: the player's stop.
+// Push: session loop thread. Pop and HasPacket: the video thread.
+// NotifyFormatChanged: the display's caller. Close: the player's stop.
 #include "packet_queue.h"
 
 namespace swplay {
@@ -21,13 +22,28 @@ bool PacketQueue::Push(Packet packet) {
   return false;
 }
 
-bool PacketQueue::Pop(Packet& packet) {
+void PacketQueue::NotifyFormatChanged() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  formatChanged_ = true;
+  ready_.notify_one();
+}
+
+PacketQueue::Next PacketQueue::Pop(Packet& packet) {
   std::unique_lock<std::mutex> lock(mutex_);
-  ready_.wait(lock, [this] { return closed_ || !packets_.empty(); });
-  if (closed_) return false;
+  ready_.wait(lock, [this] { return closed_ || !packets_.empty() || formatChanged_; });
+  if (closed_) return Next::Closed;
+  if (packets_.empty()) {
+    formatChanged_ = false;
+    return Next::FormatChanged;
+  }
   packet = std::move(packets_.front());
   packets_.pop_front();
-  return true;
+  return Next::Packet;
+}
+
+bool PacketQueue::HasPacket() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !packets_.empty();
 }
 
 void PacketQueue::Close() {

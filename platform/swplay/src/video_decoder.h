@@ -1,12 +1,14 @@
-// The decoder thread: takes access units from the packet queue, decodes
-// them with libavcodec's H.264 decoder (every packet, as later frames refer
-// to earlier ones) and hands each picture to the frame slot.
+// The video thread: takes access units from the packet queue, decodes them
+// with libavcodec's H.264 decoder (every packet, as later frames refer to
+// earlier ones) and shows the newest picture through the renderer: a
+// picture with a newer packet already waiting is not scaled, as it would be
+// replaced at once. A size change shows the last picture again.
 #pragma once
 
 #include <memory>
 #include <thread>
 
-#include "frame_slot.h"
+#include "frame_renderer.h"
 #include "packet_queue.h"
 
 struct AVCodecContext;
@@ -15,10 +17,10 @@ namespace swplay {
 
 class VideoDecoder {
  public:
-  VideoDecoder(std::shared_ptr<PacketQueue> packets, std::shared_ptr<FrameSlot> frames);
+  VideoDecoder(std::shared_ptr<PacketQueue> packets, FrameRenderer& renderer);
   ~VideoDecoder();
-  // False when the codec cannot be opened; owner is kept alive while the
-  // thread runs.
+  // False when the codec cannot be opened; owner (which keeps the renderer)
+  // is kept alive while the thread runs.
   bool Start(std::shared_ptr<void> owner);
   // The packet queue must be closed first.
   void Join();
@@ -27,7 +29,7 @@ class VideoDecoder {
   void Main();
 
   std::shared_ptr<PacketQueue> packets_;
-  std::shared_ptr<FrameSlot> frames_;
+  FrameRenderer& renderer_;
   AVCodecContext* codec_ = nullptr;
   std::thread thread_;
 };
