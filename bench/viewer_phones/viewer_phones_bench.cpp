@@ -11,7 +11,7 @@
 // tail comes from, prints every figure beside its goal, and writes
 // viewer_phones.csv and viewer_phones.png.
 //
-// viewer_phones_bench [--seconds S] [--out DIR]
+// viewer_phones_bench [--seconds S] [--out DIR] [--level 576x1024@20]
 // (--host N W H is the phones' process, started by the driver itself.)
 #include <sys/resource.h>
 #include <unistd.h>
@@ -236,10 +236,18 @@ double StagePercentile(const Row& row, const StageColumn& column, double fractio
 std::string StageSplit(const Row& row) {
   std::string text;
   for (const StageColumn& column : kStageColumns) {
-    char part[80];
+    char part[120];
     std::snprintf(part, sizeof part, "%s%s %.2f/%.2f", text.empty() ? "" : ", ", column.name,
                   StagePercentile(row, column, 0.5), StagePercentile(row, column, 0.95));
     text += part;
+    if (column.field == &viewerbench::Stages::wire) {
+      // What of it is the phone's own work: its drawing and encoding alone
+      // (in the floor) and the CPU its process spends per frame.
+      std::snprintf(part, sizeof part, " (drawing+encoding %.2f in the floor; phones' CPU %.2f a frame)",
+                    row.floor.medianMs - row.floor.decodeScaleMs,
+                    row.targetFps > 0 ? row.phonesCpuPerPhone * 1000 / row.targetFps : 0.0);
+      text += part;
+    }
   }
   return text;
 }
@@ -361,10 +369,11 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--host") == 0)
     return viewerbench::RunPhoneHost(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
   int seconds = 5;
-  std::string out = ".";
+  std::string out = ".", only;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
+    if (std::strcmp(argv[i], "--level") == 0) only = argv[i + 1];
   }
   char self[4096];
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -382,6 +391,7 @@ int main(int argc, char** argv) {
   std::vector<Row> rows;
   std::vector<viewerbench::Distribution> chart;
   for (const Level& level : kLevels) {
+    if (!only.empty() && only != level.name) continue;
     const viewerbench::Floor floor = viewerbench::MeasureFloor(level.width, level.height, level.fps, level.bitrate, kShownWidth,
                                                                kShownHeight);
     for (int phones : kPhoneCounts) {
