@@ -120,9 +120,10 @@ void Connection::Queue(std::string bytes, bool video, bool closeAfter) {
       return;
     }
     if (size_t(sent) < bytes.size()) {
+      // The rest of a frame begun: the writer sends it first, and it is
+      // never dropped, which would break the stream's framing.
       bytes.erase(0, size_t(sent));
-      ++queuedVideo_;
-      outgoing_.push_front({Clock::now(), std::move(bytes), true, false});
+      outgoing_.push_front({Clock::now(), std::move(bytes), false, false});
     }
     if (!outgoing_.empty()) wake_.notify_all();
     return;

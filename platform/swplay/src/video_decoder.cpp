@@ -59,8 +59,7 @@ void VideoDecoder::Main() {
   SWFrameTimes lastTimes;
   bool haveLast = false;
   Packet next;
-  for (;;) {
-    if (!packet || !last || !decoded) break;
+  while (packet && last && decoded) {
     const PacketQueue::Next got = packets_->Pop(next);
     if (got == PacketQueue::Next::Closed) break;
     if (got == PacketQueue::Next::FormatChanged) {
