@@ -18,10 +18,10 @@ extern "C" {
 namespace viewerbench {
 namespace {
 
-double Median(std::vector<double> v) {
+double Percentile(std::vector<double> v, double fraction) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return v[std::min(v.size() - 1, size_t(fraction * double(v.size())))];
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ Floor MeasureFloor(int width, int height, int fps, int bitrateKbps, int shownWid
   av_frame_free(&frame);
   av_packet_free(&packet);
   avcodec_free_context(&decoder);
-  return Floor{Median(totals), Median(decodes), totals.size()};
+  return Floor{Percentile(totals, 0.5), Percentile(totals, 0.95), Percentile(decodes, 0.5), totals.size()};
 }
 
 }  // namespace viewerbench

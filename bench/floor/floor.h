@@ -11,6 +11,7 @@ namespace viewerbench {
 
 struct Floor {
   double medianMs = 0;       // capture to scaled picture
+  double p95Ms = 0;          // the same, 95th percentile: the machine's own jitter
   double decodeScaleMs = 0;  // bare decode + scale of one frame (median)
   size_t frames = 0;         // frames whose capture time came through
 };

@@ -311,8 +311,9 @@ void PrintGoals(const std::vector<Row>& rows, unsigned cores) {
       const double medianRatio = median / row.floor.medianMs, p95Ratio = p95 / row.floor.medianMs;
       std::snprintf(text, sizeof text,
                     "%s 1 phone: median %.1f ms = %.2fx floor %.1f ms (goal <= 1.2x), p95 %.1f ms = %.2fx floor "
-                    "(goal <= 2x)",
-                    row.level.c_str(), median, medianRatio, row.floor.medianMs, p95, p95Ratio);
+                    "(goal <= 2x; the floor's own p95 on this machine: %.2fx)",
+                    row.level.c_str(), median, medianRatio, row.floor.medianMs, p95, p95Ratio,
+                    row.floor.p95Ms / row.floor.medianMs);
       PrintGoal(medianRatio <= 1.2 && p95Ratio <= 2, text, row, cores);
     }
     if (row.phones == 16 && row.level == "576x1024@20") {

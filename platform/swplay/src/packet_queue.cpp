@@ -4,27 +4,33 @@
 
 namespace swplay {
 
+// The wake-ups come after the lock is given back: a thread woken under it
+// would only sleep again on the lock, a second switch for every frame.
 bool PacketQueue::Push(Packet packet) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (closed_) return false;
-  if (packet.keyFrame) {
-    packets_.clear();
-    waitingForKeyFrame_ = false;
-  } else if (waitingForKeyFrame_) {
-    return false;
-  } else if (packets_.size() >= kMaxPackets) {
-    packets_.clear();
-    waitingForKeyFrame_ = true;
-    return true;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return false;
+    if (packet.keyFrame) {
+      packets_.clear();
+      waitingForKeyFrame_ = false;
+    } else if (waitingForKeyFrame_) {
+      return false;
+    } else if (packets_.size() >= kMaxPackets) {
+      packets_.clear();
+      waitingForKeyFrame_ = true;
+      return true;
+    }
+    packets_.push_back(std::move(packet));
   }
-  packets_.push_back(std::move(packet));
   ready_.notify_one();
   return false;
 }
 
 void PacketQueue::NotifyFormatChanged() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  formatChanged_ = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    formatChanged_ = true;
+  }
   ready_.notify_one();
 }
 
