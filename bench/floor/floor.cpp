@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <opencv2/core.hpp>
+#include <thread>
 #include <vector>
 
 #include "phones/h264_encoder.h"
@@ -17,10 +18,10 @@ extern "C" {
 namespace viewerbench {
 namespace {
 
-double Median(std::vector<double> v) {
+double Percentile(std::vector<double> v, double fraction) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return v[std::min(v.size() - 1, size_t(fraction * double(v.size())))];
 }
 
 }  // namespace
@@ -39,16 +40,23 @@ Floor MeasureFloor(int width, int height, int fps, int bitrateKbps, int shownWid
   SwsContext* scaler = nullptr;
   std::vector<uint8_t> bgra(size_t(shownWidth) * shownHeight * 4);
   cv::Mat panel(height, width, CV_8UC4);
+  simphones::RowSpans changed;
   simphones::ScreenState state;
   state.padCode = "FLOOR";
   state.width = width;
   state.height = height;
   std::vector<double> totals, decodes;
+  const auto tick = std::chrono::microseconds(1000000 / std::max(1, fps));
+  auto next = std::chrono::steady_clock::now();
   for (int i = 0; i < frames; ++i) {
+    std::this_thread::sleep_until(next);
+    next += tick;
     state.frameNumber = i;
+    state.clockText = simphones::ClockText();
     const uint32_t stamp = simphones::TimeStripNow();
-    screen.Draw(state, panel);
+    screen.Draw(state, panel, &changed);
     simphones::PaintTimeStrip(panel.data, panel.cols, panel.rows, int(panel.step), simphones::kTimeStripRows, stamp);
+    changed.push_back({panel.rows - simphones::kTimeStripRows, panel.rows});
     std::chrono::steady_clock::time_point decodeStart;
     encoder.Encode(panel.data, panel.cols, panel.rows, int(panel.step), false,
                    [&](const uint8_t* data, int size, bool) {
@@ -65,7 +73,8 @@ Floor MeasureFloor(int width, int height, int fps, int bitrateKbps, int shownWid
                        int strides[4] = {shownWidth * 4};
                        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
                      }
-                   });
+                   },
+                   &changed);
     if (simphones::ReadTimeStrip(bgra.data(), shownWidth, shownHeight, simphones::kTimeStripRows, height) == stamp) {
       totals.push_back(simphones::TimeStripAgeMicros(stamp) / 1000.0);
       decodes.push_back(
@@ -76,7 +85,7 @@ Floor MeasureFloor(int width, int height, int fps, int bitrateKbps, int shownWid
   av_frame_free(&frame);
   av_packet_free(&packet);
   avcodec_free_context(&decoder);
-  return Floor{Median(totals), Median(decodes), totals.size()};
+  return Floor{Percentile(totals, 0.5), Percentile(totals, 0.95), Percentile(decodes, 0.5), totals.size()};
 }
 
 }  // namespace viewerbench

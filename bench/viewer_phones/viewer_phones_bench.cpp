@@ -1,13 +1,17 @@
 // The viewer with many phones: N simulated phones, in a process of their
 // own, play through the real SDK into N displays at each video level, for
-// N = 1, 4, 8 and 16. Per level and N it prints phone->screen median and
-// p95 (capture time painted into each frame), frames per second delivered
-// per phone, time to the first frame, the client's CPU per phone beside
-// bare decode+scale, the phones' CPU, and, at 720x1280 with 16 phones,
-// click->phone while everything plays. It names the likely source of the
-// tail, and writes viewer_phones.csv and viewer_phones.png.
+// N = 1, 4, 8 and 16; the displays are painted by one UI thread as the
+// viewer's video view is. Per level and N it prints phone->screen median and
+// p95 (capture time painted into each frame), frames per second painted per
+// phone, time to the first frame, the client's CPU per phone beside bare
+// decode+scale and beside the phones' own CPU per phone, each frame's way
+// split into its stages (phone and socket, packet queue, decode, hand-over
+// to scaling, scale, paint) and, at 720x1280 with 16 phones,
+// click->phone while everything plays. From the stages it names where the
+// tail comes from, prints every figure beside its goal, and writes
+// viewer_phones.csv and viewer_phones.png.
 //
-// viewer_phones_bench [--seconds S] [--out DIR]
+// viewer_phones_bench [--seconds S] [--out DIR] [--level 576x1024@20]
 // (--host N W H is the phones' process, started by the driver itself.)
 #include <sys/resource.h>
 #include <unistd.h>
@@ -27,6 +31,7 @@
 #include <vector>
 
 #include "chart.h"
+#include "painted_display.h"
 #include "floor.h"
 #include "phone_host.h"
 #include "phones/time_strip.h"
@@ -71,53 +76,6 @@ double CpuSecondsOfThisProcess() {
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Reads the capture time out of every frame it is handed (render thread).
-class StampDisplay : public VideoDisplayWinBase {
- public:
-  explicit StampDisplay(int nativeHeight) : nativeHeight_(nativeHeight) {}
-  void OnFrameReady() override {
-    const auto now = Clock::now();
-    lockFrameBuffer();
-    const uint32_t stamp = getFrameBuffer() ? simphones::ReadTimeStrip(getFrameBuffer(), getFrameWidth(),
-                                                                       getFrameHeight(), simphones::kTimeStripRows,
-                                                                       nativeHeight_)
-                                            : 0;
-    unlockFrameBuffer();
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!first_) first_ = now;
-    ++frames_;
-    if (recording_) ages_.push_back(simphones::TimeStripAgeMicros(stamp) / 1000.0);
-  }
-  std::optional<Clock::time_point> first() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return first_;
-  }
-  void Record(bool on) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    recording_ = on;
-    if (on) {
-      ages_.clear();
-      frames_ = 0;
-    }
-  }
-  std::vector<double> ages() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return ages_;
-  }
-  int frames() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return frames_;
-  }
-
- private:
-  const int nativeHeight_;
-  std::mutex mutex_;
-  std::optional<Clock::time_point> first_;
-  std::vector<double> ages_;
-  int frames_ = 0;
-  bool recording_ = false;
-};
-
 // Touch arrivals reported by the phones' process.
 class Arrivals {
  public:
@@ -148,17 +106,18 @@ struct Row {
   int targetFps = 0;
   viewerbench::Floor floor;
   std::vector<double> ages;
+  std::vector<viewerbench::Stages> stages;
   double fpsMean = 0, fpsMin = 0;
   double firstFrameMs = 0;
   double clientCpuPerPhone = 0;  // share of one core
   double bareCpuPerPhone = 0;
-  double phonesCpu = 0;  // cores
+  double phonesCpuPerPhone = 0;
   double machineBusy = 0;  // share of all cores, everyone's work included
-  std::optional<double> clickMs;
+  std::vector<double> clicks;
   int connected = 0;
 };
 
-double ClicksWhilePlaying(SWDataSource& source, Arrivals& arrivals, const std::string& code) {
+std::vector<double> ClicksWhilePlaying(SWDataSource& source, Arrivals& arrivals, const std::string& code) {
   std::vector<double> times;
   const int x[] = {100}, y[] = {200};
   const float p[] = {0.0f};
@@ -168,7 +127,7 @@ double ClicksWhilePlaying(SWDataSource& source, Arrivals& arrivals, const std::s
     if (auto at = arrivals.WaitNewer(code, sent)) times.push_back(double(*at - sent) / 1000.0);
     std::this_thread::sleep_for(15ms);
   }
-  return Percentile(times, 0.5);
+  return times;
 }
 
 Row Measure(const std::string& program, const Level& level, int phones, const viewerbench::Floor& floor,
@@ -192,15 +151,16 @@ Row Measure(const std::string& program, const Level& level, int phones, const vi
   table.fps = level.fps;
   table.bitrate = level.bitrate;
   table.gop = level.fps * 4;
-  std::vector<std::unique_ptr<StampDisplay>> displays;
+  viewerbench::UiThread ui;
+  std::vector<std::unique_ptr<viewerbench::PaintedDisplay>> displays;
   std::vector<std::unique_ptr<SWPlayer>> players;
-  const auto start = Clock::now();
+  const int64_t start = SteadyMicros();
   for (int i = 0; i < phones; ++i) {
     auto source = std::make_shared<SWDataSource>(SWRuntime::getInstance()->obtainID(), nullptr);
     source->setLoginParams("127.0.0.1", host.ports()[size_t(i)], 1, "bench", viewerbench::PhoneCode(i), 0);
     source->setVideoLevels(&table, 1);
     source->setVideoLevel(0);
-    displays.push_back(std::make_unique<StampDisplay>(level.height));
+    displays.push_back(std::make_unique<viewerbench::PaintedDisplay>(ui, level.height));
     displays.back()->setDstFormat(-1, kShownWidth, kShownHeight, 0);
     players.push_back(std::make_unique<SWPlayer>());
     players.back()->setDataSource(source);
@@ -212,7 +172,7 @@ Row Measure(const std::string& program, const Level& level, int phones, const vi
   while (Clock::now() < firstDeadline && int(firsts.size()) < phones) {
     firsts.clear();
     for (auto& d : displays)
-      if (auto at = d->first()) firsts.push_back(Ms(*at - start));
+      if (auto at = d->firstPaintMicros()) firsts.push_back(double(*at - start) / 1000.0);
     std::this_thread::sleep_for(5ms);
   }
   row.connected = int(firsts.size());
@@ -233,81 +193,174 @@ Row Measure(const std::string& program, const Level& level, int phones, const vi
 
   row.fpsMin = 1e9;
   for (auto& d : displays) {
-    const std::vector<double> ages = d->ages();
-    row.ages.insert(row.ages.end(), ages.begin(), ages.end());
-    const double fps = double(ages.size()) / elapsed;
+    const std::vector<viewerbench::Stages> frames = d->frames();
+    for (const auto& frame : frames) row.ages.push_back(frame.total);
+    row.stages.insert(row.stages.end(), frames.begin(), frames.end());
+    const double fps = double(frames.size()) / elapsed;
     row.fpsMean += fps / phones;
     row.fpsMin = std::min(row.fpsMin, fps);
   }
   row.clientCpuPerPhone = cpu / elapsed / phones;
-  row.phonesCpu = hostCpu / elapsed;
+  row.phonesCpuPerPhone = hostCpu / elapsed / phones;
   if (level.width == 720 && phones == 16)
-    row.clickMs = ClicksWhilePlaying(*players[0]->getDataSource(), arrivals, viewerbench::PhoneCode(0));
+    row.clicks = ClicksWhilePlaying(*players[0]->getDataSource(), arrivals, viewerbench::PhoneCode(0));
   for (auto& player : players) player->stop();
+  ui.Stop();
   return row;
 }
 
-// The most likely source of the tail from what the run shows.
-std::string TailSource(const Row& row, unsigned cores) {
-  const double median = Percentile(row.ages, 0.5), p95 = Percentile(row.ages, 0.95);
-  const double ours = row.clientCpuPerPhone * row.phones + row.phonesCpu;
-  if (ours >= 0.85 * cores)
-    return "CPU saturated by the viewer and its phones: decoder/renderer threads wait for a core (thread wake-ups)";
-  if (row.machineBusy >= 0.85) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "CPU saturated by the machine (%.0f%% of all cores busy, %.1f cores ours): threads wait for a core",
-                  row.machineBusy * 100, ours);
-    return text;
+struct StageColumn {
+  const char* name;
+  const char* cause;  // what makes this stage's tail
+  double viewerbench::Stages::*field;
+};
+constexpr StageColumn kStageColumns[] = {
+    {"phone+socket", "the phones' side: drawing, encoding and the socket up to the SDK's read",
+     &viewerbench::Stages::wire},
+    {"queued", "packets wait for their video thread (its wake-up, or it is still busy with the frame before)",
+     &viewerbench::Stages::queued},
+    {"decode", "decoding stretched by other threads on the same cores", &viewerbench::Stages::decode},
+    {"hand-over", "the video thread between decoding and scaling (preempted)", &viewerbench::Stages::handOver},
+    {"scale", "scaling stretched by other threads on the same cores", &viewerbench::Stages::scale},
+    {"paint", "paint scheduling: the UI thread's wake-up and its queue of displays", &viewerbench::Stages::paint},
+};
+
+double StagePercentile(const Row& row, const StageColumn& column, double fraction) {
+  std::vector<double> values;
+  values.reserve(row.stages.size());
+  for (const auto& frame : row.stages) values.push_back(frame.*column.field);
+  return Percentile(values, fraction);
+}
+
+// The stages' medians and p95s, in ms.
+std::string StageSplit(const Row& row) {
+  std::string text;
+  for (const StageColumn& column : kStageColumns) {
+    char part[120];
+    std::snprintf(part, sizeof part, "%s%s %.2f/%.2f", text.empty() ? "" : ", ", column.name,
+                  StagePercentile(row, column, 0.5), StagePercentile(row, column, 0.95));
+    text += part;
+    if (column.field == &viewerbench::Stages::wire) {
+      // What of it is the phone's own work: its drawing and encoding alone
+      // (in the floor) and the CPU its process spends per frame.
+      std::snprintf(part, sizeof part, " (drawing+encoding %.2f in the floor; phones' CPU %.2f a frame)",
+                    row.floor.medianMs - row.floor.decodeScaleMs,
+                    row.targetFps > 0 ? row.phonesCpuPerPhone * 1000 / row.targetFps : 0.0);
+      text += part;
+    }
   }
-  if (row.fpsMean < 0.9 * row.targetFps)
-    return row.phonesCpu >= 0.85 * cores / 2
-               ? "frames missing: the phones cannot keep their rate (encoders short of CPU)"
-               : "frames missing: the newest-wins slot replaced pictures the renderer had not taken";
-  if (p95 - median > 2 * std::max(1.0, median - row.floor.medianMs))
-    return "jitter: pictures queue behind others on the shared cores (queueing), not in the SDK's hand-over";
-  return "none to speak of: p95 within reach of the median";
+  return text;
+}
+
+// Where the tail comes from: the stage that adds most between median and
+// p95, and whether the cores were all busy while it did.
+std::string TailSource(const Row& row, unsigned cores) {
+  if (row.stages.empty()) return "no frames";
+  const StageColumn* widest = &kStageColumns[0];
+  double widestSpread = -1;
+  for (const StageColumn& column : kStageColumns) {
+    const double spread = StagePercentile(row, column, 0.95) - StagePercentile(row, column, 0.5);
+    if (spread > widestSpread) {
+      widestSpread = spread;
+      widest = &column;
+    }
+  }
+  const double ours = (row.clientCpuPerPhone + row.phonesCpuPerPhone) * row.phones;
+  char text[320];
+  std::snprintf(text, sizeof text, "%s (+%.1f ms at p95): %s%s", widest->name, widestSpread, widest->cause,
+                row.machineBusy >= 0.85 ? "; the machine's cores were saturated" : "");
+  std::string out = text;
+  if (ours >= 0.85 * cores) out += "; the viewer and its phones alone use every core";
+  if (row.fpsMean < 0.95 * row.targetFps)
+    out += row.phonesCpuPerPhone * row.phones >= 0.85 * cores / 2
+               ? "; frames missing: the phones cannot keep their rate"
+               : "; frames missing: newer pictures replaced ones not yet painted";
+  return out;
 }
 
 void PrintRow(const Row& row, unsigned cores) {
   const double median = Percentile(row.ages, 0.5), p95 = Percentile(row.ages, 0.95);
-  std::printf("  %-12s %3d | %7.1f %7.1f %7.1f | %6.1f %6.1f/%-3d | %7.0f | %6.1f%% %6.1f%% %5.2fx | %5.2f | %s\n",
+  std::printf("  %-12s %3d | %6.1f %7.1f %7.1f | %6.1f %6.1f/%-3d | %6.0f | %6.1f%% %6.1f%% %5.2fx | %6.1f%% | %s\n",
               row.level.c_str(), row.phones, row.floor.medianMs, median, p95, row.fpsMean, row.fpsMin, row.targetFps,
               row.firstFrameMs, row.clientCpuPerPhone * 100, row.bareCpuPerPhone * 100,
-              row.bareCpuPerPhone > 0 ? row.clientCpuPerPhone / row.bareCpuPerPhone : 0.0, row.phonesCpu,
-              row.connected == row.phones ? "" : "(not every phone played)");
-  std::printf("  %-16s tail: %s\n", "", TailSource(row, cores).c_str());
-  if (row.clickMs) std::printf("  %-16s click->phone while %d phones play: %.2f ms (goal <= 2 ms)\n", "", row.phones,
-                               *row.clickMs);
+              row.bareCpuPerPhone > 0 ? row.clientCpuPerPhone / row.bareCpuPerPhone : 0.0,
+              row.phonesCpuPerPhone * 100, row.connected == row.phones ? "" : "(not every phone played)");
+  std::printf("  %-16s stages ms median/p95: %s\n", "", StageSplit(row).c_str());
+  std::printf("  %-16s machine %.0f%% busy; tail: %s\n", "", row.machineBusy * 100, TailSource(row, cores).c_str());
+  if (!row.clicks.empty())
+    std::printf("  %-16s click->phone while %d phones play: median %.2f ms, p95 %.2f ms (goal <= 2 ms)\n", "",
+                row.phones, Percentile(row.clicks, 0.5), Percentile(row.clicks, 0.95));
 }
 
-void PrintGoals(const std::vector<Row>& rows) {
+void PrintGoal(bool met, const char* text, const Row& row, unsigned cores) {
+  std::printf("  [%s] %s\n", met ? "met" : "NOT MET", text);
+  if (!met) {
+    std::printf("        stages ms median/p95: %s\n", StageSplit(row).c_str());
+    std::printf("        machine %.0f%% busy; client %.1f%%, phones %.1f%% of a core per phone; tail: %s\n",
+                row.machineBusy * 100, row.clientCpuPerPhone * 100, row.phonesCpuPerPhone * 100,
+                TailSource(row, cores).c_str());
+  }
+}
+
+void PrintGoals(const std::vector<Row>& rows, unsigned cores) {
   std::printf("goals:\n");
+  char text[320];
   for (const Row& row : rows) {
     const double median = Percentile(row.ages, 0.5), p95 = Percentile(row.ages, 0.95);
-    if (row.phones == 1 && row.floor.medianMs > 0)
-      std::printf("  %-12s 1 phone: median %.2fx floor (goal <= 1.2x), p95 %.2fx floor (goal <= 2x)\n",
-                  row.level.c_str(), median / row.floor.medianMs, p95 / row.floor.medianMs);
-    if (row.phones == 16 && row.level == "576x1024@20")
-      std::printf("  %-12s 16 phones: median %.1f ms (goal <= 12), p95 %.1f ms (goal <= 30), slowest phone %.1f of "
-                  "%d fps (goal: full rate)\n",
-                  row.level.c_str(), median, p95, row.fpsMin, row.targetFps);
+    if (row.phones == 1 && row.floor.medianMs > 0) {
+      const double medianRatio = median / row.floor.medianMs, p95Ratio = p95 / row.floor.medianMs;
+      std::snprintf(text, sizeof text,
+                    "%s 1 phone: median %.1f ms = %.2fx floor %.1f ms (goal <= 1.2x), p95 %.1f ms = %.2fx floor "
+                    "(goal <= 2x; the floor's own p95 on this machine: %.2fx)",
+                    row.level.c_str(), median, medianRatio, row.floor.medianMs, p95, p95Ratio,
+                    row.floor.p95Ms / row.floor.medianMs);
+      PrintGoal(medianRatio <= 1.2 && p95Ratio <= 2, text, row, cores);
+    }
+    if (row.phones == 16 && row.level == "576x1024@20") {
+      std::snprintf(text, sizeof text,
+                    "%s 16 phones: median %.1f ms (goal <= 12), p95 %.1f ms (goal <= 30), slowest phone %.1f of %d "
+                    "fps (goal: full rate)",
+                    row.level.c_str(), median, p95, row.fpsMin, row.targetFps);
+      PrintGoal(median <= 12 && p95 <= 30 && row.fpsMin >= 0.95 * row.targetFps, text, row, cores);
+    }
+    if (!row.clicks.empty()) {
+      const double click = Percentile(row.clicks, 0.5);
+      std::snprintf(text, sizeof text, "%s %d phones: click->phone median %.2f ms, p95 %.2f ms (goal <= 2 ms)",
+                    row.level.c_str(), row.phones, click, Percentile(row.clicks, 0.95));
+      PrintGoal(click <= 2, text, row, cores);
+    }
   }
-  double worst = 0;
+  const Row* worst = nullptr;
   for (const Row& row : rows)
-    if (row.bareCpuPerPhone > 0) worst = std::max(worst, row.clientCpuPerPhone / row.bareCpuPerPhone);
-  std::printf("  client CPU per phone: at most %.2fx bare decode+scale (goal <= 2x)\n", worst);
+    if (row.bareCpuPerPhone > 0 &&
+        (!worst || row.clientCpuPerPhone / row.bareCpuPerPhone > worst->clientCpuPerPhone / worst->bareCpuPerPhone))
+      worst = &row;
+  if (worst) {
+    std::snprintf(text, sizeof text,
+                  "client CPU per phone: at most %.2fx bare decode+scale, at %s with %d phones (goal <= 2x); the "
+                  "phones' own: %.1f%% of a core per phone there",
+                  worst->clientCpuPerPhone / worst->bareCpuPerPhone, worst->level.c_str(), worst->phones,
+                  worst->phonesCpuPerPhone * 100);
+    PrintGoal(worst->clientCpuPerPhone <= 2 * worst->bareCpuPerPhone, text, *worst, cores);
+  }
 }
 
 void WriteCsv(const std::vector<Row>& rows, const std::string& path) {
   std::ofstream csv(path);
   csv << "level,phones,floor_ms,median_ms,p95_ms,fps_mean,fps_min,fps_target,first_frame_ms,"
-         "client_cpu_per_phone,bare_cpu_per_phone,phones_cpu_cores,click_ms\n";
+         "client_cpu_per_phone,bare_cpu_per_phone,phones_cpu_per_phone,machine_busy,click_median_ms,click_p95_ms";
+  for (const StageColumn& column : kStageColumns) csv << ',' << column.name << "_median_ms," << column.name << "_p95_ms";
+  csv << '\n';
   for (const Row& r : rows) {
     csv << r.level << ',' << r.phones << ',' << r.floor.medianMs << ',' << Percentile(r.ages, 0.5) << ','
         << Percentile(r.ages, 0.95) << ',' << r.fpsMean << ',' << r.fpsMin << ',' << r.targetFps << ','
-        << r.firstFrameMs << ',' << r.clientCpuPerPhone << ',' << r.bareCpuPerPhone << ',' << r.phonesCpu << ','
-        << (r.clickMs ? std::to_string(*r.clickMs) : "") << '\n';
+        << r.firstFrameMs << ',' << r.clientCpuPerPhone << ',' << r.bareCpuPerPhone << ',' << r.phonesCpuPerPhone
+        << ',' << r.machineBusy << ',';
+    if (!r.clicks.empty()) csv << Percentile(r.clicks, 0.5) << ',' << Percentile(r.clicks, 0.95);
+    else csv << ',';
+    for (const StageColumn& column : kStageColumns)
+      csv << ',' << StagePercentile(r, column, 0.5) << ',' << StagePercentile(r, column, 0.95);
+    csv << '\n';
   }
 }
 
@@ -317,10 +370,11 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--host") == 0)
     return viewerbench::RunPhoneHost(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
   int seconds = 5;
-  std::string out = ".";
+  std::string out = ".", only;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
+    if (std::strcmp(argv[i], "--level") == 0) only = argv[i + 1];
   }
   char self[4096];
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -331,13 +385,14 @@ int main(int argc, char** argv) {
   SWRuntime::getInstance()->init(0, "./");
   std::printf("phones in their own process; shown at %dx%d; %d s per run; %u cores\n", kShownWidth, kShownHeight,
               seconds, cores);
-  std::printf("  %-12s %3s | %7s %7s %7s | %6s %10s | %7s | %7s %7s %6s | %5s\n", "level", "N", "floor", "median",
-              "p95", "fps", "min/goal", "first", "cpu/ph", "bare", "ratio", "phones");
-  std::printf("  %-12s %3s | %23s | %17s | %7s | %22s | %5s\n", "", "", "phone->screen ms", "per phone", "ms",
-              "client CPU per phone", "cores");
+  std::printf("  %-12s %3s | %6s %7s %7s | %6s %10s | %6s | %7s %7s %6s | %7s\n", "level", "N", "floor", "median",
+              "p95", "fps", "min/goal", "first", "client", "bare", "ratio", "phones'");
+  std::printf("  %-12s %3s | %22s | %17s | %6s | %22s | %7s\n", "", "", "phone->screen ms", "painted per phone", "ms",
+              "CPU per phone (% core)", "own CPU");
   std::vector<Row> rows;
   std::vector<viewerbench::Distribution> chart;
   for (const Level& level : kLevels) {
+    if (!only.empty() && only != level.name) continue;
     const viewerbench::Floor floor = viewerbench::MeasureFloor(level.width, level.height, level.fps, level.bitrate, kShownWidth,
                                                                kShownHeight);
     for (int phones : kPhoneCounts) {
@@ -347,7 +402,7 @@ int main(int argc, char** argv) {
       chart.push_back({level.name, phones, floor.medianMs, rows.back().ages});
     }
   }
-  PrintGoals(rows);
+  PrintGoals(rows, cores);
   WriteCsv(rows, out + "/viewer_phones.csv");
   viewerbench::DrawChart(chart, out + "/viewer_phones.png");
   std::printf("wrote %s/viewer_phones.csv and %s/viewer_phones.png\n", out.c_str(), out.c_str());

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <opencv2/core.hpp>
 
 #include "phones/phone.h"
@@ -24,6 +26,20 @@ constexpr int kLoginTimeoutSeconds = 5;
 // More unsent frames than this and the client is not keeping up: they are
 // dropped and the stream goes on from a key frame.
 constexpr int kMaxQueuedVideo = 60;
+
+// What the socket takes of bytes without waiting: the count, or -1 when the
+// connection is broken.
+long SendWithoutWaiting(int fd, std::string_view bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n <= 0) return -1;
+    sent += size_t(n);
+  }
+  return long(sent);
+}
 
 void SetReceiveTimeout(int fd, int seconds) {
   const timeval timeout{seconds, 0};
@@ -87,7 +103,7 @@ void Connection::SendRotation(int orientation) {
 }
 
 void Connection::Queue(std::string bytes, bool video, bool closeAfter) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   if (stopping_) return;
   if (video && queuedVideo_ >= kMaxQueuedVideo) {
     std::erase_if(outgoing_, [](const Outgoing& o) { return o.video; });
@@ -95,15 +111,38 @@ void Connection::Queue(std::string bytes, bool video, bool closeAfter) {
     forceKeyFrame_ = true;
     return;
   }
+  const auto delay = phone_.delay();
+  if (video && delay.count() == 0 && outgoing_.empty() && !sending_) {
+    // Nothing waits before this frame: the streamer sends it itself, sparing
+    // the writer's wake-up, as far as the socket takes it at once.
+    sending_ = true;
+    lock.unlock();
+    const long sent = SendWithoutWaiting(fd_, bytes);
+    lock.lock();
+    sending_ = false;
+    if (sent < 0) {
+      lock.unlock();
+      ShutdownSocket();
+      return;
+    }
+    if (size_t(sent) < bytes.size()) {
+      // The rest of a frame begun: the writer sends it first, and it is
+      // never dropped, which would break the stream's framing.
+      bytes.erase(0, size_t(sent));
+      outgoing_.push_front({Clock::now(), std::move(bytes), false, false});
+    }
+    if (!outgoing_.empty()) wake_.notify_all();
+    return;
+  }
   queuedVideo_ += video ? 1 : 0;
-  outgoing_.push_back({Clock::now() + phone_.delay(), std::move(bytes), video, closeAfter});
+  outgoing_.push_back({Clock::now() + delay, std::move(bytes), video, closeAfter});
   wake_.notify_all();
 }
 
 void Connection::WriteLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || !outgoing_.empty(); });
+    wake_.wait(lock, [this] { return stopping_ || (!outgoing_.empty() && !sending_); });
     if (stopping_) return;
     const auto due = outgoing_.front().due;
     if (Clock::now() < due) {
@@ -113,10 +152,12 @@ void Connection::WriteLoop() {
     Outgoing next = std::move(outgoing_.front());
     outgoing_.pop_front();
     queuedVideo_ -= next.video ? 1 : 0;
+    sending_ = true;
     lock.unlock();
     const bool sent = swwire::SendAll(fd_, next.bytes);
     if (!sent || next.closeAfter) ShutdownSocket();
     lock.lock();
+    sending_ = false;
   }
 }
 
@@ -225,6 +266,7 @@ void Connection::StreamLoop(EncoderLevel level) {
   const PhoneSeed& seed = phone_.seed();
   cv::Mat& panel = kit->panel;
   panel.create(seed.height, seed.width, CV_8UC4);
+  RowSpans changed;
   int seenVersion = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -257,12 +299,17 @@ void Connection::StreamLoop(EncoderLevel level) {
     const uint32_t stamp = TimeStripNow();
     const std::string levelText =
         std::to_string(level.width) + "x" + std::to_string(level.height) + "@" + std::to_string(level.fps);
-    screen.Draw(phone_.Snapshot(true, levelText), panel);
-    if (seed.timeStrip) PaintTimeStrip(panel.data, panel.cols, panel.rows, int(panel.step), kTimeStripRows, stamp);
+    screen.Draw(phone_.Snapshot(true, levelText), panel, &changed);
+    if (seed.timeStrip) {
+      PaintTimeStrip(panel.data, panel.cols, panel.rows, int(panel.step), kTimeStripRows, stamp);
+      changed.push_back({panel.rows - kTimeStripRows, panel.rows});
+    }
     encoder.Encode(
-        panel.data, panel.cols, panel.rows, int(panel.step), forceKey, [this](const uint8_t* data, int size, bool key) {
+        panel.data, panel.cols, panel.rows, int(panel.step), forceKey,
+        [this](const uint8_t* data, int size, bool key) {
           Queue(swwire::EncodeVideo(key, std::string_view(reinterpret_cast<const char*>(data), size_t(size))), true);
-        });
+        },
+        &changed);
   }
   kit->encoderOpen = open;
   phone_.KeepStreamKit(std::move(kit));

@@ -346,10 +346,12 @@ void Phone::KeepStreamKit(std::unique_ptr<StreamKit> kit) {
 }
 
 ScreenState Phone::Snapshot(bool countFrame, const std::string& levelText) {
+  std::string clock = ClockText();
   std::lock_guard<std::mutex> lock(mutex_);
   if (countFrame) ++state_.frameNumber;
   ScreenState copy = state_;
   copy.levelText = levelText;
+  copy.clockText = std::move(clock);
   return copy;
 }
 

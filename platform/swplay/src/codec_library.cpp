@@ -32,6 +32,7 @@ struct Functions {
   decltype(&::av_log_set_level) av_log_set_level = nullptr;
   decltype(&::av_frame_alloc) av_frame_alloc = nullptr;
   decltype(&::av_frame_free) av_frame_free = nullptr;
+  decltype(&::av_frame_unref) av_frame_unref = nullptr;
   decltype(&::av_packet_alloc) av_packet_alloc = nullptr;
   decltype(&::av_packet_free) av_packet_free = nullptr;
   decltype(&::av_new_packet) av_new_packet = nullptr;
@@ -78,6 +79,7 @@ bool Load(Functions& f) {
   bool ok = Resolve(util, "av_log_set_level", f.av_log_set_level);
   ok &= Resolve(util, "av_frame_alloc", f.av_frame_alloc);
   ok &= Resolve(util, "av_frame_free", f.av_frame_free);
+  ok &= Resolve(util, "av_frame_unref", f.av_frame_unref);
   ok &= Resolve(codec, "av_packet_alloc", f.av_packet_alloc);
   ok &= Resolve(codec, "av_packet_free", f.av_packet_free);
   ok &= Resolve(codec, "av_new_packet", f.av_new_packet);
@@ -165,6 +167,9 @@ extern "C" {
 AVFrame* av_frame_alloc() { return F().av_frame_alloc ? F().av_frame_alloc() : nullptr; }
 void av_frame_free(AVFrame** frame) {
   if (frame && *frame && F().av_frame_free) F().av_frame_free(frame);
+}
+void av_frame_unref(AVFrame* frame) {
+  if (frame && F().av_frame_unref) F().av_frame_unref(frame);
 }
 AVPacket* av_packet_alloc() { return F().av_packet_alloc ? F().av_packet_alloc() : nullptr; }
 void av_packet_free(AVPacket** packet) {

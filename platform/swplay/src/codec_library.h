@@ -5,8 +5,8 @@
 // beside the connection to the phone, they are ready by its first frame,
 // and the window is built meanwhile without a loader competing for the
 // process's memory map. codec_library.cpp defines the few functions of
-// theirs the SDK calls (the decoder, the renderer and the frame slot call
-// them by their usual names); each waits until the load has ended.
+// theirs the SDK calls (the video thread and the renderer call them by
+// their usual names); each waits until the load has ended.
 #pragma once
 
 namespace swplay {

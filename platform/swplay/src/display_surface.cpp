@@ -1,20 +1,20 @@
 // Format and touches: the display's caller (the UI thread). HandOver: the
-// renderer thread. Connect/Disconnect: the player's start and stop.
+// video thread. Connect/Disconnect: the player's start and stop.
 #include "display_surface.h"
 
-#include "frame_slot.h"
+#include "packet_queue.h"
 #include "session.h"
 
 namespace swplay {
 
 void DisplaySurface::SetFormat(Size size) {
-  std::shared_ptr<FrameSlot> slot;
+  std::shared_ptr<PacketQueue> packets;
   {
     std::lock_guard<std::mutex> lock(linkMutex_);
     format_ = size;
-    slot = slot_.lock();
+    packets = packets_.lock();
   }
-  if (slot) slot->NotifyFormatChanged();
+  if (packets) packets->NotifyFormatChanged();
 }
 
 DisplaySurface::Size DisplaySurface::Format() const {
@@ -22,9 +22,10 @@ DisplaySurface::Size DisplaySurface::Format() const {
   return format_;
 }
 
-void DisplaySurface::HandOver(std::vector<uint8_t>& back, Size frame, Size source) {
+void DisplaySurface::HandOver(std::vector<uint8_t>& back, Size frame, Size source, const SWFrameTimes& times) {
   std::lock_guard<std::mutex> lock(frameLock_);
   front_.swap(back);
+  frameTimes_ = times;
   frameWidth_ = frame.width;
   frameHeight_ = frame.height;
   sourceWidth_ = source.width;
@@ -32,15 +33,15 @@ void DisplaySurface::HandOver(std::vector<uint8_t>& back, Size frame, Size sourc
   hasPicture_ = true;
 }
 
-void DisplaySurface::Connect(std::weak_ptr<FrameSlot> slot, std::weak_ptr<Session> session) {
+void DisplaySurface::Connect(std::weak_ptr<PacketQueue> packets, std::weak_ptr<Session> session) {
   std::lock_guard<std::mutex> lock(linkMutex_);
-  slot_ = std::move(slot);
+  packets_ = std::move(packets);
   session_ = std::move(session);
 }
 
 void DisplaySurface::Disconnect() {
   std::lock_guard<std::mutex> lock(linkMutex_);
-  slot_.reset();
+  packets_.reset();
   session_.reset();
 }
 

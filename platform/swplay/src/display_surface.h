@@ -1,6 +1,6 @@
 // The state behind a VideoDisplayWinBase: the requested frame size, the
 // newest frame (front buffer, under the frame lock) and the links to the
-// player that renders into it (its frame slot, for size changes) and to
+// player that renders into it (its packet queue, for size changes) and to
 // the session that takes its touches.
 #pragma once
 
@@ -10,9 +10,11 @@
 #include <mutex>
 #include <vector>
 
+#include "swplay/video_display.h"
+
 namespace swplay {
 
-class FrameSlot;
+class PacketQueue;
 class Session;
 
 class DisplaySurface {
@@ -37,24 +39,27 @@ class DisplaySurface {
   int SourceWidth() const { return sourceWidth_; }
   int SourceHeight() const { return sourceHeight_; }
 
-  // Renderer thread: the finished frame in back becomes the front buffer;
+  // Video thread: the finished frame in back becomes the front buffer;
   // back receives the old one for reuse.
-  void HandOver(std::vector<uint8_t>& back, Size frame, Size source);
+  void HandOver(std::vector<uint8_t>& back, Size frame, Size source, const SWFrameTimes& times);
+  // Under the frame lock.
+  SWFrameTimes FrameTimes() const { return frameTimes_; }
 
   // The player's start and stop.
-  void Connect(std::weak_ptr<FrameSlot> slot, std::weak_ptr<Session> session);
+  void Connect(std::weak_ptr<PacketQueue> packets, std::weak_ptr<Session> session);
   void Disconnect();
   // Any thread: a touch for the connected session.
   int Touch(int action, int count, const int* xs, const int* ys, const float* pressures);
 
  private:
-  mutable std::mutex linkMutex_;  // guards format_, slot_, session_
+  mutable std::mutex linkMutex_;  // guards format_, packets_, session_
   Size format_;
-  std::weak_ptr<FrameSlot> slot_;
+  std::weak_ptr<PacketQueue> packets_;
   std::weak_ptr<Session> session_;
 
   std::mutex frameLock_;
   std::vector<uint8_t> front_;
+  SWFrameTimes frameTimes_;  // under frameLock_
   std::atomic<int> frameWidth_{0};
   std::atomic<int> frameHeight_{0};
   std::atomic<int> sourceWidth_{0};

@@ -32,7 +32,7 @@ int SWPlayer::start() {
     std::lock_guard<std::mutex> lock(pipelineMutex_);
     pipeline_ = pipeline;
   }
-  surface->Connect(pipeline->frames(), source_->session_);
+  surface->Connect(pipeline->packets(), source_->session_);
   source_->session_->SetVideoSink(pipeline);
   return source_->start();
 }

@@ -1,4 +1,4 @@
-// Main runs on the decoder thread; it owns the codec context.
+// Main runs on the video thread; it owns the codec context.
 #include "video_decoder.h"
 
 #include <cstring>
@@ -6,6 +6,7 @@
 
 #include "codec_library.h"
 #include "sdk_thread.h"
+#include "steady_micros.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -13,8 +14,17 @@ extern "C" {
 
 namespace swplay {
 
-VideoDecoder::VideoDecoder(std::shared_ptr<PacketQueue> packets, std::shared_ptr<FrameSlot> frames)
-    : packets_(std::move(packets)), frames_(std::move(frames)) {}
+namespace {
+
+struct FrameDeleter {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+
+}  // namespace
+
+VideoDecoder::VideoDecoder(std::shared_ptr<PacketQueue> packets, FrameRenderer& renderer)
+    : packets_(std::move(packets)), renderer_(renderer) {}
 
 VideoDecoder::~VideoDecoder() {
   Join();
@@ -51,20 +61,38 @@ bool VideoDecoder::Open() {
 
 void VideoDecoder::Main() {
   AVPacket* packet = Open() ? av_packet_alloc() : nullptr;
+  FramePtr last(packet ? av_frame_alloc() : nullptr);
+  FramePtr decoded(packet ? av_frame_alloc() : nullptr);
+  const bool decoding = packet && last && decoded;
+  SWFrameTimes lastTimes;
+  bool haveLast = false;
   Packet next;
-  while (packets_->Pop(next)) {
+  for (;;) {
+    const PacketQueue::Next got = packets_->Pop(next);
+    if (got == PacketQueue::Next::Closed) break;
+    if (got == PacketQueue::Next::FormatChanged) {
+      if (haveLast) renderer_.Show(*last, lastTimes);
+      continue;
+    }
     // Without a decoder the packets are dropped, so the queue never fills.
-    if (!packet || av_new_packet(packet, int(next.data.size())) < 0) continue;
+    if (!decoding || av_new_packet(packet, int(next.data.size())) < 0) continue;
     std::memcpy(packet->data, next.data.data(), next.data.size());
     if (next.keyFrame) packet->flags |= AV_PKT_FLAG_KEY;
+    SWFrameTimes times;
+    times.received = next.received;
+    times.decodeStart = SteadyMicros();
     const int sent = avcodec_send_packet(codec_, packet);
     av_packet_unref(packet);
     if (sent < 0) continue;
-    for (;;) {
-      FramePtr frame(av_frame_alloc());
-      if (!frame || avcodec_receive_frame(codec_, frame.get()) < 0) break;
-      frames_->Push(std::move(frame));
+    bool fresh = false;
+    while (avcodec_receive_frame(codec_, decoded.get()) == 0) {
+      times.decoded = SteadyMicros();
+      std::swap(last, decoded);
+      av_frame_unref(decoded.get());
+      lastTimes = times;
+      haveLast = fresh = true;
     }
+    if (fresh && !packets_->HasPacket()) renderer_.Show(*last, lastTimes);
   }
   av_packet_free(&packet);
 }

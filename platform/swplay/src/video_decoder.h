@@ -1,12 +1,14 @@
-// The decoder thread: takes access units from the packet queue, decodes
-// them with libavcodec's H.264 decoder (every packet, as later frames refer
-// to earlier ones) and hands each picture to the frame slot.
+// The video thread: takes access units from the packet queue, decodes them
+// with libavcodec's H.264 decoder (every packet, as later frames refer to
+// earlier ones) and shows the newest picture through the renderer: a
+// picture with a newer packet already waiting is not scaled, as it would be
+// replaced at once. A size change shows the last picture again.
 #pragma once
 
 #include <memory>
 #include <thread>
 
-#include "frame_slot.h"
+#include "frame_renderer.h"
 #include "packet_queue.h"
 
 struct AVCodecContext;
@@ -15,7 +17,7 @@ namespace swplay {
 
 class VideoDecoder {
  public:
-  VideoDecoder(std::shared_ptr<PacketQueue> packets, std::shared_ptr<FrameSlot> frames);
+  VideoDecoder(std::shared_ptr<PacketQueue> packets, FrameRenderer& renderer);
   ~VideoDecoder();
   // False when the codec libraries are known to be missing or no thread can
   // be had; owner is kept alive while the thread runs.
@@ -28,7 +30,7 @@ class VideoDecoder {
   bool Open();
 
   std::shared_ptr<PacketQueue> packets_;
-  std::shared_ptr<FrameSlot> frames_;
+  FrameRenderer& renderer_;
   AVCodecContext* codec_ = nullptr;
   std::thread thread_;
 };

@@ -25,6 +25,7 @@ void VideoDisplayWinBase::unlockFrameBuffer() { surface_->UnlockFrame(); }
 uint8_t* VideoDisplayWinBase::getFrameBuffer() { return surface_->FrameData(); }
 int VideoDisplayWinBase::getFrameWidth() const { return surface_->FrameWidth(); }
 int VideoDisplayWinBase::getFrameHeight() const { return surface_->FrameHeight(); }
+SWFrameTimes VideoDisplayWinBase::getFrameTimes() const { return surface_->FrameTimes(); }
 int VideoDisplayWinBase::getSrcWidth() const { return surface_->SourceWidth(); }
 int VideoDisplayWinBase::getSrcHeight() const { return surface_->SourceHeight(); }
 

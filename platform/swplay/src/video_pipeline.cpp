@@ -1,6 +1,7 @@
 // Start and Stop: the player's caller. The sink calls: the session loop thread.
 #include "video_pipeline.h"
 
+#include "steady_micros.h"
 #include "swplay/video_display.h"
 
 namespace swplay {
@@ -9,30 +10,22 @@ VideoPipeline::VideoPipeline(unsigned id, std::shared_ptr<DisplaySurface> surfac
                              OnVideoSizeChangedListener* listener)
     : display_(display),
       packets_(std::make_shared<PacketQueue>()),
-      frames_(std::make_shared<FrameSlot>()),
-      decoder_(packets_, frames_),
-      renderer_(id, frames_, std::move(surface), display, listener) {}
+      renderer_(id, std::move(surface), display, listener),
+      decoder_(packets_, renderer_) {}
 
 VideoPipeline::~VideoPipeline() { Stop(); }
 
-bool VideoPipeline::Start() {
-  if (!decoder_.Start(shared_from_this())) return false;
-  if (renderer_.Start(shared_from_this())) return true;
-  Stop();
-  return false;
-}
+bool VideoPipeline::Start() { return decoder_.Start(shared_from_this()); }
 
 void VideoPipeline::Stop() {
   stopped_ = true;
   renderer_.Silence();
   packets_->Close();
-  frames_->Close();
   decoder_.Join();
-  renderer_.Join();
 }
 
 bool VideoPipeline::OnVideoPacket(std::string accessUnit, bool keyFrame) {
-  return packets_->Push(Packet{std::move(accessUnit), keyFrame});
+  return packets_->Push(Packet{std::move(accessUnit), keyFrame, SteadyMicros()});
 }
 
 void VideoPipeline::OnOrientation(int orientation) {

@@ -1,13 +1,11 @@
 // The player's video path, one per start: session loop thread → packet queue →
-// decoder thread → frame slot → renderer thread → display. It is the
-// session's video sink.
+// video thread (decode, scale) → display. It is the session's video sink.
 #pragma once
 
 #include <atomic>
 #include <memory>
 
 #include "frame_renderer.h"
-#include "frame_slot.h"
 #include "packet_queue.h"
 #include "video_decoder.h"
 #include "video_sink.h"
@@ -24,7 +22,7 @@ class VideoPipeline : public VideoSink, public std::enable_shared_from_this<Vide
   // No notification after it returns (unless called from one of them, then
   // none after that one).
   void Stop();
-  std::shared_ptr<FrameSlot> frames() const { return frames_; }
+  std::shared_ptr<PacketQueue> packets() const { return packets_; }
 
   // Session loop thread.
   bool OnVideoPacket(std::string accessUnit, bool keyFrame) override;
@@ -34,9 +32,8 @@ class VideoPipeline : public VideoSink, public std::enable_shared_from_this<Vide
   VideoDisplayWinBase* const display_;
   std::atomic<bool> stopped_{false};
   std::shared_ptr<PacketQueue> packets_;
-  std::shared_ptr<FrameSlot> frames_;
-  VideoDecoder decoder_;
   FrameRenderer renderer_;
+  VideoDecoder decoder_;
 };
 
 }  // namespace swplay

@@ -43,7 +43,14 @@ TEST_F(PlayerTest, FirstFrameAtTheLevelsSize) {
   EXPECT_LT(top[0] + top[1] + top[2], 150);
   EXPECT_GT(middle[0] + middle[1] + middle[2], 150);
   EXPECT_EQ(top[3], 255);
+  // The frame's way through the player, stage after stage.
+  const SWFrameTimes times = display_.getFrameTimes();
   display_.unlockFrameBuffer();
+  EXPECT_GT(times.received, 0);
+  EXPECT_LE(times.received, times.decodeStart);
+  EXPECT_LE(times.decodeStart, times.decoded);
+  EXPECT_LE(times.decoded, times.scaleStart);
+  EXPECT_LE(times.scaleStart, times.scaled);
 }
 
 TEST_F(PlayerTest, FramesFollowTheDisplaysFormat) {

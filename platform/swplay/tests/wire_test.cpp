@@ -57,6 +57,8 @@ TEST(Framing, ControlMessagesAreTypeChecked) {
   EXPECT_EQ(swwire::IntOf(Json::Value(Json::arrayValue), "x", 7), 7);
 }
 
+using Next = swplay::PacketQueue::Next;
+
 TEST(PacketQueue, KeyFrameReplacesOlderPackets) {
   swplay::PacketQueue queue;
   queue.Push({"p1", false});
@@ -64,9 +66,9 @@ TEST(PacketQueue, KeyFrameReplacesOlderPackets) {
   queue.Push({"k", true});
   queue.Push({"p3", false});
   swplay::Packet packet;
-  ASSERT_TRUE(queue.Pop(packet));
+  ASSERT_EQ(queue.Pop(packet), Next::Packet);
   EXPECT_EQ(packet.data, "k");
-  ASSERT_TRUE(queue.Pop(packet));
+  ASSERT_EQ(queue.Pop(packet), Next::Packet);
   EXPECT_EQ(packet.data, "p3");
 }
 
@@ -78,10 +80,26 @@ TEST(PacketQueue, OverflowWaitsForTheNextKeyFrame) {
   EXPECT_FALSE(queue.Push({"late", false})) << "dropped quietly until a key frame";
   queue.Push({"key", true});
   swplay::Packet packet;
-  ASSERT_TRUE(queue.Pop(packet));
+  ASSERT_EQ(queue.Pop(packet), Next::Packet);
   EXPECT_EQ(packet.data, "key");
   queue.Close();
-  EXPECT_FALSE(queue.Pop(packet));
+  EXPECT_EQ(queue.Pop(packet), Next::Closed);
+}
+
+TEST(PacketQueue, ASizeChangeComesOnceNoPacketWaits) {
+  swplay::PacketQueue queue;
+  queue.Push({"k", true});
+  queue.NotifyFormatChanged();
+  EXPECT_TRUE(queue.HasPacket());
+  swplay::Packet packet;
+  ASSERT_EQ(queue.Pop(packet), Next::Packet);
+  EXPECT_FALSE(queue.HasPacket());
+  EXPECT_EQ(queue.Pop(packet), Next::FormatChanged);
+  queue.Push({"p", false});
+  EXPECT_EQ(queue.Pop(packet), Next::Packet) << "the change was taken once";
+  queue.NotifyFormatChanged();
+  queue.Close();
+  EXPECT_EQ(queue.Pop(packet), Next::Closed);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // client's input, which it applies to the phone), the writer (sends queued
 // messages once the phone's delay has passed) and, for a client that wants
 // video, the streamer (draws and encodes a frame per tick of the level's
-// frame rate). The reader owns the socket and ends the other two.
+// frame rate, and sends it itself when nothing waits before it). The reader
+// owns the socket and ends the other two.
 #pragma once
 
 #include <json/json.h>
@@ -65,6 +66,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::condition_variable wake_;
   bool stopping_ = false;
   std::deque<Outgoing> outgoing_;
+  bool sending_ = false;  // a thread is writing to the socket
   int queuedVideo_ = 0;
   EncoderLevel level_;
   int levelVersion_ = 0;

@@ -1,11 +1,15 @@
 // H.264 encoding of BGRA pictures with libavcodec's libx264 encoder, tuned
 // for latency (no B-frames, no look-ahead): one access unit out per picture
-// in. The picture is scaled to the level's size first. Owned by one thread.
+// in. A picture of another size than the level's is scaled to it first; one
+// of the level's size is converted to YUV in place, only in the rows that
+// changed since the picture before. Owned by one thread.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "phones/row_span.h"
 
 struct AVCodecContext;
 struct AVFrame;
@@ -38,7 +42,10 @@ class H264Encoder {
   const EncoderLevel& level() const { return level_; }
 
   using PacketHandler = std::function<void(const uint8_t* data, int size, bool keyFrame)>;
-  bool Encode(const uint8_t* bgra, int width, int height, int stride, bool forceKeyFrame, const PacketHandler& out);
+  // changed: the rows that differ from the picture encoded before (null:
+  // all of them).
+  bool Encode(const uint8_t* bgra, int width, int height, int stride, bool forceKeyFrame, const PacketHandler& out,
+              const RowSpans* changed = nullptr);
 
  private:
   void Close();
@@ -49,6 +56,9 @@ class H264Encoder {
   AVPacket* packet_ = nullptr;
   SwsContext* scaler_ = nullptr;
   int64_t pts_ = 0;
+  // The frame holds the conversion of the picture encoded before, of the
+  // level's size.
+  bool converted_ = false;
 };
 
 }  // namespace simphones

@@ -12,6 +12,7 @@ struct TrailPoint {
   int x = 0;  // native portrait panel coordinates
   int y = 0;
   bool strokeStart = false;
+  bool operator==(const TrailPoint&) const = default;
 };
 
 struct ScreenState {
@@ -25,6 +26,7 @@ struct ScreenState {
   std::string clipboard;
   std::string lastFile;   // the name of the file received last
   std::string levelText;  // the level being streamed, e.g. "720x1280@20"
+  std::string clockText;  // the status bar's clock, e.g. "09:41:07"
   // The device identity the service gave it ("model", "imei", ...); a field
   // never given is absent.
   std::map<std::string, std::string> identity;

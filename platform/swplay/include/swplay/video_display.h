@@ -13,6 +13,17 @@ namespace swplay {
 class DisplaySurface;
 }
 
+// When a frame passed the player's stages, in microseconds of the steady
+// (monotonic) clock: its last byte read from the phone, its decoding begun
+// and done, its scaling begun, and its picture handed to the display.
+struct SWFrameTimes {
+  int64_t received = 0;
+  int64_t decodeStart = 0;
+  int64_t decoded = 0;
+  int64_t scaleStart = 0;
+  int64_t scaled = 0;
+};
+
 class SWPLAY_API VideoDisplayWinBase {
  public:
   VideoDisplayWinBase();
@@ -39,6 +50,8 @@ class SWPLAY_API VideoDisplayWinBase {
   uint8_t* getFrameBuffer();
   int getFrameWidth() const;
   int getFrameHeight() const;
+  // The frame's way through the player; valid like the buffer.
+  SWFrameTimes getFrameTimes() const;
   // The phone's video size (the level's size); 0 before the first frame.
   int getSrcWidth() const;
   int getSrcHeight() const;
