@@ -9,7 +9,7 @@ namespace {
 
 constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
 // Below this the few 4 KiB pages at the ends would be most of it.
-constexpr size_t kWorthIt = size_t{8} << 20;
+constexpr size_t kWorthIt = size_t{4} << 20;
 
 }  // namespace
 
