@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "request_check.h"
 
 namespace simstorage {
 
@@ -47,7 +46,7 @@ std::string IncomingObject::FinishMd5() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (!ok_ || !EVP_DigestFinal_ex(md5_.get(), digest, &length)) return {};
-  return Base64Of(digest, length);
+  return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
 bool IncomingObject::MoveTo(const std::string& finalPath, std::string& bytes) {

@@ -21,7 +21,8 @@ class IncomingObject {
   bool ok() const { return ok_; }
   bool Append(const char* data, size_t length);
   uint64_t size() const { return size_; }
-  // Base64 of the MD5 of everything appended; call once, after the last Append.
+  // The MD5 digest of everything appended; call once, after the last Append.
+  // Empty when it could not be taken.
   std::string FinishMd5();
 
   // Hands the content over: the bytes in memory mode, else the temporary

@@ -114,7 +114,8 @@ TEST(ObjectStore, ServesPublicObjectsOnlyAndKeepsFilesInsideItsFolder) {
   EXPECT_EQ(content, "the object's content");
   StoredObject object;
   ASSERT_TRUE(server.store().Find("../../escape", object));
-  EXPECT_EQ(object.filePath.rfind(settings.folder + "/", 0), 0u);
+  ASSERT_EQ(object.filePaths.size(), 1u);
+  EXPECT_EQ(object.filePaths[0].rfind(settings.folder + "/", 0), 0u);
 
   ASSERT_EQ(Send(server.port(), nullptr, /*publicRead=*/false)->status, 200);
   EXPECT_EQ(client.Get("/yaochuan/PaaS/obj.bin")->status, 403);
