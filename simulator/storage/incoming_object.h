@@ -30,10 +30,13 @@ class IncomingObject {
   bool MoveTo(const std::string& finalPath, std::string& bytes);
 
  private:
+  // Writes what is waiting in bytes_ to the file.
+  bool Flush();
+
   bool ok_ = true;
   uint64_t size_ = 0;
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md5_;
-  std::string bytes_;
+  std::string bytes_;  // the content in memory mode, else what waits to be written
   std::string tempPath_;
   int fd_ = -1;
 };
