@@ -121,10 +121,8 @@ bool PlainId(const std::string& id) {
          });
 }
 
-bool PartsPut(StorageClient& client, const std::string& uploadId, int fd, int64_t size,
-              const PutTicket& ticket) {
-  const std::vector<int64_t> bounds = PartBounds(size);
-  PartDigests digests(fd, bounds, ticket);
+bool PartsPut(StorageClient& client, const std::string& uploadId, int fd, const std::vector<int64_t>& bounds,
+              PartDigests& digests) {
   std::string list = "<CompleteMultipartUpload>";
   std::string joined;  // every part's digest, in order
   for (size_t i = 0; i + 1 < bounds.size(); ++i) {
@@ -152,12 +150,15 @@ bool PartsPut(StorageClient& client, const std::string& uploadId, int fd, int64_
 }
 
 bool MultipartPut(StorageClient& client, int fd, int64_t size, PutTicket& ticket) {
+  // The first digest is taken while the upload is being started.
+  const std::vector<int64_t> bounds = PartBounds(size);
+  PartDigests digests(fd, bounds, ticket);
   std::string answer;
   StorageCall initiate{"POST", "?uploads", "", kObjectType, {kPublicRead}, {}};
   if (!client.Send(initiate, &answer)) return false;
   const std::optional<std::string> uploadId = Element(answer, "UploadId");
   if (!uploadId || !PlainId(*uploadId)) return false;
-  if (PartsPut(client, *uploadId, fd, size, ticket)) return true;
+  if (PartsPut(client, *uploadId, fd, bounds, digests)) return true;
   // The parts sent so far are dropped, unless OB_OSS_Unit wants the put
   // over at once.
   if (!ticket.Aborted()) client.Send({"DELETE", "?uploadId=" + *uploadId, "", "", {}, {}});
