@@ -1,8 +1,9 @@
 // Storage puts through Ossbridge beside a bare libcurl PUT of the same file
-// with the same signed headers, into cloudsim's object storage (a child
-// process keeping objects on disk, so this process is the client alone).
-// Prints throughput, the ratio to the reference beside its goal, where the
-// difference goes (the Content-MD5 pass), and the client's peak memory.
+// with the same signed headers but no digest, into cloudsim's object storage
+// (a child process keeping objects on disk, so this process is the client
+// alone). Prints throughput, the ratio to the reference beside its goal,
+// what a digest pass before the body would add (Ossbridge takes each part's
+// digest while the part before is sent), and the client's peak memory.
 // Asserts nothing.
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -29,7 +30,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kGoalRatio = 0.9;
-constexpr int kRounds = 3;
+// Small puts are over quickly and a busy moment weighs more: more rounds.
+int Rounds(int64_t megabytes) { return megabytes < 1024 ? 5 : 3; }
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
@@ -124,10 +126,12 @@ int main() {
   OB_OSS_Init(simstorage::kDefaultAccessKeyId, simstorage::kDefaultAccessKeySecret, CString(endpoint), "yaochuan");
 
   std::printf("Puts into cloudsim's storage on loopback; goal: Ossbridge >= %.1fx the bare PUT, peak memory\n"
-              "independent of the file size.\n\n",
+              "independent of the file size. Above 8 MiB Ossbridge sends parts, each digest taken while the part\n"
+              "before goes; \"MD5 pass\" is what one pass before the body would add. Both sides run at the\n"
+              "storage's receive speed (one thread: socket, MD5, file).\n\n",
               kGoalRatio);
-  std::printf("%-9s %15s %15s %7s %6s %12s %14s %16s\n", "size", "Ossbridge MB/s", "bare curl MB/s", "ratio", "goal",
-              "MD5 pass s", "ratio w/o MD5", "client peak MiB");
+  std::printf("%-9s %15s %15s %7s %6s %12s %16s\n", "size", "Ossbridge MB/s", "bare curl MB/s", "ratio", "goal",
+              "MD5 pass s", "client peak MiB");
   for (int64_t megabytes : {16, 200, 1024}) {
     const int64_t size = megabytes << 20;
     const std::string path = (root / "file.bin").string();
@@ -138,7 +142,7 @@ int main() {
     // busy moment of the machine or a cold cache favours neither.
     std::vector<double> oursRuns, referenceRuns;
     bool ok = true, bare = true;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < Rounds(megabytes); ++round) {
       const auto putOurs = [&] {
         const auto start = Clock::now();
         int handle = 0;
@@ -163,9 +167,9 @@ int main() {
     const double ours = Median(oursRuns);
     const double reference = Median(referenceRuns);
     const double ratio = reference / ours;
-    std::printf("%-9s %15.1f %15.1f %6.2fx %5.1fx %12.3f %13.2fx %16ld%s\n", (std::to_string(megabytes) + " MB").c_str(),
+    std::printf("%-9s %15.1f %15.1f %6.2fx %5.1fx %12.3f %16ld%s\n", (std::to_string(megabytes) + " MB").c_str(),
                 ok ? megabytes / ours : 0.0, bare ? megabytes / reference : 0.0, ratio, kGoalRatio, md5,
-                reference / std::max(1e-9, ours - md5), PeakResidentMiB(), ok && bare ? "" : "  (a put failed)");
+                PeakResidentMiB(), ok && bare ? "" : "  (a put failed)");
     std::filesystem::remove(path);
   }
   OB_OSS_Unit();

@@ -28,9 +28,9 @@ struct tagTaskInfo {
 NF_API int NF_CURL_Init();
 NF_API void NF_CURL_UnInit();
 
-// Largest answer a request accepts, status line and headers included: far
-// above the largest real one (a page of 9,999 phones is about 3 MB).
-inline constexpr size_t kNfMaxResponseBytes = 16u << 20;
+// Largest answer a request accepts, status line and headers included: well
+// above the largest real one (a group of 100,000 phones is about 25 MB).
+inline constexpr size_t kNfMaxResponseBytes = 64u << 20;
 
 // Largest file NF_CURL_DownloadFile stores: far above a real screenshot or
 // QR image.
@@ -41,7 +41,8 @@ inline constexpr size_t kNfMaxDownloadFileBytes = 32u << 20;
 // byte in it is kept), also when the transfer failed part-way. 1 when the
 // transfer completed (any HTTP status), 0 on a failed transfer or a header
 // line holding CR or LF. At most 3 s for the whole exchange. An answer above
-// kNfMaxResponseBytes is refused: 0 and an empty response.
+// kNfMaxResponseBytes is refused: 0 and an empty response; one that declares
+// a longer body is refused before any of it is read.
 NF_API int NF_CURL_SendRequest(CString url, CString body, CString& response);
 NF_API int NF_CURL_SendRequest(CString url, CString body, CString& response,
                                std::vector<CString> headers);

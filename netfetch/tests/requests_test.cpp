@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "answer_request.h"
 #include "local_servers.h"
 #include "netfetch.h"
 #include "support/temp_dir.h"
@@ -113,20 +114,43 @@ TEST(NetfetchRequest, NulByteCutsBodyButNotAnswer) {
   EXPECT_TRUE(response.str().ends_with(std::u16string(u"\r\n\r\nabc\0def", 11)));
 }
 
+// A declared length above the limit is refused before the body is read, so
+// the announced answer need not be sent; an answer without a length is
+// counted as it arrives (here against a small limit, so the count and not
+// the time bound decides).
 TEST(NetfetchRequest, AnswerAboveTheLimitIsRefusedEmpty) {
-  const std::string body(kNfMaxResponseBytes, 'x');
-  RawServer announced([](int fd, const std::string&) {
-    SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kNfMaxResponseBytes + 1) +
-                    "\r\nConnection: close\r\n\r\n{\"code\":1,");
-  });
-  RawServer unannounced([&body](int fd, const std::string&) {
-    SendAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"code\":1,\"msg\":\"登录成功\"," + body);
-  });
-  for (RawServer* server : {&announced, &unannounced}) {
+  constexpr size_t kSmallLimit = 64 * 1024;
+  const std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+  const std::string json = "{\"code\":1,\"msg\":\"登录成功\",";
+  struct Case {
+    const char* what;
+    std::string answer;
+    size_t limit;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"declared above the export's limit",
+       head + "Content-Length: " + std::to_string(kNfMaxResponseBytes + 1) + "\r\n\r\n" + json, kNfMaxResponseBytes,
+       false},
+      {"undeclared, past the limit", head + "\r\n" + json + std::string(kSmallLimit, 'x'), kSmallLimit, false},
+      {"undeclared, within the limit", head + "\r\n" + json + std::string(kSmallLimit / 2, 'x'), kSmallLimit, true},
+      {"declared, within the limit",
+       head + "Content-Length: " + std::to_string(json.size() + kSmallLimit / 2) + "\r\n\r\n" + json +
+           std::string(kSmallLimit / 2, 'x'),
+       kSmallLimit, true},
+  };
+  for (const Case& c : cases) {
+    RawServer server([&c](int fd, const std::string&) { SendAll(fd, c.answer); });
     CString response("stale");
-    EXPECT_EQ(0, NF_CURL_GetRequest(CString(server->Url("/")), response));
-    EXPECT_TRUE(response.IsEmpty());
+    const int result = netfetch::RequestAnswer(netfetch::Method::Get, CString(server.Url("/")), nullptr, response,
+                                               {}, c.limit);
+    EXPECT_EQ(result, c.accepted ? 1 : 0) << c.what;
+    EXPECT_TRUE(response.str() == (c.accepted ? CString(c.answer).str() : std::u16string())) << c.what;
   }
+  CString response("stale");
+  RawServer announced([&cases](int fd, const std::string&) { SendAll(fd, cases[0].answer); });
+  EXPECT_EQ(0, NF_CURL_GetRequest(CString(announced.Url("/")), response));
+  EXPECT_TRUE(response.IsEmpty());
 }
 
 // A server that keeps sending a little at a time cannot hold the caller past

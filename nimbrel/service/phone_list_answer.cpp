@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "base/large_buffer.h"
 #include "base/textconv.h"
 
 namespace {
@@ -169,11 +170,40 @@ Outcome ReadList(simdjson::dom::element root, std::vector<tagPhoneInfo>& phones)
   if (!list->is_array()) return Outcome::Fail;
   simdjson::dom::array elements = AsArray(*list);
   phones.reserve(elements.size());
+  yc::PreferLargePages(phones.data(), phones.capacity() * sizeof(tagPhoneInfo));
   for (simdjson::dom::element element : elements) {
     phones.emplace_back();
     if (Outcome r = ReadPhone(element, phones.back()); r != Outcome::Ok) return r;
   }
   return Outcome::Ok;
+}
+
+// True unless no value of the text can be a negative zero: "-0" right
+// after a colon, a comma or an opening bracket (blanks allowed between), the
+// one form whose reading TextOf leaves to jsoncpp. Text inside strings may
+// match too; that only keeps the text longer.
+bool MayHoldNegativeZero(std::string_view json) {
+  for (size_t at = json.find("-0"); at != std::string_view::npos; at = json.find("-0", at + 2)) {
+    size_t before = at;
+    while (before > 0 && (json[before - 1] == ' ' || json[before - 1] == '\t' || json[before - 1] == '\n' ||
+                          json[before - 1] == '\r'))
+      --before;
+    if (before > 0 && (json[before - 1] == ':' || json[before - 1] == ',' || json[before - 1] == '[')) return true;
+  }
+  return false;
+}
+
+// The parse fills an index of the text's structure, a tape and the string
+// copies, each about as large as the text: for a list of 100,000 phones
+// tens of megabytes of fresh memory. The sizes are the least simdjson
+// allocates for `capacity` (its own formulas), so the hints stay inside.
+void PreferLargePages(const simdjson::dom::parser& parser, const simdjson::dom::document& document,
+                      size_t capacity) {
+  yc::PreferLargePages(document.tape.get(), (capacity + 3) * sizeof(uint64_t));
+  yc::PreferLargePages(document.string_buf.get(), 5 * capacity / 3);
+  // The structure index lies behind a member simdjson keeps public for
+  // measurements like this one.
+  if (parser.implementation) yc::PreferLargePages(parser.implementation->structural_indexes.get(), capacity * 4);
 }
 
 }  // namespace
@@ -190,11 +220,22 @@ std::optional<BOOL> ReadPhonesAnswerFast(CString& answer, std::vector<tagPhoneIn
     answer = CString(utf8);
     return std::nullopt;
   };
-  simdjson::dom::parser parser;
-  if (parser.allocate(utf8.size(), kFastMaxDepth) != simdjson::SUCCESS) return undecided();
-  const bool padded = utf8.capacity() - utf8.size() >= simdjson::SIMDJSON_PADDING;
+  simdjson::dom::document document;
   simdjson::dom::element root;
-  if (parser.parse(utf8.data(), utf8.size(), !padded).get(root) != simdjson::SUCCESS) return undecided();
+  {
+    // The parser's structure index is not needed once the document is built.
+    simdjson::dom::parser parser;
+    if (parser.allocate(utf8.size(), kFastMaxDepth) != simdjson::SUCCESS ||
+        document.allocate(utf8.size()) != simdjson::SUCCESS)
+      return undecided();
+    PreferLargePages(parser, document, utf8.size());
+    const bool padded = utf8.capacity() - utf8.size() >= simdjson::SIMDJSON_PADDING;
+    if (parser.parse_into_document(document, utf8.data(), utf8.size(), !padded).get(root) != simdjson::SUCCESS)
+      return undecided();
+  }
+  // The document holds its own copies of every value; the text is kept only
+  // for the one case the records cannot decide.
+  if (!MayHoldNegativeZero(utf8)) std::string().swap(utf8);
   std::vector<tagPhoneInfo> records;
   switch (ReadList(root, records)) {
     case Outcome::Ok:
@@ -205,5 +246,7 @@ std::optional<BOOL> ReadPhonesAnswerFast(CString& answer, std::vector<tagPhoneIn
     case Outcome::Unsure:
       break;
   }
+  // Without the text nothing is undecided: only a negative zero is.
+  if (utf8.empty()) return 0;
   return undecided();
 }

@@ -1,5 +1,7 @@
 #include "base/textconv.h"
 
+#include "base/large_buffer.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -160,6 +162,7 @@ void CopyAsciiRun(const In& in, size_t& i, Out& out) {
 bool Utf8ToUtf16(std::string_view in, std::u16string& out) {
   out.clear();
   out.reserve(in.size());
+  PreferLargePages(out.data(), out.capacity() * sizeof(out[0]));
   for (size_t i = 0; i < in.size();) {
     CopyAsciiRun(in, i, out);
     if (i == in.size()) break;
@@ -173,6 +176,7 @@ bool Utf8ToUtf16(std::string_view in, std::u16string& out) {
 bool Utf16ToUtf8(std::u16string_view in, std::string& out) {
   out.clear();
   out.reserve(in.size() * 3);
+  PreferLargePages(out.data(), out.capacity() * sizeof(out[0]));
   for (size_t i = 0; i < in.size();) {
     CopyAsciiRun(in, i, out);
     if (i == in.size()) break;
@@ -206,6 +210,7 @@ bool WideToUtf16(std::wstring_view in, std::u16string& out) {
 std::u16string FromUtf8(std::string_view in) {
   std::u16string out;
   out.reserve(in.size());
+  PreferLargePages(out.data(), out.capacity() * sizeof(out[0]));
   for (size_t i = 0; i < in.size();) {
     CopyAsciiRun(in, i, out);
     if (i == in.size()) break;
@@ -218,6 +223,7 @@ std::u16string FromUtf8(std::string_view in) {
 std::string ToUtf8(std::u16string_view in) {
   std::string out;
   out.reserve(in.size() * 3);
+  PreferLargePages(out.data(), out.capacity() * sizeof(out[0]));
   for (size_t i = 0; i < in.size();) {
     CopyAsciiRun(in, i, out);
     if (i == in.size()) break;

@@ -1,6 +1,8 @@
-// Runs on the thread that called OB_OSS_PutObjectFile. The file is read
-// twice in fixed-size pieces, once for its Content-MD5 and once as the body,
-// so memory stays bounded whatever the file's size.
+// Runs on the thread that called OB_OSS_PutObjectFile. A small file goes in
+// one signed PUT after a pass that takes its Content-MD5. A larger one goes
+// as a multipart upload: each part carries its own signed Content-MD5, taken
+// by PartDigests while the part before is on the way, so the hashing costs
+// no time of its own; memory stays bounded whatever the file's size.
 #include "object_put.h"
 
 #include <fcntl.h>
@@ -8,29 +10,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <ctime>
+#include <algorithm>
 #include <memory>
+#include <optional>
 
-#include "curl_ready.h"
+#include "part_digests.h"
 #include "request_signing.h"
+#include "storage_call.h"
 
 namespace ossbridge {
 namespace {
 
-// Large pieces keep the hashing pass and the body to few system calls and
-// callbacks; still a bounded, size-independent amount of memory.
 constexpr size_t kReadPiece = 1024 * 1024;
-constexpr long kUploadBuffer = 512 * 1024;
-constexpr long kConnectSeconds = 10;
-constexpr long kDefaultStallSeconds = 30;
+// Files up to this size go in one put.
+constexpr int64_t kSinglePutMax = 8 << 20;
+// Parts start small, so the one digest that nothing overlaps is quick, and
+// double up to the largest.
+constexpr int64_t kFirstPart = 1 << 20;
+constexpr int64_t kLargestPart = 16 << 20;
+// The storage service takes at most this many parts of one upload.
+constexpr int64_t kMaxParts = 10000;
 
-// A put that sends nothing and hears nothing for this long has stalled.
-long StallSeconds() {
-  const char* text = getenv("OSSBRIDGE_STALL_SECONDS");
-  const long value = text ? strtol(text, nullptr, 10) : 0;
-  return value > 0 ? value : kDefaultStallSeconds;
-}
+const std::pair<std::string, std::string> kPublicRead{"x-oss-object-acl", "public-read"};
+const char* const kObjectType = "application/octet-stream";
 
 class OpenFile {
  public:
@@ -46,13 +48,33 @@ class OpenFile {
   int fd_;
 };
 
-// Base64 of the MD5 of `size` bytes of the file; empty when reading failed
-// or the put was aborted meanwhile.
-std::string ContentMd5(int fd, int64_t size, const PutTicket& ticket) {
+std::string Md5(const void* data, size_t size) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (!EVP_Digest(data, size, digest, &length, EVP_md5(), nullptr)) return {};
+  return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
+std::string Base64Of(const std::string& bytes) {
+  return Base64(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+std::string UpperHex(const std::string& bytes) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  }
+  return out;
+}
+
+// The MD5 of `size` bytes of the file; empty when reading failed or the put
+// was aborted meanwhile.
+std::string FileMd5(int fd, int64_t size, const PutTicket& ticket) {
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   if (!ctx || !EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr)) return {};
   auto buffer = std::make_unique<char[]>(kReadPiece);
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   for (int64_t offset = 0; offset < size;) {
     if (ticket.Aborted()) return {};
     const ssize_t n = pread(fd, buffer.get(), kReadPiece, offset);
@@ -63,75 +85,92 @@ std::string ContentMd5(int fd, int64_t size, const PutTicket& ticket) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (!EVP_DigestFinal_ex(ctx.get(), digest, &length)) return {};
-  return Base64(digest, length);
+  return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
-// Percent-encodes everything but unreserved characters and "/".
-std::string UrlPath(const std::string& text) {
-  static const char* const kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '/') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
+bool SinglePut(StorageClient& client, int fd, int64_t size, const PutTicket& ticket) {
+  const std::string md5 = FileMd5(fd, size, ticket);
+  if (md5.empty()) return false;
+  StorageCall put{"PUT", "", Base64Of(md5), kObjectType, {kPublicRead}, {fd, 0, size, {}}};
+  return client.Send(put);
+}
+
+// Where each part begins, and the file's end.
+std::vector<int64_t> PartBounds(int64_t size) {
+  const int64_t largest = std::max(kLargestPart, size / (kMaxParts - 16) + 1);
+  std::vector<int64_t> bounds{0};
+  for (int64_t part = kFirstPart; bounds.back() < size; part = std::min(part * 2, largest))
+    bounds.push_back(std::min(size, bounds.back() + part));
+  return bounds;
+}
+
+// The text between <tag> and </tag>, or nullopt.
+std::optional<std::string> Element(const std::string& xml, const std::string& tag) {
+  const size_t start = xml.find("<" + tag + ">");
+  if (start == std::string::npos) return std::nullopt;
+  const size_t from = start + tag.size() + 2;
+  const size_t end = xml.find("</" + tag + ">", from);
+  if (end == std::string::npos) return std::nullopt;
+  return xml.substr(from, end - from);
+}
+
+// The id goes into addresses as it stands: letters, digits and "-_." only.
+bool PlainId(const std::string& id) {
+  return !id.empty() && id.size() <= 256 && std::all_of(id.begin(), id.end(), [](unsigned char c) {
+           return std::isalnum(c) || c == '-' || c == '_' || c == '.';
+         });
+}
+
+bool PartsPut(StorageClient& client, const std::string& uploadId, int fd, const std::vector<int64_t>& bounds,
+              PartDigests& digests) {
+  std::string list = "<CompleteMultipartUpload>";
+  std::string joined;  // every part's digest, in order
+  for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+    const std::string digest = digests.Wait(i);
+    if (digest.empty()) return false;
+    const std::string number = std::to_string(i + 1);
+    StorageCall part{"PUT",        "?partNumber=" + number + "&uploadId=" + uploadId,
+                     Base64Of(digest), kObjectType, {}, {fd, bounds[i], bounds[i + 1] - bounds[i], {}}};
+    if (!client.Send(part, nullptr, bounds[i])) return false;
+    list += "<Part><PartNumber>" + number + "</PartNumber><ETag>\"" + UpperHex(digest) + "\"</ETag></Part>";
+    joined += digest;
   }
-  return out;
+  list += "</CompleteMultipartUpload>";
+
+  const std::string listMd5 = Md5(list.data(), list.size());
+  if (listMd5.empty()) return false;
+  StorageCall complete{"POST", "?uploadId=" + uploadId, Base64Of(listMd5), "application/xml", {}, {-1, 0, 0, list}};
+  std::string answer;
+  if (!client.Send(complete, &answer)) return false;
+  // The object's tag is the digest of the part digests the storage service
+  // holds: equal to ours, it holds every byte this put read, in order.
+  const std::string expected =
+      "\"" + UpperHex(Md5(joined.data(), joined.size())) + "-" + std::to_string(bounds.size() - 1) + "\"";
+  return Element(answer, "ETag") == expected;
 }
 
-// "scheme://host[:port]" from the endpoint setting; empty when it is not a
-// plain host with an optional port.
-std::string BaseUrl(std::string endpoint) {
-  std::string scheme = "http://";
-  for (const char* known : {"http://", "https://"}) {
-    if (endpoint.rfind(known, 0) == 0) {
-      scheme = known;
-      endpoint.erase(0, scheme.size());
-    }
-  }
-  if (endpoint.empty()) return {};
-  for (unsigned char c : endpoint)
-    if (!std::isalnum(c) && c != '.' && c != '-' && c != ':' && c != '[' && c != ']') return {};
-  return scheme + endpoint;
+bool MultipartPut(StorageClient& client, int fd, int64_t size, PutTicket& ticket) {
+  // The first digest is taken while the upload is being started.
+  const std::vector<int64_t> bounds = PartBounds(size);
+  PartDigests digests(fd, bounds, ticket);
+  std::string answer;
+  StorageCall initiate{"POST", "?uploads", "", kObjectType, {kPublicRead}, {}};
+  if (!client.Send(initiate, &answer)) return false;
+  const std::optional<std::string> uploadId = Element(answer, "UploadId");
+  if (!uploadId || !PlainId(*uploadId)) return false;
+  if (PartsPut(client, *uploadId, fd, bounds, digests)) return true;
+  // The parts sent so far are dropped, unless OB_OSS_Unit wants the put
+  // over at once.
+  if (!ticket.Aborted()) client.Send({"DELETE", "?uploadId=" + *uploadId, "", "", {}, {}});
+  return false;
 }
-
-struct Transfer {
-  int fd;
-  int64_t size;
-  int64_t sent = 0;
-  PutTicket* ticket;
-};
-
-size_t ReadBody(char* buffer, size_t size, size_t count, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  if (t->ticket->Aborted()) return CURL_READFUNC_ABORT;
-  const size_t wanted = std::min<int64_t>(static_cast<int64_t>(size * count), t->size - t->sent);
-  if (wanted == 0) return 0;
-  const ssize_t n = pread(t->fd, buffer, wanted, t->sent);
-  // A file that shrank since it was measured cannot be sent as announced.
-  if (n <= 0) return CURL_READFUNC_ABORT;
-  t->sent += n;
-  return static_cast<size_t>(n);
-}
-
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
-  auto* t = static_cast<Transfer*>(user);
-  t->ticket->progress().transferred = std::min<int64_t>(uploaded, t->size);
-  return t->ticket->Aborted() ? 1 : 0;
-}
-
-size_t DiscardAnswer(char*, size_t size, size_t count, void*) { return size * count; }
 
 }  // namespace
 
 bool PutFile(const PutRequest& request, PutTicket& ticket) {
-  const std::string baseUrl = BaseUrl(request.endpoint);
-  if (baseUrl.empty() || request.bucket.empty() || request.objectKey.empty() ||
-      !netfetch::EnsureCurlReady())
-    return false;
+  if (request.bucket.empty() || request.objectKey.empty() || !netfetch::EnsureCurlReady()) return false;
+  StorageClient client(request, ticket);
+  if (!client.ok()) return false;
 
   OpenFile file(request.filePath);
   struct stat info {};
@@ -139,56 +178,9 @@ bool PutFile(const PutRequest& request, PutTicket& ticket) {
   const int64_t size = info.st_size;
   ticket.progress().total = size;
 
-  SignedParts parts;
-  parts.verb = "PUT";
-  parts.contentMd5 = ContentMd5(file.fd(), size, ticket);
-  if (parts.contentMd5.empty()) return false;
-  parts.contentType = "application/octet-stream";
-  parts.date = HttpDate(std::time(nullptr));
-  parts.ossHeaders = {{"x-oss-object-acl", "public-read"}};
-  parts.resource = "/" + request.bucket + "/" + request.objectKey;
-  const std::string signature = Signature(request.keySecret, StringToSign(parts));
-  if (signature.empty()) return false;
-
-  netfetch::HeaderList headers;
-  for (const std::string& line :
-       {"Content-Type: " + parts.contentType, "Content-MD5: " + parts.contentMd5,
-        "Date: " + parts.date, std::string("x-oss-object-acl: public-read"),
-        "Authorization: " + AuthorizationValue(request.keyId, signature),
-        // The body goes at once; waiting for a 100 answer would only add a pause.
-        std::string("Expect:")}) {
-    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
-    if (!grown) return false;
-    headers.release();
-    headers.reset(grown);
-  }
-
-  const netfetch::EasyHandle curl = netfetch::NewEasyHandle();
-  if (!curl) return false;
-  Transfer transfer{file.fd(), size, 0, &ticket};
-  const std::string url = baseUrl + UrlPath(parts.resource);
-  CURL* h = curl.get();
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-  curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadBody);
-  curl_easy_setopt(h, CURLOPT_READDATA, &transfer);
-  curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, DiscardAnswer);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, StallSeconds());
-
-  if (curl_easy_perform(h) != CURLE_OK) return false;
-  long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  if (status < 200 || status > 299) return false;
+  const bool sent = size <= kSinglePutMax ? SinglePut(client, file.fd(), size, ticket)
+                                          : MultipartPut(client, file.fd(), size, ticket);
+  if (!sent) return false;
   ticket.progress().transferred = size;
   return true;
 }

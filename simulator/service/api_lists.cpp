@@ -2,6 +2,7 @@
 #include "api_routes.h"
 #include "json_writer.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace cloudsim {
@@ -63,33 +64,42 @@ void ReplyList(ServiceContext& ctx, httplib::Response& res,
   });
 }
 
-// Phone lists run to thousands of elements: written as text directly.
+// Phone lists run to 100,000 elements: the whole answer is written as text
+// into one buffer made large enough beforehand.
 void ListPhones(ServiceContext& ctx, const httplib::Request& req, httplib::Response& res, int64_t account) {
   int64_t group = 0;
   if (!ParseInteger(req.get_param_value("group_id"), group)) return Reply(res, kCodeFailed, kMsgBadParams);
   int64_t size = 20;
   if (req.has_param("size") && !ParseInteger(req.get_param_value("size"), size)) size = 20;
+  // Well above the length of one element, whatever its share holds.
+  constexpr size_t kBytesPerPhone = 512;
   JsonWriter w;
   int64_t count = 0;
-  w.BeginObject().Key("list").BeginArray();
   ctx.store.With([&](StoreData& d) {
+    const auto owned = [&](const Phone& p) { return p.owner == account && p.group_id == group; };
+    const auto received = [&](const PhoneShare& s) { return s.receiver == account && s.receiver_group == group; };
+    const size_t listed = std::count_if(d.phones.begin(), d.phones.end(), owned) +
+                          std::count_if(d.shares.begin(), d.shares.end(), received);
+    w.Reserve(std::min<size_t>(listed, size_t(std::max<int64_t>(size, 0))) * kBytesPerPhone + 256);
+    w.BeginObject().Member("code", kCodeOk).Key("data").BeginObject().Key("list").BeginArray();
     for (const auto& p : d.phones) {
       if (count >= size) break;
-      if (p.owner != account || p.group_id != group) continue;
+      if (!owned(p)) continue;
       WritePhone(w, p, group, d.ShareOfPhone(p.id), nullptr);
       ++count;
     }
     for (const auto& s : d.shares) {
       if (count >= size) break;
-      if (s.receiver != account || s.receiver_group != group) continue;
+      if (!received(s)) continue;
       if (const Phone* p = d.FindPhone(s.phone_id)) {
         WritePhone(w, *p, group, nullptr, &s);
         ++count;
       }
     }
   });
-  w.EndArray().Member("total", count).EndObject();
-  ReplyWithDataText(res, kCodeOk, kMsgDone, w.text());
+  w.EndArray().Member("total", count).EndObject().Member("msg", kMsgDone).EndObject();
+  res.status = 200;
+  res.set_content(w.Take(), "application/json; charset=utf-8");
 }
 
 void InfoPhone(ServiceContext& ctx, const httplib::Request& req, httplib::Response& res, int64_t account) {

@@ -23,6 +23,9 @@ class JsonWriter {
   JsonWriter& Member(std::string_view key, std::string_view text) { return Key(key).String(text); }
   JsonWriter& Member(std::string_view key, int64_t value) { return Key(key).Int(value); }
 
+  // Room for `bytes` of text, so a long answer is not copied as it grows.
+  void Reserve(size_t bytes) { out_.reserve(bytes); }
+
   const std::string& text() const { return out_; }
   std::string Take() { return std::move(out_); }
 

@@ -5,9 +5,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "request_check.h"
-
 namespace simstorage {
+namespace {
+
+// The body arrives in pieces of a few KiB; they go to the file in large
+// writes.
+constexpr size_t kWriteBatch = 1 << 20;
+
+}  // namespace
 
 IncomingObject::IncomingObject(const std::string& folder)
     : md5_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
@@ -18,7 +23,9 @@ IncomingObject::IncomingObject(const std::string& folder)
   if (fd_ < 0) {
     tempPath_.clear();
     ok_ = false;
+    return;
   }
+  bytes_.reserve(kWriteBatch + 64 * 1024);
 }
 
 IncomingObject::~IncomingObject() {
@@ -30,16 +37,20 @@ bool IncomingObject::Append(const char* data, size_t length) {
   if (!ok_) return false;
   EVP_DigestUpdate(md5_.get(), data, length);
   size_ += length;
-  if (fd_ < 0) {
-    bytes_.append(data, length);
-    return true;
-  }
+  bytes_.append(data, length);
+  return fd_ < 0 || bytes_.size() < kWriteBatch || Flush();
+}
+
+bool IncomingObject::Flush() {
+  const char* data = bytes_.data();
+  size_t length = bytes_.size();
   while (length > 0) {
     const ssize_t n = write(fd_, data, length);
     if (n <= 0) return ok_ = false;
     data += n;
     length -= static_cast<size_t>(n);
   }
+  bytes_.clear();
   return true;
 }
 
@@ -47,7 +58,7 @@ std::string IncomingObject::FinishMd5() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (!ok_ || !EVP_DigestFinal_ex(md5_.get(), digest, &length)) return {};
-  return Base64Of(digest, length);
+  return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
 bool IncomingObject::MoveTo(const std::string& finalPath, std::string& bytes) {
@@ -56,7 +67,7 @@ bool IncomingObject::MoveTo(const std::string& finalPath, std::string& bytes) {
     bytes = std::move(bytes_);
     return true;
   }
-  if (close(fd_) != 0 || rename(tempPath_.c_str(), finalPath.c_str()) != 0) {
+  if (!Flush() || close(fd_) != 0 || rename(tempPath_.c_str(), finalPath.c_str()) != 0) {
     fd_ = -1;
     return ok_ = false;
   }

@@ -21,7 +21,8 @@ class IncomingObject {
   bool ok() const { return ok_; }
   bool Append(const char* data, size_t length);
   uint64_t size() const { return size_; }
-  // Base64 of the MD5 of everything appended; call once, after the last Append.
+  // The MD5 digest of everything appended; call once, after the last Append.
+  // Empty when it could not be taken.
   std::string FinishMd5();
 
   // Hands the content over: the bytes in memory mode, else the temporary
@@ -29,10 +30,13 @@ class IncomingObject {
   bool MoveTo(const std::string& finalPath, std::string& bytes);
 
  private:
+  // Writes what is waiting in bytes_ to the file.
+  bool Flush();
+
   bool ok_ = true;
   uint64_t size_ = 0;
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md5_;
-  std::string bytes_;
+  std::string bytes_;  // the content in memory mode, else what waits to be written
   std::string tempPath_;
   int fd_ = -1;
 };

@@ -56,6 +56,29 @@ TEST_F(PutTest, StoresTheFileAndServesItBackByteForByte) {
   EXPECT_EQ(Fetch(server_->port(), "/PaaS/测试 文件.png", bucketHost), content);
 }
 
+// Above the single put's size the file goes in parts, each checked by the
+// store against its own digest; the object is the file, byte for byte.
+TEST_F(PutTest, ALargeFileGoesInPartsAndIsStoredByteForByte) {
+  simstorage::StoreSettings onDisk;
+  onDisk.folder = dir_.file("objects");
+  StartStore(onDisk);
+  ASSERT_EQ(OB_OSS_Init(kKeyId, kSecret, Endpoint(), kBucket), 1);
+  const std::string content = EveryByteValue((11 << 20) + 17);
+  int handle = 0;
+  ASSERT_EQ(Put("PaaS/large.bin", MakeFile("large.bin", content), handle), 1);
+
+  simstorage::StoredObject object;
+  ASSERT_TRUE(store().Find("PaaS/large.bin", object));
+  EXPECT_GT(object.filePaths.size(), 1u) << "not sent in parts";
+  EXPECT_TRUE(object.publicRead);
+  EXPECT_EQ(Fetch(server_->port(), "/yaochuan/PaaS/large.bin"), content);
+  unsigned state = 0;
+  int64_t sent = 0, total = 0;
+  ASSERT_EQ(OB_OSS_GetProgress(handle, state, sent, total), 1);
+  EXPECT_EQ(state, 2u);
+  EXPECT_EQ(sent, static_cast<int64_t>(content.size()));
+}
+
 TEST_F(PutTest, ReplacesAnObjectAndTakesAnEmptyFile) {
   ASSERT_EQ(Put("PaaS/a.txt", MakeFile("first.txt", "first version")), 1);
   ASSERT_EQ(Put("PaaS/a.txt", MakeFile("second.txt", "second")), 1);

@@ -1,0 +1,175 @@
+// Runs on the thread that called OB_OSS_PutObjectFile.
+#include "storage_call.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
+
+#include "request_signing.h"
+
+namespace ossbridge {
+namespace {
+
+constexpr long kConnectSeconds = 10;
+constexpr long kDefaultStallSeconds = 30;
+constexpr long kUploadBuffer = 512 * 1024;
+// The storage service's answers to these requests are a few lines of XML.
+constexpr size_t kMaxAnswerBytes = 64 * 1024;
+
+// A request that sends nothing and hears nothing for this long has stalled.
+long StallSeconds() {
+  const char* text = getenv("OSSBRIDGE_STALL_SECONDS");
+  const long value = text ? strtol(text, nullptr, 10) : 0;
+  return value > 0 ? value : kDefaultStallSeconds;
+}
+
+// Percent-encodes everything but unreserved characters and "/".
+std::string UrlPath(const std::string& text) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '/') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+// "scheme://host[:port]" from the endpoint setting; empty when it is not a
+// plain host with an optional port.
+std::string BaseUrl(std::string endpoint) {
+  std::string scheme = "http://";
+  for (const char* known : {"http://", "https://"}) {
+    if (endpoint.rfind(known, 0) == 0) {
+      scheme = known;
+      endpoint.erase(0, scheme.size());
+    }
+  }
+  if (endpoint.empty()) return {};
+  for (unsigned char c : endpoint)
+    if (!std::isalnum(c) && c != '.' && c != '-' && c != ':' && c != '[' && c != ']') return {};
+  return scheme + endpoint;
+}
+
+struct Transfer {
+  const CallBody* body;
+  int64_t sent = 0;
+  int64_t sentBefore = 0;
+  PutTicket* ticket;
+  std::string* answer;
+};
+
+size_t ReadBody(char* buffer, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  if (t->ticket->Aborted()) return CURL_READFUNC_ABORT;
+  const CallBody& body = *t->body;
+  const int64_t total = body.fd >= 0 ? body.size : static_cast<int64_t>(body.text.size());
+  const size_t wanted = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size * count), total - t->sent));
+  if (wanted == 0) return 0;
+  if (body.fd < 0) {
+    std::copy_n(body.text.data() + t->sent, wanted, buffer);
+    t->sent += static_cast<int64_t>(wanted);
+    return wanted;
+  }
+  const ssize_t n = pread(body.fd, buffer, wanted, body.offset + t->sent);
+  // A file that shrank since it was measured cannot be sent as announced.
+  if (n <= 0) return CURL_READFUNC_ABORT;
+  t->sent += n;
+  return static_cast<size_t>(n);
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
+  auto* t = static_cast<Transfer*>(user);
+  // Only the file's bytes count; the small requests around them do not.
+  if (t->body->fd >= 0) {
+    PutProgress& progress = t->ticket->progress();
+    progress.transferred = std::min<int64_t>(t->sentBefore + uploaded, progress.total);
+  }
+  return t->ticket->Aborted() ? 1 : 0;
+}
+
+size_t KeepAnswer(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t bytes = size * count;
+  if (t->answer && t->answer->size() + bytes <= kMaxAnswerBytes) t->answer->append(data, bytes);
+  return bytes;
+}
+
+}  // namespace
+
+StorageClient::StorageClient(const PutRequest& request, PutTicket& ticket)
+    : request_(request), ticket_(ticket), baseUrl_(BaseUrl(request.endpoint)), handle_(netfetch::NewEasyHandle()) {}
+
+bool StorageClient::Send(const StorageCall& call, std::string* answer, int64_t sentBefore) {
+  SignedParts parts;
+  parts.verb = call.verb;
+  parts.contentMd5 = call.contentMd5;
+  parts.contentType = call.contentType;
+  parts.date = HttpDate(std::time(nullptr));
+  parts.ossHeaders = call.ossHeaders;
+  parts.resource = "/" + request_.bucket + "/" + request_.objectKey + call.subresource;
+  const std::string signature = Signature(request_.keySecret, StringToSign(parts));
+  if (signature.empty()) return false;
+
+  std::vector<std::string> lines = {"Date: " + parts.date,
+                                    "Authorization: " + AuthorizationValue(request_.keyId, signature),
+                                    // The body goes at once; waiting for a 100 answer would only add a pause.
+                                    "Expect:"};
+  // An empty value still replaces libcurl's own type for a POST.
+  lines.push_back("Content-Type: " + call.contentType);
+  if (!call.contentMd5.empty()) lines.push_back("Content-MD5: " + call.contentMd5);
+  for (const auto& [name, value] : call.ossHeaders) lines.push_back(name + ": " + value);
+  netfetch::HeaderList headers;
+  for (const std::string& line : lines) {
+    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    if (!grown) return false;
+    headers.release();
+    headers.reset(grown);
+  }
+
+  Transfer transfer{&call.body, 0, sentBefore, &ticket_, answer};
+  if (answer) answer->clear();
+  const std::string url = baseUrl_ + UrlPath("/" + request_.bucket + "/" + request_.objectKey) + call.subresource;
+  CURL* h = handle_.get();
+  // Options go, the connection stays.
+  curl_easy_reset(h);
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  const int64_t bodySize = call.body.fd >= 0 ? call.body.size : static_cast<int64_t>(call.body.text.size());
+  if (call.verb == "PUT") {
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bodySize));
+  } else if (call.verb == "POST") {
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodySize));
+  } else {
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, call.verb.c_str());
+  }
+  curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadBody);
+  curl_easy_setopt(h, CURLOPT_READDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, KeepAnswer);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, StallSeconds());
+
+  if (curl_easy_perform(h) != CURLE_OK) return false;
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  return status >= 200 && status <= 299;
+}
+
+}  // namespace ossbridge

@@ -1,0 +1,51 @@
+// Signed requests to the storage service for one put, over one libcurl
+// handle, so the parts of a multipart upload share a connection.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "curl_ready.h"
+#include "object_put.h"
+#include "put_registry.h"
+
+namespace ossbridge {
+
+// What a request sends: a range of an open file, a text, or nothing.
+struct CallBody {
+  int fd = -1;
+  int64_t offset = 0;
+  int64_t size = 0;
+  std::string text;  // sent when fd < 0
+};
+
+struct StorageCall {
+  std::string verb;         // "PUT", "POST" or "DELETE"
+  std::string subresource;  // "" or "?uploads", "?partNumber=1&uploadId=…", …
+  std::string contentMd5;   // Base64 of the body's MD5, or empty
+  std::string contentType;  // empty for none
+  std::vector<std::pair<std::string, std::string>> ossHeaders;
+  CallBody body;
+};
+
+class StorageClient {
+ public:
+  // Unusable (ok() false) when the endpoint is not a plain host[:port].
+  StorageClient(const PutRequest& request, PutTicket& ticket);
+  bool ok() const { return handle_ != nullptr && !baseUrl_.empty(); }
+
+  // True for a 2xx answer; its body (at most a few KiB are kept) goes to
+  // `answer`. Bytes of a file body count into the ticket's progress on top
+  // of `sentBefore`.
+  bool Send(const StorageCall& call, std::string* answer = nullptr, int64_t sentBefore = 0);
+
+ private:
+  const PutRequest& request_;
+  PutTicket& ticket_;
+  std::string baseUrl_;
+  netfetch::EasyHandle handle_;
+};
+
+}  // namespace ossbridge
