@@ -76,9 +76,13 @@ TEST(PhoneScreen, FrameAfterFrameEqualsAWholeDrawingAndNamesEveryChangedRow) {
     cv::absdiff(before, panel, difference);
     cv::reduce(difference.reshape(1, panel.rows), rowDifference, 1, cv::REDUCE_MAX);
     for (int row = 0; row < panel.rows; ++row) {
-      if (rowDifference.at<uint8_t>(row) > 0) ASSERT_TRUE(RowChanged(changed, row)) << "row " << row << " unnamed";
+      if (rowDifference.at<uint8_t>(row) > 0) {
+        ASSERT_TRUE(RowChanged(changed, row)) << "row " << row << " unnamed";
+      }
     }
-    if (step.small) EXPECT_LT(RowsIn(changed), panel.rows / 4);
+    if (step.small) {
+      EXPECT_LT(RowsIn(changed), panel.rows / 4);
+    }
   }
   cv::Mat other(1280, 720, CV_8UC4, cv::Scalar::all(0));
   RowSpans changed;
