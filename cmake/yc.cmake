@@ -55,6 +55,10 @@ function(yc_add_gtest name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # A sanitizer's build runs several times slower: its tests get longer.
+  if(YC_SANITIZE OR YC_TSAN)
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
+  endif()
   # Empty values would shift the property list, so only given ones go in.
   set(test_properties TIMEOUT ${T_TIMEOUT})
   if(T_LABELS)

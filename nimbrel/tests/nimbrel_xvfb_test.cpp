@@ -737,13 +737,25 @@ TEST_F(NimbrelOnX, UploadSendsAChineseNamedFileToTwoPhones) {
   ASSERT_FALSE(chooser.empty());
   // A character the typist dropped makes the chooser say the file is not
   // there; its box is dismissed and the path typed afresh.
+  // A slow program (a sanitizer's build) may take Return while the name's
+  // completion list is still coming up, and then misses the file: the typed
+  // name is left to settle and the cursor moved, which closes the list. The
+  // box has the chooser's title; the next attempt waits until it is gone.
   bool chosen = false;
   for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+    Shell("xdotool windowfocus --sync " + chooser);
     Shell("xdotool key ctrl+a");
     TypeText(source.string());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    Shell("xdotool key Home");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    Shell("xdotool key End");
     Shell("xdotool key Return");
     chosen = Eventually([] { return WindowsTitled("选择文件").empty(); }, 5);
-    if (!chosen) Shell("xdotool key Return");
+    if (!chosen) {
+      Shell("xdotool key Return");
+      Eventually([] { return WindowsTitled("选择文件").size() <= 1; }, 10);
+    }
   }
   ASSERT_TRUE(chosen) << "the chooser did not take " << source;
   ClickAt(dialog, 265, 367);

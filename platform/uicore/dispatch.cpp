@@ -166,12 +166,15 @@ bool IsUiThread() {
 bool PostTask(std::function<void()> fn) {
   std::shared_lock<std::shared_mutex> hold(DispatcherLock());
   if (!g_dispatcher || !fn) return false;
+  // Made before the queue's lock is released: the UI thread takes that lock
+  // before Qt frees the event, so the hand-off is visible to the sanitizer.
+  auto* wake = new QEvent(QEvent::User);
   {
     TaskQueue& q = Tasks();
     std::lock_guard<std::mutex> tasksHold(q.lock);
     q.tasks.push_back(std::move(fn));
   }
-  QCoreApplication::postEvent(g_dispatcher, new QEvent(QEvent::User));
+  QCoreApplication::postEvent(g_dispatcher, wake);
   return true;
 }
 

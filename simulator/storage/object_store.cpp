@@ -12,7 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <string_view>
 
 #include "incoming_object.h"
 #include "request_check.h"
@@ -44,8 +44,13 @@ std::string FileNameFor(const std::string& key) {
 }
 
 std::string RegexEscaped(const std::string& text) {
-  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-  return std::regex_replace(text, special, R"(\$&)");
+  static constexpr std::string_view kSpecial = R"(.^$|()[]{}*+?\)";
+  std::string escaped;
+  for (char c : text) {
+    if (kSpecial.find(c) != std::string_view::npos) escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
 }
 
 void Refuse(httplib::Response& response, int status, const std::string& code) {

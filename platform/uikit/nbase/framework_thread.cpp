@@ -3,9 +3,9 @@
 #include "nbase/framework_thread.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QEvent>
 #include <QThread>
-#include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,12 +16,47 @@
 namespace nbase {
 namespace {
 
+// A registered thread's tasks wait here, handed from thread to thread under
+// this lock rather than inside Qt's event queue, whose locks the thread
+// sanitizer cannot see.
+struct TaskQueue {
+  std::mutex lock;
+  std::deque<StdClosure> tasks;
+  // Set by the quit task: the loop may still deliver wake-ups queued behind
+  // it, whose tasks must not run.
+  bool quitting = false;
+};
+
+// Lives on the registered thread; each post queues an event on it that runs
+// the oldest waiting task. The event carries nothing.
+class Receiver : public QObject {
+ public:
+  explicit Receiver(std::shared_ptr<TaskQueue> queue) : queue_(std::move(queue)) {}
+
+ protected:
+  void customEvent(QEvent*) override {
+    StdClosure task;
+    {
+      std::lock_guard<std::mutex> hold(queue_->lock);
+      if (queue_->quitting || queue_->tasks.empty()) return;
+      task = std::move(queue_->tasks.front());
+      queue_->tasks.pop_front();
+    }
+    try {
+      task();
+    } catch (...) {
+      // A task's failure must not end the loop.
+    }
+  }
+
+ private:
+  std::shared_ptr<TaskQueue> queue_;
+};
+
 struct Registration {
-  QObject* receiver;  // lives on the registered thread; tasks are queued to it
+  Receiver* receiver;
   std::thread::id thread;
-  // Set by the quit task: the loop may still deliver tasks queued behind it,
-  // which must not run.
-  std::shared_ptr<std::atomic<bool>> quitting;
+  std::shared_ptr<TaskQueue> queue;
 };
 
 // Never destroyed: a worker still posting at exit touches nothing freed.
@@ -57,25 +92,30 @@ bool ThreadManager::RegisterThread(int id) {
   std::lock_guard<std::mutex> hold(TableLock());
   for (const auto& [key, reg] : Table())
     if (key == id || reg.thread == std::this_thread::get_id()) return false;
-  Table()[id] = Registration{new QObject, std::this_thread::get_id(), std::make_shared<std::atomic<bool>>(false)};
+  auto queue = std::make_shared<TaskQueue>();
+  Table()[id] = Registration{new Receiver(queue), std::this_thread::get_id(), queue};
   return true;
 }
 
 bool ThreadManager::UnregisterThread() {
-  QObject* receiver = nullptr;
+  Receiver* receiver = nullptr;
+  std::deque<StdClosure> dropped;
   {
     std::lock_guard<std::mutex> hold(TableLock());
     for (auto it = Table().begin(); it != Table().end(); ++it) {
       if (it->second.thread == std::this_thread::get_id()) {
         receiver = it->second.receiver;
+        std::lock_guard<std::mutex> tasksHold(it->second.queue->lock);
+        dropped.swap(it->second.queue->tasks);
         Table().erase(it);
         break;
       }
     }
   }
-  // Deleted outside the lock: dropping the queued tasks runs their
+  // Released outside the lock: dropping the queued tasks runs their
   // destructors, which may post again.
   delete receiver;
+  dropped.clear();
   return receiver != nullptr;
 }
 
@@ -90,24 +130,31 @@ bool ThreadManager::PostTask(int id, StdClosure task) {
   std::lock_guard<std::mutex> hold(TableLock());
   auto it = Table().find(id);
   if (it == Table().end() || !task) return false;
-  return QMetaObject::invokeMethod(
-      it->second.receiver,
-      [quitting = it->second.quitting, task = std::move(task)] {
-        if (!*quitting) task();
-      },
-      Qt::QueuedConnection);
+  // Made before the queue's lock is released: the receiving thread takes
+  // that lock before Qt frees the event, so the hand-off is visible to the
+  // sanitizer.
+  auto* wake = new QEvent(QEvent::User);
+  {
+    std::lock_guard<std::mutex> tasksHold(it->second.queue->lock);
+    it->second.queue->tasks.push_back(std::move(task));
+  }
+  QCoreApplication::postEvent(it->second.receiver, wake);
+  return true;
 }
 
 bool ThreadManager::PostQuit(int id, int exitCode) {
-  std::shared_ptr<std::atomic<bool>> quitting;
+  std::shared_ptr<TaskQueue> queue;
   {
     std::lock_guard<std::mutex> hold(TableLock());
     auto it = Table().find(id);
     if (it == Table().end()) return false;
-    quitting = it->second.quitting;
+    queue = it->second.queue;
   }
-  return PostTask(id, [quitting, exitCode] {
-    *quitting = true;
+  return PostTask(id, [queue, exitCode] {
+    {
+      std::lock_guard<std::mutex> hold(queue->lock);
+      queue->quitting = true;
+    }
     uicore::QuitMessageLoop(exitCode);
   });
 }
