@@ -27,9 +27,9 @@ constexpr char16_t kCustomerServiceText[] = u"请加入曜川qq群：726350159�
 // Requests for phone details in flight at once.
 constexpr size_t kDetailRequestsAtOnce = 8;
 
-// The phones' details, several requests at a time: with phones in step the
-// viewer starts after the slowest answer, not after all of them in a row.
-// In the order of the ids; empty for a phone whose details did not come.
+// The details of the phones in step, several requests at a time: the viewer
+// starts after the slowest answer, not after all of them in a row. In the
+// order of the ids; empty for a phone whose details did not come.
 std::vector<std::optional<PhoneConnectInfo>> FetchPhoneDetails(const std::vector<CString>& ids) {
   std::vector<std::optional<PhoneConnectInfo>> details(ids.size());
   std::atomic<size_t> next{0};
@@ -167,13 +167,14 @@ void CMainWnd::OpenPhone(const tagPhoneInfo& phone) {
   if (ViewerStarting(phone.padcode)) return;
   const bool inStep = m_chkSync && m_chkSync->IsSelected();
   const std::vector<CString> ids = mainwnd::ViewerPhoneIds(phone, CheckedPhones(), inStep);
-  const std::vector<std::optional<PhoneConnectInfo>> details = FetchPhoneDetails(ids);
-  if (details.empty() || !details[0]) {
+  // The opened phone first: without its details nothing more is asked.
+  PhoneConnectInfo opened;
+  if (!ApiInfoPhone(opened, ids[0])) {
     Prompt(0, u"获取云手机信息失败");
     return;
   }
-  std::vector<PhoneConnectInfo> list;
-  for (const std::optional<PhoneConnectInfo>& info : details)
+  std::vector<PhoneConnectInfo> list{opened};
+  for (const std::optional<PhoneConnectInfo>& info : FetchPhoneDetails({ids.begin() + 1, ids.end()}))
     if (info) list.push_back(*info);
   yc::StartupMark("phone.info");
   if (m_calls.launchViewer && m_calls.launchViewer(list) == 1) MarkViewerStarting(phone.padcode);
