@@ -11,7 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "ui/control.h"
 

@@ -2,8 +2,9 @@
 // 444x732 display, against simulated phones on loopback, with the viewer's
 // four video levels; then 16 players started together, until the last of
 // them has its first frame. Each start also shows how long the connection
-// (start -> onConnected) took. Prints median and p95 beside the goals;
-// asserts nothing.
+// (start -> onConnected) took. The process's first start, which also loads
+// the codec libraries, is shown apart. Prints median and p95 beside the
+// goals; asserts nothing.
 //
 //   first_frame_bench [starts per level]      (default 20)
 #include <algorithm>
@@ -116,6 +117,15 @@ int main(int argc, char** argv) {
   VideoLevel levels[skylet::kVideoLevelCount];
   skylet::InitVideoLevels(levels);
 
+  // The process's first start also loads the codec libraries (the SDK loads
+  // them beside its first connection): shown apart, as a viewer has it.
+  {
+    Viewer viewer(ports[0], Code(0), levels, 2);
+    viewer.Start();
+    const auto first = viewer.display.first.Wait(5s);
+    std::printf("first start of the process, libraries loaded with it: %.1f ms\n",
+                first ? Ms(*first - viewer.started) : -1.0);
+  }
   std::printf("start() -> first frame in a 444x732 display, %d starts a level (goal p95 <= %.0f ms):\n", starts,
               kGoalP95Ms);
   for (int level = 0; level < skylet::kVideoLevelCount; ++level) {

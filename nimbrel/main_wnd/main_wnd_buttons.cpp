@@ -2,6 +2,13 @@
 // in the viewer.
 #include "main_wnd.h"
 
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 #include "base/startup_trace.h"
 #include "service/list_api.h"
 #include "service/order_api.h"
@@ -16,6 +23,35 @@ namespace {
 constexpr char16_t kRestartQuestion[] =
     u"重启云手机能够完全关闭后台进程，恢复云手机运行的速度。重启期间云手机将无法控制。";
 constexpr char16_t kCustomerServiceText[] = u"请加入曜川qq群：726350159，谢谢！";
+
+// Requests for phone details in flight at once.
+constexpr size_t kDetailRequestsAtOnce = 8;
+
+// The details of the phones in step, several requests at a time: the viewer
+// starts after the slowest answer, not after all of them in a row. In the
+// order of the ids; empty for a phone whose details did not come.
+std::vector<std::optional<PhoneConnectInfo>> FetchPhoneDetails(const std::vector<CString>& ids) {
+  std::vector<std::optional<PhoneConnectInfo>> details(ids.size());
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i; (i = next++) < ids.size();) {
+      // A fresh record per phone, so a failed request never repeats the one before.
+      PhoneConnectInfo info;
+      if (ApiInfoPhone(info, ids[i])) details[i] = info;
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (size_t k = 1; k < std::min(ids.size(), kDetailRequestsAtOnce); ++k) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // this thread does the rest
+    }
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  return details;
+}
 
 }  // namespace
 
@@ -132,17 +168,15 @@ void CMainWnd::OpenPhone(const tagPhoneInfo& phone) {
   if (ViewerStarting(phone.padcode)) return;
   const bool inStep = m_chkSync && m_chkSync->IsSelected();
   const std::vector<CString> ids = mainwnd::ViewerPhoneIds(phone, CheckedPhones(), inStep);
-  std::vector<PhoneConnectInfo> list;
-  for (size_t i = 0; i < ids.size(); ++i) {
-    // A fresh record per phone, so a failed request never repeats the one before.
-    PhoneConnectInfo info;
-    if (ApiInfoPhone(info, ids[i])) {
-      list.push_back(info);
-    } else if (i == 0) {
-      Prompt(0, u"获取云手机信息失败");
-      return;
-    }
+  // The opened phone first: without its details nothing more is asked.
+  PhoneConnectInfo opened;
+  if (!ApiInfoPhone(opened, ids[0])) {
+    Prompt(0, u"获取云手机信息失败");
+    return;
   }
+  std::vector<PhoneConnectInfo> list{opened};
+  for (const std::optional<PhoneConnectInfo>& info : FetchPhoneDetails({ids.begin() + 1, ids.end()}))
+    if (info) list.push_back(*info);
   yc::StartupMark("phone.info");
   if (m_calls.launchViewer && m_calls.launchViewer(list) == 1) MarkViewerStarting(phone.padcode);
 }
