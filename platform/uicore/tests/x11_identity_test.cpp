@@ -120,9 +120,14 @@ TEST(X11Identity, NewWindowOfAClassOpensBesideTheOpenOne) {
   }
 }
 
-// The shadow lies outside the window, over what is below it (here white),
-// leaves the window's own place and size alone and goes with the window.
-TEST(WindowOnX, ShadowIsDrawnOutsideTheWindowAndGoesWithIt) {
+// The shadow lies outside the window (a framed one or a pop-up menu), over
+// what is below it (here white), leaves the window's own place and size
+// alone and goes with the window.
+class ShadowOnX : public ::testing::TestWithParam<uicore::HostKind> {};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ShadowOnX, ::testing::Values(uicore::HostKind::Normal, uicore::HostKind::Popup));
+
+TEST_P(ShadowOnX, IsDrawnOutsideTheWindowAndGoesWithIt) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
   qputenv("QT_QPA_PLATFORM", "xcb");
   uicore::EnsureApplication();
@@ -133,7 +138,7 @@ TEST(WindowOnX, ShadowIsDrawnOutsideTheWindowAndGoesWithIt) {
   uicore::ProcessEvents(200);
 
   auto* w = new PlainWindow;
-  w->CreateHost(nullptr, QStringLiteral("shadowed"));
+  w->CreateHost(nullptr, QStringLiteral("shadowed"), GetParam());
   w->SetInitialSize(QSize(200, 100));
   w->SetShadow(uicore::ShadowLook{3, QPoint(1, 1), QColor(0x33, 0x33, 0x33)});
   w->MoveTo(150, 150);
