@@ -150,6 +150,8 @@ int main(int argc, char** argv) {
               perPhoneKb <= 2 ? "" : "   (over)");
   std::printf("  phone records                    %8.2f KB a phone\n",
               phones ? static_cast<double>(recordBytes) / 1024.0 / static_cast<double>(phones) : 0);
+  std::printf("  rows, indices, allocator         %8.2f KB a phone\n",
+              perPhoneKb - (phones ? static_cast<double>(recordBytes) / 1024.0 / static_cast<double>(phones) : 0));
   std::printf("  phone rows made                  %8zu of %zu\n", w->MadePhoneRows(), phones);
   PrintAgainstGoal("tree rebuild:", Millis([&] {
                      w->RebuildTree();
