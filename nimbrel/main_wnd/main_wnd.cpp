@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
-#include <thread>
 #include <map>
+#include <set>
+#include <thread>
 #include <unordered_set>
 
 #include "service/account_api.h"
@@ -134,7 +135,16 @@ void CMainWnd::Reload() {
     RebuildTiles();
     return;
   }
+  // A tree rebuilt for a change keeps where the user was: the scroll
+  // position and the groups closed by hand.
+  std::set<CString> closedGroups;
+  for (size_t g = 0; g < m_groupNodes.size() && g < groupsBefore.size(); ++g)
+    if (!m_groupNodes[g]->IsExpanded()) closedGroups.insert(groupsBefore[g].id);
+  const SIZE scroll = m_tree ? m_tree->GetList()->GetScrollPos() : SIZE{};
   RebuildTree();
+  for (size_t g = 0; g < m_groupNodes.size(); ++g)
+    if (closedGroups.count(m_groups[g].id)) m_groupNodes[g]->SetExpanded(false);
+  if (m_tree) m_tree->GetList()->SetScrollPos(scroll);
   bool rechecked = false;
   m_checkingMany = true;
   for (size_t i = 0; i < m_treePhones.size(); ++i) {

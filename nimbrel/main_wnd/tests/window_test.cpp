@@ -216,11 +216,15 @@ TEST_F(MainWndTest, RefreshRebuildsTheTreeOnlyWhenTheListChanged) {
   EXPECT_EQ(w->TreePhone(0).name, renamed);
   EXPECT_EQ(w->CheckedPhones().size(), checked);
 
+  // A group closed by hand stays closed through a rebuild.
+  w->GroupNodes()[1]->SetExpanded(false);
   ASSERT_TRUE(Contains(PostService(u"api/Index/addPhoneGroup", u"{\"name\":\"新分组\"}"), kMsgSuccess));
   const size_t groups = w->GroupNodes().size();
   uicore::testhook::Click(Find(w, u"Btn_Refresh"));
   EXPECT_EQ(w->GroupNodes().size(), groups + 1);
   EXPECT_EQ(w->CheckedPhones().size(), checked);
+  EXPECT_TRUE(w->GroupNodes()[0]->IsExpanded());
+  EXPECT_FALSE(w->GroupNodes()[1]->IsExpanded());
 }
 
 // Thousands of phones: the tree makes the rows it shows (or is asked for),
