@@ -265,8 +265,20 @@ TEST_F(MainWndTest, LargeAccountMakesOnlyTheRowsInViewAndChecksTheRest) {
   w->PhoneOption(lastPhone)->Selected(false, true);
   EXPECT_EQ(w->CheckedCount(), inGroup);
 
-  // A refresh keeps the checks and makes no rows beyond those in view.
+  // A refresh keeps the checks and makes no rows beyond those in view; one
+  // that rebuilds the tree for a new group keeps the scroll position.
   uicore::testhook::Click(Find(w, u"Btn_Refresh"));
+  EXPECT_EQ(w->CheckedCount(), inGroup);
+  EXPECT_LT(w->MadePhoneRows(), 200u);
+  DuiLib::CListBodyUI* rows = static_cast<DuiLib::CTreeViewUI*>(Find(w, u"TV_PhoneGroupList"))->GetList();
+  rows->SetScrollPos(SIZE{0, 5000});
+  uicore::ProcessEvents(20);
+  ASSERT_EQ(rows->GetScrollPos().cy, 5000);
+  ASSERT_TRUE(Contains(PostService(u"api/Index/addPhoneGroup", u"{\"name\":\"新分组\"}"), kMsgSuccess));
+  uicore::testhook::Click(Find(w, u"Btn_Refresh"));
+  uicore::ProcessEvents(20);
+  EXPECT_EQ(w->GroupOptions().size(), 24u);
+  EXPECT_EQ(rows->GetScrollPos().cy, 5000);
   EXPECT_EQ(w->CheckedCount(), inGroup);
   EXPECT_LT(w->MadePhoneRows(), 200u);
 }
