@@ -91,11 +91,15 @@ int main(int argc, char** argv) {
   };
   // The empty account's cost: the process once it has shown the main
   // window of the seed's second account, of a few phones, and closed it.
+  // That first window also pays for the kit's and the skin's first use,
+  // which the login window pays in the program.
   ApiLoginByPassword(u"friend", u"friend123");
   auto* few = new CMainWnd(calls);
-  few->Create(nullptr, u"MainWnd", 0x80C00000, 0x80);
-  few->ShowWindow(true, true);
-  uicore::ProcessEvents(0);
+  const double firstWindow = Millis([&] {
+    few->Create(nullptr, u"MainWnd", 0x80C00000, 0x80);
+    few->ShowWindow(true, true);
+    uicore::ProcessEvents(0);
+  });
   few->Close(2);
   uicore::ProcessEvents(20);
   malloc_trim(0);
@@ -137,14 +141,17 @@ int main(int argc, char** argv) {
   PrintAgainstGoal("login to usable main window:", open, 1000);
   std::printf("  login request                    %8.1f ms\n", login);
   std::printf("  window built with its reload     %8.1f ms\n", built);
-  std::printf("    list requests and reading      %8.1f ms   (measured apart)\n", lists);
+  std::printf("    list requests and reading, one at a time  %8.1f ms   (measured apart)\n", lists);
   std::printf("    filter and sort                %8.1f ms   (measured apart)\n", sorting);
   std::printf("  shown, laid out and painted      %8.1f ms\n", open - login - built);
+  std::printf("  (first window of the process, few phones, cold skin: %.1f ms)\n", firstWindow);
   const double perPhoneKb = phones ? static_cast<double>(openKb - emptyKb) / static_cast<double>(phones) : 0;
   std::printf("%-34s %8.2f KB   goal <= 2 KB a phone%s\n", "resident above the empty account:", perPhoneKb,
               perPhoneKb <= 2 ? "" : "   (over)");
   std::printf("  phone records                    %8.2f KB a phone\n",
               phones ? static_cast<double>(recordBytes) / 1024.0 / static_cast<double>(phones) : 0);
+  std::printf("  rows, indices, allocator         %8.2f KB a phone\n",
+              perPhoneKb - (phones ? static_cast<double>(recordBytes) / 1024.0 / static_cast<double>(phones) : 0));
   std::printf("  phone rows made                  %8zu of %zu\n", w->MadePhoneRows(), phones);
   PrintAgainstGoal("tree rebuild:", Millis([&] {
                      w->RebuildTree();
@@ -155,9 +162,9 @@ int main(int argc, char** argv) {
   std::vector<tagPhoneInfo> all = w->ShownPhones();
   for (auto key : {mainwnd::SortKey::Name, mainwnd::SortKey::State, mainwnd::SortKey::RemainHours}) {
     std::printf("sort (key %d, descending): %.1f ms\n", static_cast<int>(key),
-                Millis([&] { mainwnd::FilterAndSort(all, u"", key, true); }));
+                Millis([&] { (void)mainwnd::FilterAndSortOrder(all, u"", key, true); }));
   }
-  std::printf("search: %.1f ms\n", Millis([&] { mainwnd::FilterAndSort(all, u"1", mainwnd::SortKey::Name, false); }));
+  std::printf("search: %.1f ms\n", Millis([&] { (void)mainwnd::FilterAndSortOrder(all, u"1", mainwnd::SortKey::Name, false); }));
   std::printf("search + tree rebuild (window): %.1f ms\n", Millis([&] {
                 uicore::testhook::Click(uicore::testhook::FindControl(w, "Btn_Search"));
               }));
@@ -168,13 +175,24 @@ int main(int argc, char** argv) {
   std::printf("every group checked: %.1f ms\n", Millis([&] {
                 for (auto* option : w->GroupOptions()) option->Selected(true, true);
               }));
+  uicore::ProcessEvents(0);
+  const double listsAgain = Millis([&] {
+    std::vector<PhoneGroupInfo> groups;
+    ApiListPhoneGroup(groups);
+    for (const PhoneGroupInfo& group : groups) {
+      std::vector<tagPhoneInfo> listed;
+      ApiListPhones(listed, group.id);
+    }
+  });
   std::printf("refresh with %zu checked:\n", w->CheckedCount());
+  double repaint = 0;
   PrintAgainstGoal("  refresh:", Millis([&] {
                      uicore::testhook::Click(uicore::testhook::FindControl(w, "Btn_Refresh"));
-                     uicore::ProcessEvents(0);
+                     repaint = Millis([] { uicore::ProcessEvents(0); });
                    }),
                    300);
-  std::printf("  list requests and reading      %8.1f ms   (measured apart at login)\n", lists);
+  std::printf("  laid out and painted             %8.1f ms\n", repaint);
+  std::printf("  list requests and reading, one at a time  %8.1f ms   (measured apart just before)\n", listsAgain);
   std::printf("page change with %zu checked: %.1f ms\n", w->CheckedCount(), Millis([&] {
                 uicore::testhook::Click(uicore::testhook::FindControl(w, "Btn_PageNext"));
               }));

@@ -3,14 +3,44 @@
 #include "main_wnd.h"
 
 #include <QCursor>
+#include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <map>
+#include <set>
+#include <thread>
 #include <unordered_set>
 
 #include "service/account_api.h"
 #include "service/list_api.h"
 
 using namespace DuiLib;
+
+namespace {
+
+// Every group's phones, group after group. Each group's list is a request
+// of its own; a few are under way at once, as the window waits for them
+// all and an account may have a hundred groups.
+std::vector<tagPhoneInfo> ListPhonesOfGroups(const std::vector<PhoneGroupInfo>& groups) {
+  constexpr size_t kAtOnce = 4;
+  std::vector<std::vector<tagPhoneInfo>> lists(groups.size());
+  std::atomic<size_t> next{0};
+  auto fetch = [&] {
+    for (size_t g = next++; g < groups.size(); g = next++) ApiListPhones(lists[g], groups[g].id);
+  };
+  std::vector<std::thread> helpers;
+  for (size_t i = 1; i < std::min(kAtOnce, groups.size()); ++i) helpers.emplace_back(fetch);
+  fetch();
+  for (std::thread& helper : helpers) helper.join();
+  size_t total = 0;
+  for (const auto& list : lists) total += list.size();
+  std::vector<tagPhoneInfo> all;
+  all.reserve(total);
+  for (auto& list : lists) all.insert(all.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+  return all;
+}
+
+}  // namespace
 
 CMainWnd::CMainWnd(MainWndCalls calls) : m_calls(std::move(calls)), m_menuCheckInfo(83) {}
 
@@ -96,14 +126,7 @@ void CMainWnd::Reload() {
   ApiListPhoneGroup(m_groups);
   ApiListOrder(m_orders);
   ApiListCombo(m_combos);
-  m_allPhones.clear();
-  for (const PhoneGroupInfo& group : m_groups) {
-    std::vector<tagPhoneInfo> phones;
-    ApiListPhones(phones, group.id);
-    m_allPhones.insert(m_allPhones.end(), std::make_move_iterator(phones.begin()),
-                       std::make_move_iterator(phones.end()));
-  }
-  m_allPhones.shrink_to_fit();
+  m_allPhones = ListPhonesOfGroups(m_groups);
   FilterAndSort();
   // When the same phones sit in the same groups, the tree keeps its rows,
   // check marks and scroll position; the rows made so far take the new records.
@@ -112,7 +135,16 @@ void CMainWnd::Reload() {
     RebuildTiles();
     return;
   }
+  // A tree rebuilt for a change keeps where the user was: the scroll
+  // position and the groups closed by hand.
+  std::set<CString> closedGroups;
+  for (size_t g = 0; g < m_groupNodes.size() && g < groupsBefore.size(); ++g)
+    if (!m_groupNodes[g]->IsExpanded()) closedGroups.insert(groupsBefore[g].id);
+  const SIZE scroll = m_tree ? m_tree->GetList()->GetScrollPos() : SIZE{};
   RebuildTree();
+  for (size_t g = 0; g < m_groupNodes.size(); ++g)
+    if (closedGroups.count(m_groups[g].id)) m_groupNodes[g]->SetExpanded(false);
+  if (m_tree) m_tree->GetList()->SetScrollPos(scroll);
   bool rechecked = false;
   m_checkingMany = true;
   for (size_t i = 0; i < m_treePhones.size(); ++i) {

@@ -274,7 +274,7 @@ void Window::SetRoot(Element* root) {
 
 void Window::SetShadow(const ShadowLook& look) {
   delete shadow_;
-  if (host_ && kind_ == HostKind::Normal) shadow_ = AttachShadow(host_, look, [this] { return maximized_; });
+  if (host_) shadow_ = AttachShadow(host_, look, [this] { return maximized_; });
 }
 
 void Window::SetClassName(const QString& name) {

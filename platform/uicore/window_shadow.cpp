@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "uicore/x11_identity.h"
+
 #include <X11/Xlib.h>
 
 namespace uicore {
@@ -92,6 +94,8 @@ class ShadowWindow : public QWidget {
     settle_.setInterval(150);
     QObject::connect(&settle_, &QTimer::timeout, this, [this] { Place(); });
     host->installEventFilter(this);
+    // Its own class, so that no search for the host's windows finds it.
+    ApplyX11Identity(this, QStringLiteral("WindowShadow"), QString());
   }
 
  protected:

@@ -216,11 +216,15 @@ TEST_F(MainWndTest, RefreshRebuildsTheTreeOnlyWhenTheListChanged) {
   EXPECT_EQ(w->TreePhone(0).name, renamed);
   EXPECT_EQ(w->CheckedPhones().size(), checked);
 
+  // A group closed by hand stays closed through a rebuild.
+  w->GroupNodes()[1]->SetExpanded(false);
   ASSERT_TRUE(Contains(PostService(u"api/Index/addPhoneGroup", u"{\"name\":\"新分组\"}"), kMsgSuccess));
   const size_t groups = w->GroupNodes().size();
   uicore::testhook::Click(Find(w, u"Btn_Refresh"));
   EXPECT_EQ(w->GroupNodes().size(), groups + 1);
   EXPECT_EQ(w->CheckedPhones().size(), checked);
+  EXPECT_TRUE(w->GroupNodes()[0]->IsExpanded());
+  EXPECT_FALSE(w->GroupNodes()[1]->IsExpanded());
 }
 
 // Thousands of phones: the tree makes the rows it shows (or is asked for),
@@ -261,8 +265,20 @@ TEST_F(MainWndTest, LargeAccountMakesOnlyTheRowsInViewAndChecksTheRest) {
   w->PhoneOption(lastPhone)->Selected(false, true);
   EXPECT_EQ(w->CheckedCount(), inGroup);
 
-  // A refresh keeps the checks and makes no rows beyond those in view.
+  // A refresh keeps the checks and makes no rows beyond those in view; one
+  // that rebuilds the tree for a new group keeps the scroll position.
   uicore::testhook::Click(Find(w, u"Btn_Refresh"));
+  EXPECT_EQ(w->CheckedCount(), inGroup);
+  EXPECT_LT(w->MadePhoneRows(), 200u);
+  DuiLib::CListBodyUI* rows = static_cast<DuiLib::CTreeViewUI*>(Find(w, u"TV_PhoneGroupList"))->GetList();
+  rows->SetScrollPos(SIZE{0, 5000});
+  uicore::ProcessEvents(20);
+  ASSERT_EQ(rows->GetScrollPos().cy, 5000);
+  ASSERT_TRUE(Contains(PostService(u"api/Index/addPhoneGroup", u"{\"name\":\"新分组\"}"), kMsgSuccess));
+  uicore::testhook::Click(Find(w, u"Btn_Refresh"));
+  uicore::ProcessEvents(20);
+  EXPECT_EQ(w->GroupOptions().size(), 24u);
+  EXPECT_EQ(rows->GetScrollPos().cy, 5000);
   EXPECT_EQ(w->CheckedCount(), inGroup);
   EXPECT_LT(w->MadePhoneRows(), 200u);
 }
