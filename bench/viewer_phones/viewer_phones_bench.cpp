@@ -13,6 +13,7 @@
 //
 // viewer_phones_bench [--seconds S] [--out DIR] [--level 576x1024@20]
 // (--host N W H is the phones' process, started by the driver itself.)
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -380,7 +381,12 @@ int main(int argc, char** argv) {
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
   if (length <= 0) return 1;
   const std::string program(self, size_t(length));
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  // The cores this run may use (taskset narrows them), not the machine's.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const unsigned cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                             ? unsigned(std::max(1, CPU_COUNT(&allowed)))
+                             : std::max(1u, std::thread::hardware_concurrency());
 
   SWRuntime::getInstance()->init(0, "./");
   std::printf("phones in their own process; shown at %dx%d; %d s per run; %u cores\n", kShownWidth, kShownHeight,

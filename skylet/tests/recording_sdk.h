@@ -27,7 +27,7 @@ void SetLevelResult(unsigned id, int width, int height, int result = 0);
 // The phone's video size the display reports.
 void SetSourceSize(VideoDisplayWinBase& display, int width, int height);
 // Puts a frame of the last requested size, every pixel `bgra`, into the
-// display and tells it a frame is ready (as the decoder thread would).
+// display and tells it a frame is ready (as the SDK's video thread would).
 void PutFrame(VideoDisplayWinBase& display, uint32_t bgra);
 
 }  // namespace recsdk

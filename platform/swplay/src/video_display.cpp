@@ -1,5 +1,5 @@
 // The window's threads (UI for format, frame reads and touches); the
-// renderer thread writes the frames through the shared surface.
+// video thread writes the frames through the shared surface.
 #include "swplay/video_display.h"
 
 #include "display_surface.h"
