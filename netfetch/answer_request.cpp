@@ -15,38 +15,56 @@ namespace {
 
 constexpr long kRequestSeconds = 3;
 
+// The answer is turned into text as it arrives, so a list answer of tens
+// of megabytes is not held a second time as bytes.
 struct AnswerBuffer {
   CURL* handle = nullptr;
   size_t maxBytes = 0;
-  std::string bytes;
+  size_t received = 0;
+  std::u16string text;
+  std::string cut;     // the start of a character that the last piece cut short
   bool sized = false;  // room made for the declared body
   bool tooLarge = false;
 };
 
-// Once the declared length is known, room for all of it is made at once: a
-// list answer of tens of megabytes would otherwise be copied as it grows.
+// Once the declared length is known, room for all of it is made at once:
+// the text would otherwise be copied as it grows.
 void MakeRoomForDeclaredBody(AnswerBuffer& buffer) {
   curl_off_t declared = -1;
   if (curl_easy_getinfo(buffer.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) != CURLE_OK ||
       declared <= 0)
     return;
   buffer.sized = true;
-  const size_t wanted = buffer.bytes.size() + static_cast<size_t>(declared) + 1024;
-  buffer.bytes.reserve(std::min(wanted, buffer.maxBytes));
-  yc::PreferLargePages(buffer.bytes.data(), buffer.bytes.capacity());
+  // A byte never makes more than one UTF-16 unit.
+  const size_t wanted = buffer.received + static_cast<size_t>(declared) + 1024;
+  buffer.text.reserve(std::min(wanted, buffer.maxBytes));
+  yc::PreferLargePages(buffer.text.data(), buffer.text.capacity() * sizeof(char16_t));
+}
+
+void AppendPiece(AnswerBuffer& buffer, std::string_view piece) {
+  std::string joined;
+  if (!buffer.cut.empty()) {
+    joined = buffer.cut;
+    joined += piece;
+    piece = joined;
+  }
+  const size_t complete = yc::Utf8CompletePrefix(piece);
+  yc::AppendFromUtf8(piece.substr(0, complete), buffer.text);
+  buffer.cut.assign(piece.substr(complete));
 }
 
 // Returning less than was handed over stops the transfer.
 size_t AppendToBuffer(char* data, size_t size, size_t count, void* context) {
   auto* buffer = static_cast<AnswerBuffer*>(context);
   const size_t bytes = size * count;
-  if (bytes > buffer->maxBytes - buffer->bytes.size()) {
+  if (bytes > buffer->maxBytes - buffer->received) {
     buffer->tooLarge = true;
     return 0;
   }
   try {
     if (!buffer->sized) MakeRoomForDeclaredBody(*buffer);
-    buffer->bytes.append(data, bytes);
+    AppendPiece(*buffer, std::string_view(data, bytes));
+    buffer->received += bytes;
     return bytes;
   } catch (...) {
     return 0;  // out of memory
@@ -87,7 +105,9 @@ int RequestAnswer(Method method, const CString& url, const CString* body, CStrin
   list->reset();
 
   if (received.tooLarge || result == CURLE_FILESIZE_EXCEEDED) return 0;
-  response = CString(yc::FromUtf8(received.bytes));
+  // What the last piece cut short stays as it came: malformed.
+  yc::AppendFromUtf8(received.cut, received.text);
+  response = CString(std::move(received.text));
   return result == CURLE_OK ? 1 : 0;
 }
 

@@ -30,19 +30,25 @@ int NF_CURL_Init() {
 void NF_CURL_UnInit() {}
 
 int NF_CURL_SendRequest(CString url, CString body, CString& response) {
-  return netfetch::Guarded(response, [&] { return netfetch::RequestAnswer(Method::Post, url, &body, response, {}, kNfMaxResponseBytes); });
+  return netfetch::Guarded(response, [&] {
+    return netfetch::RequestAnswer(Method::Post, url, &body, response, {}, kNfMaxResponseBytes);
+  });
 }
 
 int NF_CURL_SendRequest(CString url, CString body, CString& response, std::vector<CString> headers) {
-  return netfetch::Guarded(response,
-                           [&] { return netfetch::RequestAnswer(Method::Post, url, &body, response, headers, kNfMaxResponseBytes); });
+  return netfetch::Guarded(response, [&] {
+    return netfetch::RequestAnswer(Method::Post, url, &body, response, headers, kNfMaxResponseBytes);
+  });
 }
 
 int NF_CURL_GetRequest(CString url, CString& response) {
-  return netfetch::Guarded(response, [&] { return netfetch::RequestAnswer(Method::Get, url, nullptr, response, {}, kNfMaxResponseBytes); });
+  return netfetch::Guarded(response, [&] {
+    return netfetch::RequestAnswer(Method::Get, url, nullptr, response, {}, kNfMaxResponseBytes);
+  });
 }
 
 int NF_CURL_GetRequest(CString url, CString& response, std::vector<CString> headers) {
-  return netfetch::Guarded(response,
-                           [&] { return netfetch::RequestAnswer(Method::Get, url, nullptr, response, headers, kNfMaxResponseBytes); });
+  return netfetch::Guarded(response, [&] {
+    return netfetch::RequestAnswer(Method::Get, url, nullptr, response, headers, kNfMaxResponseBytes);
+  });
 }

@@ -178,12 +178,13 @@ Outcome ReadList(simdjson::dom::element root, std::vector<tagPhoneInfo>& phones)
   return Outcome::Ok;
 }
 
-// True unless no value of the text can be a negative zero: "-0" right
-// after a colon, a comma or an opening bracket (blanks allowed between), the
-// one form whose reading TextOf leaves to jsoncpp. Text inside strings may
+// True unless no value of the text is a negative number: a "-" right after
+// a colon, a comma or an opening bracket (blanks allowed between). Only a
+// negative number can read as a negative zero ("-0", or one too small to
+// hold), the one value TextOf leaves to jsoncpp. Text inside strings may
 // match too; that only keeps the text longer.
-bool MayHoldNegativeZero(std::string_view json) {
-  for (size_t at = json.find("-0"); at != std::string_view::npos; at = json.find("-0", at + 2)) {
+bool MayHoldNegativeNumber(std::string_view json) {
+  for (size_t at = json.find('-'); at != std::string_view::npos; at = json.find('-', at + 1)) {
     size_t before = at;
     while (before > 0 && (json[before - 1] == ' ' || json[before - 1] == '\t' || json[before - 1] == '\n' ||
                           json[before - 1] == '\r'))
@@ -235,7 +236,7 @@ std::optional<BOOL> ReadPhonesAnswerFast(CString& answer, std::vector<tagPhoneIn
   }
   // The document holds its own copies of every value; the text is kept only
   // for the one case the records cannot decide.
-  if (!MayHoldNegativeZero(utf8)) std::string().swap(utf8);
+  if (!MayHoldNegativeNumber(utf8)) std::string().swap(utf8);
   std::vector<tagPhoneInfo> records;
   switch (ReadList(root, records)) {
     case Outcome::Ok:

@@ -211,13 +211,29 @@ std::u16string FromUtf8(std::string_view in) {
   std::u16string out;
   out.reserve(in.size());
   PreferLargePages(out.data(), out.capacity() * sizeof(out[0]));
+  AppendFromUtf8(in, out);
+  return out;
+}
+
+void AppendFromUtf8(std::string_view in, std::u16string& out) {
   for (size_t i = 0; i < in.size();) {
     CopyAsciiRun(in, i, out);
     if (i == in.size()) break;
     char32_t cp;
     AppendUtf16(out, DecodeUtf8(in, i, cp) ? cp : kReplacement);
   }
-  return out;
+}
+
+size_t Utf8CompletePrefix(std::string_view in) {
+  // Only the last lead byte can begin a character that is cut short, and a
+  // character is at most four bytes long.
+  for (size_t back = 1; back <= 4 && back <= in.size(); ++back) {
+    const auto b = static_cast<unsigned char>(in[in.size() - back]);
+    if ((b & 0xC0) == 0x80) continue;
+    const size_t length = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+    return length > back ? in.size() - back : in.size();
+  }
+  return in.size();
 }
 
 std::string ToUtf8(std::u16string_view in) {

@@ -12,7 +12,9 @@
 namespace ossbridge {
 namespace {
 
-constexpr size_t kReadPiece = 1024 * 1024;
+// Small enough to come from memory the process already has: on a virtual
+// machine a fresh megabyte costs more than the system calls it would save.
+constexpr size_t kReadPiece = 64 * 1024;
 
 }  // namespace
 

@@ -15,7 +15,8 @@ namespace {
 
 constexpr long kConnectSeconds = 10;
 constexpr long kDefaultStallSeconds = 30;
-constexpr long kUploadBuffer = 512 * 1024;
+// libcurl's own size: a larger buffer is fresh memory for every put.
+constexpr long kUploadBuffer = 64 * 1024;
 // The storage service's answers to these requests are a few lines of XML.
 constexpr size_t kMaxAnswerBytes = 64 * 1024;
 

@@ -8,9 +8,10 @@
 namespace simstorage {
 namespace {
 
-// The body arrives in pieces of a few KiB; they go to the file in large
-// writes.
-constexpr size_t kWriteBatch = 1 << 20;
+// The body arrives in pieces of a few KiB; they go to the file in batches,
+// small enough that each put reuses memory the process has instead of
+// touching fresh pages.
+constexpr size_t kWriteBatch = 32 << 10;
 
 }  // namespace
 

@@ -117,6 +117,7 @@ TEST(PhoneListAnswerTest, AnswersOnlyJsoncppReadsAreLeftToIt) {
       {"trailing text", R"({"code":1,"data":{"list":[{"id":1}]}} trailing)"},
       {"minus zero", R"({"code":1,"data":{"list":[{"id":-0}]}})"},
       {"minus zero fraction", R"({"code":1,"data":{"list":[{"id":-0.0}]}})"},
+      {"negative number too small to hold", R"({"code":1,"data":{"list":[{"id":-1e-400}]}})"},
       {"minus zero after blanks", "{\"code\":1,\"data\":{\"list\":[{\"id\" : \r\n\t-0}]}}"},
       {"integer beyond 64 bits", R"({"code":1,"data":{"list":[{"id":123456789012345678901234567890}]}})"},
       {"huge exponent", R"({"code":1,"data":{"list":[{"id":1e999}]}})"},

@@ -17,6 +17,12 @@ bool WideToUtf16(std::wstring_view in, std::u16string& out);
 
 // Lenient conversions for display: malformed units become U+FFFD.
 std::u16string FromUtf8(std::string_view in);
+// FromUtf8 piece by piece: the pieces converted one after the other give
+// what the whole gives, provided each ends where Utf8CompletePrefix says
+// (the rest waits for the next piece; the last piece goes whole).
+void AppendFromUtf8(std::string_view in, std::u16string& out);
+// The length of `in` without a character cut short at its end.
+size_t Utf8CompletePrefix(std::string_view in);
 std::string ToUtf8(std::u16string_view in);
 // The same up to the first NUL, in one pass, into `out`, which has room for
 // three bytes a unit; returns the bytes written and sets `unitsRead` to the

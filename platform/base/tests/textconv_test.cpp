@@ -87,4 +87,25 @@ TEST(TextConv, LongAsciiRunsConvertLikeSingleUnits) {
   }
 }
 
+// Converted in pieces of any size, each cut where Utf8CompletePrefix says
+// and the rest carried into the next, text reads as it reads whole: whole
+// characters of every length, malformed and cut ones, stray continuation
+// bytes and a NUL.
+TEST(Utf8Pieces, ReadAsTheWholeReads) {
+  const std::string whole = std::string("a\xC3\xA9 \xE4\xBA\x91\xF0\x9F\x98\x80|\xFF\x80\x80\x80\x80|\xE4\xBA|") +
+                            std::string(1, '\0') + "\xC3(\xF0\x9F\x98|\xE4\xBA";
+  for (size_t piece = 1; piece <= 9; ++piece) {
+    std::u16string out;
+    std::string carried;
+    for (size_t at = 0; at < whole.size(); at += piece) {
+      carried += whole.substr(at, piece);
+      const size_t complete = yc::Utf8CompletePrefix(carried);
+      yc::AppendFromUtf8(std::string_view(carried).substr(0, complete), out);
+      carried.erase(0, complete);
+    }
+    yc::AppendFromUtf8(carried, out);
+    EXPECT_EQ(out, yc::FromUtf8(whole)) << "pieces of " << piece;
+  }
+}
+
 }  // namespace
