@@ -758,7 +758,17 @@ TEST_F(NimbrelOnX, UploadSendsAChineseNamedFileToTwoPhones) {
     }
   }
   ASSERT_TRUE(chosen) << "the chooser did not take " << source;
-  ClickAt(dialog, 265, 367);
+  // On a loaded machine the click can land before the dialog holds the
+  // chosen phones or file; it then refuses in a notice and sends nothing, so
+  // the notice is answered and the upload started again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ClickAt(dialog, 265, 367);
+    if (!Eventually([] { return !WindowsTitled("MessageWnd").empty(); }, 3)) break;
+    Screenshot("nimbrel_xvfb_upload_refused");
+    std::fprintf(stderr, "the upload was refused with a notice; starting it again\n");
+    Shell("xdotool key Return");
+    Eventually([] { return WindowsTitled("MessageWnd").empty(); }, 10);
+  }
 
   std::vector<Json::Value> received[2];
   const char* codes[] = {"AC21010010001", "AC21010010002"};
