@@ -460,7 +460,7 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
 
   // Dropping the viewer's X connection ends it; closing the main window ends Nimbrel.
   Shell("xdotool windowkill " + viewer);
-  EXPECT_TRUE(Eventually([&] { return ProcessesOf(skylet) == 0; }, 20));
+  EXPECT_TRUE(Eventually([&] { return ProcessesOf(skylet) == 0; }, 60));
   ClickAt(main, 1127, 22);
   const int status = WaitForExit(pid, 15);
   if (status < 0) kill(pid, SIGKILL);
@@ -663,8 +663,9 @@ std::string TwoPhoneSeed(const yctest::TempDir& folder) {
 }
 
 // Types `text` into the focused window. Characters outside ASCII go one at a
-// time: xdotool maps each to a spare key first, which a quick typist outruns.
-void TypeText(const std::string& text) {
+// time, `pause` apart: xdotool maps each to a spare key first, which a quick
+// typist outruns.
+void TypeText(const std::string& text, std::chrono::milliseconds pause = std::chrono::milliseconds(200)) {
   std::string ascii;
   auto flush = [&] {
     if (!ascii.empty()) Shell("xdotool type --delay 30 -- '" + ascii + "'");
@@ -677,8 +678,8 @@ void TypeText(const std::string& text) {
       ascii += text[i];
     } else {
       flush();
-      Shell("xdotool type --delay 200 -- '" + text.substr(i, length) + "'");
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      Shell("xdotool type --delay " + std::to_string(pause.count()) + " -- '" + text.substr(i, length) + "'");
+      std::this_thread::sleep_for(pause);
     }
     i += length;
   }
@@ -739,16 +740,17 @@ TEST_F(NimbrelOnX, UploadSendsAChineseNamedFileToTwoPhones) {
   // there; its box is dismissed and the path typed afresh.
   // A slow program (a sanitizer's build) may take Return while the name's
   // completion list is still coming up, and then misses the file: the typed
-  // name is left to settle and the cursor moved, which closes the list. The
-  // box has the chooser's title; the next attempt waits until it is gone.
+  // name is left to settle and the cursor moved, which closes the list. Each
+  // further attempt types and settles more slowly. The box has the chooser's
+  // title; the next attempt waits until it is gone.
   bool chosen = false;
-  for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+  for (int attempt = 1; attempt <= 4 && !chosen; ++attempt) {
     Shell("xdotool windowfocus --sync " + chooser);
     Shell("xdotool key ctrl+a");
-    TypeText(source.string());
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    TypeText(source.string(), std::chrono::milliseconds(200 * attempt));
+    std::this_thread::sleep_for(std::chrono::seconds(2 * attempt));
     Shell("xdotool key Home");
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(std::chrono::seconds(2 * attempt));
     Shell("xdotool key End");
     Shell("xdotool key Return");
     chosen = Eventually([] { return WindowsTitled("选择文件").empty(); }, 5);

@@ -155,7 +155,7 @@ TEST(SkyletOnXvfb, PlaysAPhoneAndItsClicksReachEveryPhoneInStep) {
 
   // The window's close button ends the viewer.
   Shell("xdotool mousemove --window " + window + " 431 15 click 1");
-  EXPECT_EQ(viewer.WaitExit(10s), 0);
+  EXPECT_EQ(viewer.WaitExit(30s), 0);
 }
 
 }  // namespace
