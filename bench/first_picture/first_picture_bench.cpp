@@ -8,9 +8,7 @@
 //
 //   first_picture_bench [runs]      (default 15, after one warm-up open)
 //   YC_DIST_DIR=<other build>/dist first_picture_bench    another build's programs
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,10 +25,9 @@
 #include <vector>
 
 #include "cloudsim_harness.h"
+#include "installed_programs.h"
 #include "private_x_server.h"
 #include "temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -71,42 +68,6 @@ std::streamoff FileSize(const std::string& path) {
   std::error_code error;
   const auto size = fs::file_size(path, error);
   return error ? 0 : std::streamoff(size);
-}
-
-// The installed layout: Nimbrel, its libraries and Skylet/ in one folder,
-// from $YC_DIST_DIR (this build's by default), which also gives cloudsim.
-void InstallInto(const fs::path& folder) {
-  const fs::path dist = std::getenv("YC_DIST_DIR");
-  for (const fs::directory_entry& entry : fs::directory_iterator(dist)) {
-    const std::string name = entry.path().filename().string();
-    if (name == "Nimbrel" || name == "Service.ini" || entry.path().extension() == ".so")
-      fs::copy_file(entry.path(), folder / name);
-  }
-  fs::create_directories(folder / "Skylet");
-  fs::copy_file(dist / "Skylet" / "Skylet", folder / "Skylet" / "Skylet");
-}
-
-pid_t Start(const fs::path& program, const std::vector<std::string>& settings) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0) env.push_back(entry);
-  }
-  env.insert(env.end(), settings.begin(), settings.end());
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string path = program.string();
-  char* argv[] = {path.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const std::string log = (program.parent_path() / "output.log").string();
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
 }
 
 bool Alive(pid_t pid) { return kill(pid, 0) == 0; }
@@ -229,9 +190,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   yctest::TempDir app;
-  InstallInto(app.path());
+  yctest::InstallNimbrel(std::getenv("YC_DIST_DIR"), app.path());
   const std::string trace = app.file("startup.trace");
-  const pid_t nimbrel = Start(app.path() / "Nimbrel", {"DISPLAY=" + x.display(), "YC_SYSROOT=" + app.file("root"),
+  const pid_t nimbrel = yctest::StartInstalled(app.path() / "Nimbrel", {"DISPLAY=" + x.display(), "YC_SYSROOT=" + app.file("root"),
                                                        "YC_SERVICE_URL=" + sim.base_url(), "YC_STARTUP_TRACE=" + trace});
   const auto fail = [&](const char* what) {
     std::fprintf(stderr, "%s\n%s\n", what, yctest::ReadFile(app.file("output.log")).c_str());

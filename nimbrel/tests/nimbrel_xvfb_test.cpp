@@ -4,10 +4,8 @@
 // phone in Skylet, a click on Skylet's picture reaches the simulated phone,
 // and the program ends cleanly. Each test runs its own
 // Xvfb, so no other test moves its mouse.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,10 +25,10 @@
 #include <vector>
 
 #include "cloudsim_harness.h"
+#include "installed_programs.h"
 #include "private_x_server.h"
 #include "temp_dir.h"
 
-extern char** environ;
 
 namespace {
 
@@ -48,46 +46,11 @@ std::string Shell(const std::string& command) {
   return out;
 }
 
-// The program in a folder of its own, as installed: it writes Config.ini
-// and cache/ beside itself.
-void InstallInto(const fs::path& folder) {
-  const fs::path dist = std::getenv("YC_DIST_DIR");
-  for (const fs::directory_entry& entry : fs::directory_iterator(dist)) {
-    const std::string name = entry.path().filename().string();
-    if (name == "Nimbrel" || name == "Service.ini" || entry.path().extension() == ".so")
-      fs::copy_file(entry.path(), folder / name);
-  }
-  if (fs::exists(dist / "Skylet" / "Skylet")) {
-    fs::create_directories(folder / "Skylet");
-    fs::copy_file(dist / "Skylet" / "Skylet", folder / "Skylet" / "Skylet");
-  }
-}
+void InstallInto(const fs::path& folder) { yctest::InstallNimbrel(std::getenv("YC_DIST_DIR"), folder); }
 
-pid_t Start(const fs::path& program, const std::vector<std::string>& settings) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0 && entry.rfind("YC_SYSROOT=", 0) != 0 &&
-        entry.rfind("DISPLAY=", 0) != 0)
-      env.push_back(entry);
-  }
-  env.push_back("DISPLAY=" + g_display);
-  env.insert(env.end(), settings.begin(), settings.end());
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string path = program.string();
-  char* argv[] = {path.data(), nullptr};
-  // What the program prints goes beside it, for a failure's report.
-  const std::string log = (program.parent_path() / "output.log").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+pid_t Start(const fs::path& program, std::vector<std::string> settings) {
+  settings.insert(settings.begin(), "DISPLAY=" + g_display);
+  return yctest::StartInstalled(program, settings);
 }
 
 // The exit status, or -1 when the program is still running after `seconds`.
