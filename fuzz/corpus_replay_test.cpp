@@ -3,6 +3,7 @@
 // mended fault stays mended.
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,11 @@
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
+
+namespace ycfuzz {
+// Test names and CTest's labels show the target, not the struct's bytes.
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
+}  // namespace ycfuzz
 
 namespace {
 
