@@ -16,7 +16,8 @@ if(YC_SANITIZE OR YC_TSAN)
   set(YC_SANITIZER_SOURCE ${CMAKE_BINARY_DIR}/sanitizer_suppressions.cpp)
   file(CONFIGURE OUTPUT ${YC_SANITIZER_SOURCE} CONTENT
     "extern \"C\" const char* __lsan_default_suppressions() { return R\"yc(${lsan_supp})yc\"; }\n\
-extern \"C\" const char* __tsan_default_suppressions() { return R\"yc(${tsan_supp})yc\"; }\n")
+extern \"C\" const char* __tsan_default_suppressions() { return R\"yc(${tsan_supp})yc\"; }\n\
+extern \"C\" const char* __tsan_default_options() { return \"ignore_noninstrumented_modules=1\"; }\n")
   set(YC_SANITIZER_ENV "LSAN_OPTIONS=suppressions=${supp_dir}/lsan.supp"
                        "TSAN_OPTIONS=suppressions=${supp_dir}/tsan.supp"
                        "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
