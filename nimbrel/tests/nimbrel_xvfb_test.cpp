@@ -723,16 +723,26 @@ TEST_F(NimbrelOnX, UploadSendsAChineseNamedFileToTwoPhones) {
     }
   }
   ASSERT_TRUE(chosen) << "the chooser did not take " << source;
-  // On a loaded machine the click can land before the dialog holds the
-  // chosen phones or file; it then refuses in a notice and sends nothing, so
-  // the notice is answered and the upload started again.
+  // On a loaded machine the click can be lost, or land before the dialog
+  // holds the chosen phones or file, which it then refuses in a notice; in
+  // both cases nothing reaches the storage, so the upload is started again.
+  const auto storageGotData = [&] {
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(app.file("objects"), error), end; !error && it != end; it.increment(error))
+      if (it->is_regular_file(error)) return true;
+    return false;
+  };
   for (int attempt = 0; attempt < 3; ++attempt) {
     ClickAt(dialog, 265, 367);
-    if (!Eventually([] { return !WindowsTitled("MessageWnd").empty(); }, 3)) break;
-    Screenshot("nimbrel_xvfb_upload_refused");
-    std::fprintf(stderr, "the upload was refused with a notice; starting it again\n");
-    Shell("xdotool key Return");
-    Eventually([] { return WindowsTitled("MessageWnd").empty(); }, 10);
+    if (Eventually([] { return !WindowsTitled("MessageWnd").empty(); }, 3)) {
+      Screenshot("nimbrel_xvfb_upload_refused");
+      std::fprintf(stderr, "the upload was refused with a notice; starting it again\n");
+      Shell("xdotool key Return");
+      Eventually([] { return WindowsTitled("MessageWnd").empty(); }, 10);
+      continue;
+    }
+    if (Eventually(storageGotData, 15)) break;
+    std::fprintf(stderr, "the upload did not start; clicking again\n");
   }
 
   std::vector<Json::Value> received[2];
