@@ -20,10 +20,13 @@
 #include <vector>
 
 #include "phones/phone_farm.h"
+#include "../bench_stats.h"
 #include "swplay/swplay.h"
 #include "video_levels.h"
 
 namespace {
+
+using benchstats::Percentile;
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -33,12 +36,6 @@ constexpr double kGoalSixteenMs = 400;
 constexpr int kSixteen = 16;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
 
 // One point in time, set once, awaited by the bench.
 class Moment {

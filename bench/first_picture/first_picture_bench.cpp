@@ -25,11 +25,14 @@
 #include <vector>
 
 #include "cloudsim_harness.h"
+#include "../bench_stats.h"
 #include "installed_programs.h"
 #include "private_x_server.h"
 #include "temp_dir.h"
 
 namespace {
+
+using benchstats::Percentile;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -71,13 +74,6 @@ std::streamoff FileSize(const std::string& path) {
 }
 
 bool Alive(pid_t pid) { return kill(pid, 0) == 0; }
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t at = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-  return v[at];
-}
 
 // One open of the phone: the marks of Nimbrel's click and of the Skylet it
 // started, as offsets from the click in ms.

@@ -1,4 +1,5 @@
 #include "floor.h"
+#include "../bench_stats.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,16 +17,8 @@ extern "C" {
 }
 
 namespace viewerbench {
-namespace {
 
-double Percentile(std::vector<double> v, double fraction) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, size_t(fraction * double(v.size())))];
-}
-
-}  // namespace
-
+using benchstats::Percentile;
 Floor MeasureFloor(int width, int height, int fps, int bitrateKbps, int shownWidth, int shownHeight, int frames) {
   simphones::PhoneScreen screen;
   simphones::H264Encoder encoder;

@@ -8,13 +8,6 @@
 
 namespace viewerbench {
 
-double Percentile(std::vector<double> values, double fraction) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const size_t index = std::min(values.size() - 1, size_t(std::floor(fraction * double(values.size() - 1) + 0.5)));
-  return values[index];
-}
-
 bool DrawChart(const std::vector<Distribution>& rows, const std::string& path) {
   std::vector<std::string> levels;
   for (const auto& row : rows)

@@ -3,6 +3,8 @@
 // quartiles as a box and the median as a line, the level's floor dashed.
 #pragma once
 
+#include "../bench_stats.h"
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,6 @@ struct Distribution {
 
 bool DrawChart(const std::vector<Distribution>& rows, const std::string& path);
 
-double Percentile(std::vector<double> values, double fraction);
+using benchstats::Percentile;
 
 }  // namespace viewerbench
