@@ -5,8 +5,6 @@
 
 #include "service_settings.h"
 
-#include <httplib.h>
-
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -14,6 +12,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace httplib {
+class Server;
+}
 
 namespace simstorage {
 class ObjectStore;
