@@ -37,17 +37,34 @@ is_tree_path() {
 }
 
 # The function is in the file (or anywhere in the folder): its last part
-# followed by "(", and each qualifier as a word.
+# followed by "(", and each qualifier as a word. Files are read once and
+# searched without a process per name, which keeps the check quick on a busy
+# machine.
+declare -A file_text
 function_found() {
   local place=$1 name=$2
   local last=${name##*::}
-  local grep_args=(-q -E)
-  [ -d "$place" ] && grep_args+=(-r)
-  grep "${grep_args[@]}" "(^|[^A-Za-z0-9_])${last}[[:space:]]*\(" "$place" || return 1
   local qualifiers=${name%"$last"}
   local part
+  if [ -d "$place" ]; then
+    grep -rqE "(^|[^A-Za-z0-9_])${last}[[:space:]]*\(" "$place" || return 1
+    for part in ${qualifiers//::/ }; do
+      grep -rqw "$part" "$place" || return 1
+    done
+    return 0
+  fi
+  if [ -z "${file_text[$place]+read}" ]; then
+    local lines joined
+    mapfile -t lines <"$place"
+    printf -v joined '%s\n' "${lines[@]}"
+    file_text[$place]=$joined
+  fi
+  local text=${file_text[$place]}
+  local call="(^|[^A-Za-z0-9_])${last}[[:space:]]*\("
+  [[ $text =~ $call ]] || return 1
   for part in ${qualifiers//::/ }; do
-    grep "${grep_args[@]}" -w "$part" "$place" || return 1
+    local word="(^|[^A-Za-z0-9_])${part}([^A-Za-z0-9_]|$)"
+    [[ $text =~ $word ]] || return 1
   done
   return 0
 }
