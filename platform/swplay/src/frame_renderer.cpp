@@ -39,7 +39,7 @@ bool FrameRenderer::Render(const AVFrame& picture, SWFrameTimes times) {
   scaler_ = sws_getCachedContext(scaler_, picture.width, picture.height, AVPixelFormat(picture.format), width, height,
                                  AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!scaler_) return false;
-  back_.resize(size_t(width) * size_t(height) * 4);
+  back_.Resize(width, height);
   uint8_t* planes[4] = {back_.data(), nullptr, nullptr, nullptr};
   int strides[4] = {width * 4, 0, 0, 0};
   if (sws_scale(scaler_, picture.data, picture.linesize, 0, picture.height, planes, strides) != height) return false;

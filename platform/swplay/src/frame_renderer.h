@@ -6,8 +6,8 @@
 
 #include <atomic>
 #include <memory>
-#include <vector>
 
+#include "frame_buffer.h"
 #include "swplay/video_display.h"
 
 extern "C" {
@@ -43,7 +43,7 @@ class FrameRenderer {
   OnVideoSizeChangedListener* const listener_;
   std::atomic<bool> silenced_{false};
   SwsContext* scaler_ = nullptr;
-  std::vector<uint8_t> back_;
+  FrameBuffer back_;
   int videoWidth_ = 0;
   int videoHeight_ = 0;
   bool firstRendered_ = false;
