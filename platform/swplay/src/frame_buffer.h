@@ -16,6 +16,8 @@ class FrameBuffer {
  public:
   // Room for a width x height picture; the memory is kept when it suffices.
   void Resize(int width, int height);
+  // Room for `bytes`, aligned as above; the memory is kept when it suffices.
+  void Reserve(size_t bytes);
   uint8_t* data() { return bytes_.get(); }
   bool empty() const { return !bytes_; }
   void swap(FrameBuffer& other) noexcept {
