@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_ALL);
   OB_OSS_Init(simstorage::kDefaultAccessKeyId, simstorage::kDefaultAccessKeySecret, CString(endpoint), "yaochuan");
 
-  std::printf("Puts into cloudsim's storage on loopback; goal: Ossbridge >= %.1fx the bare PUT, peak memory\n"
+  std::printf("Puts into cloudsim's storage on loopback; goal: Ossbridge >= %.2fx the bare PUT, peak memory\n"
               "independent of the file size. Above 8 MiB Ossbridge sends parts, each digest taken while the part\n"
               "before goes; \"MD5 pass\" is what one pass before the body would add. Both sides run at the\n"
               "storage's receive speed (one thread: socket, MD5, file).\n\n",
