@@ -1,5 +1,6 @@
 // libswscale writes whole blocks of pixels: a picture whose width is off its
-// block grid, shown at its own size, must still fit the frame buffer. The
+// block grid, shown at its own size or scaled, must still fit the player's
+// buffers. The
 // program's heap (guarded_heap.cpp) stops at the first byte written past a
 // large block.
 #include <string>
@@ -27,10 +28,15 @@ TEST_F(FrameBufferTest, PicturesOfAnyWidthFitTheFrameBuffer) {
     SCOPED_TRACE(std::to_string(levels[i].width) + "x" + std::to_string(levels[i].height));
     if (i > 0) source->setVideoLevel(i);
     ASSERT_TRUE(display.WaitForFrame(levels[i].width, levels[i].height, 15s));
+    // And scaled to a display size off the grid as well.
+    const int width = levels[i].width * 2 / 3 + 1, height = levels[i].height * 2 / 3 + 1;
+    display.setDstFormat(-1, width, height, 0);
+    ASSERT_TRUE(display.WaitForFrame(width, height));
     display.lockFrameBuffer();
-    const uint8_t* last = display.getFrameBuffer() + (size_t(levels[i].width) * levels[i].height - 1) * 4;
+    const uint8_t* last = display.getFrameBuffer() + (size_t(width) * height - 1) * 4;
     EXPECT_EQ(last[3], 255);
     display.unlockFrameBuffer();
+    display.setDstFormat(-1, 0, 0, 0);
   }
   player.stop();
 }
