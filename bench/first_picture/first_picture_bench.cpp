@@ -45,8 +45,8 @@ constexpr int kPasswordX = 500, kPasswordY = 189;
 constexpr int kFirstGroupCheckX = 29, kFirstGroupCheckY = 147;
 constexpr int kFirstTileX = 380, kFirstTileY = 250;
 
-constexpr double kGoalMedianMs = 400;
-constexpr double kGoalP95Ms = 600;
+constexpr double kGoalMedianMs = 200;
+constexpr double kGoalP95Ms = 300;
 
 struct Mark {
   long long micros = 0;
