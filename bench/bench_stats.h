@@ -1,8 +1,10 @@
-// Order statistics shared by the benchmarks' reports.
+// Order statistics and the machine's load, shared by the benchmarks' reports.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace benchstats {
@@ -12,6 +14,15 @@ inline double Percentile(std::vector<double> values, double fraction) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   return values[std::min(values.size() - 1, size_t(fraction * double(values.size() - 1) + 0.5))];
+}
+
+// The first three fields of /proc/loadavg (1, 5 and 15 minutes): on a shared
+// machine a figure means little without the load it was measured under.
+inline std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
 }
 
 }  // namespace benchstats

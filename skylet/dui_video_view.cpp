@@ -2,6 +2,10 @@
 
 #include <base/startup_trace.h>
 
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+
 #include "frame_copy.h"
 #include "touch_mapping.h"
 
@@ -27,7 +31,10 @@ class FrameLock {
 }  // namespace
 
 DuiVideoView::DuiVideoView()
-    : m_TurnBuffer(new uint8_t[kInitialTurnPixels * 4]), m_TurnBufferSize(kInitialTurnPixels * 4) {}
+    : m_TurnBuffer(new uint8_t[kInitialTurnPixels * 4]), m_TurnBufferSize(kInitialTurnPixels * 4) {
+  // Every pixel is painted here: Qt need not paint the window below first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 DuiVideoView::~DuiVideoView() = default;
 
@@ -40,13 +47,10 @@ bool DuiVideoView::AttachMouseEvents() {
   return true;
 }
 
-void DuiVideoView::DoPaint(IRenderContext* render, const UiRect& paintRect) {
-  UiRect rcPaint = paintRect;
-  if (!rcPaint.Intersect(GetPos())) return;
-  Control::Paint(render, rcPaint);
-
-  const int w = CutTo4(GetPos().GetWidth());
-  const int h = CutTo4(GetPos().GetHeight());
+void DuiVideoView::paintEvent(QPaintEvent* e) {
+  QPainter painter(this);
+  const int w = CutTo4(width());
+  const int h = CutTo4(height());
   const int requested = m_RequestedOrientation;
   if (w != m_DstWidth || h != m_DstHeight || requested != m_AppliedOrientation) {
     // The next frame comes at the new size and brings the next paint.
@@ -57,19 +61,19 @@ void DuiVideoView::DoPaint(IRenderContext* render, const UiRect& paintRect) {
       setDstFormat(-1, w, h, 0);
     else
       setDstFormat(-1, h, w, 0);
+  } else if (havePic() && DrawFrame(painter, e->region())) {
     return;
   }
-  if (havePic()) DrawFrame(render, rcPaint);
+  painter.fillRect(rect(), Qt::black);
+  PaintAll(painter);
 }
 
-void DuiVideoView::DrawFrame(IRenderContext* render, const UiRect& paintRect) {
-  // Checked before the frame is locked and turned: without a target the work is lost.
-  if (!GetWindow() || !render) return;
+bool DuiVideoView::DrawFrame(QPainter& painter, const QRegion& dirty) {
   FrameLock lock(*this);
   int fw = getFrameWidth();
   int fh = getFrameHeight();
   const uint8_t* source = getFrameBuffer();
-  if (!source || fw <= 0 || fh <= 0) return;
+  if (!source || fw <= 0 || fh <= 0) return false;
   if (m_AppliedOrientation != 0) {
     const size_t needed = size_t(fw) * fh * 4;
     if (m_TurnBufferSize < needed) {
@@ -80,10 +84,18 @@ void DuiVideoView::DrawFrame(IRenderContext* render, const UiRect& paintRect) {
     source = m_TurnBuffer.get();
     std::swap(fw, fh);
   }
-  skylet::BackBuffer out{render->GetBits(), render->GetWidth(), render->GetHeight()};
-  skylet::DrawCentred(source, fw, fh, GetPos(), paintRect, out);
+  // Centred on the view's own size, not the size cut for the decoder, so a
+  // view of 447 x 735 shows its 444 x 732 picture one pixel in. Around it the
+  // view's own decoration; the frame's bytes (B, G, R, 255) are Qt's RGB32.
+  const QRect picture((width() - fw) / 2, (height() - fh) / 2, fw, fh);
+  painter.setClipRegion(dirty.subtracted(picture));
+  painter.fillRect(rect(), Qt::black);
+  PaintAll(painter);
+  painter.setClipRegion(dirty);
+  painter.drawImage(picture.topLeft(), QImage(source, fw, fh, fw * 4, QImage::Format_RGB32));
   if (!m_FramePainted) yc::StartupMark("frame.painted");
   m_FramePainted = true;
+  return true;
 }
 
 bool DuiVideoView::OnMouseDown(EventArgs* args) {

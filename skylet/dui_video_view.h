@@ -1,6 +1,8 @@
 // The video view: the display the player decodes the main phone into. It
-// draws the newest frame into the window's back buffer, turned a quarter when
-// the phone lies on its side, and turns the mouse into touches.
+// paints the newest frame from the player's buffer straight onto itself (one
+// copy a frame, into what is shown; the window's back buffer is not used),
+// turned a quarter when the phone lies on its side, and turns the mouse into
+// touches.
 //
 // Threads: painting and mouse handlers run on the UI thread; the player calls
 // OnFrameReady and OnOrientationChanged on its own threads. The frame is read
@@ -14,6 +16,9 @@
 #include <memory>
 
 #include "ui/control.h"
+
+class QPainter;
+class QRegion;
 
 namespace ui {
 
@@ -34,16 +39,18 @@ class DuiVideoView : public Box, public VideoDisplayWinBase {
   void SetRotation(int orientation) { m_RequestedOrientation = orientation; }
   bool AttachMouseEvents();
 
-  void DoPaint(IRenderContext* render, const UiRect& paintRect) override;
-
   void OnOrientationChanged(int orientation) override;
   void OnFrameReady() override;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   bool OnMouseDown(EventArgs* args);
   bool OnMouseMove(EventArgs* args);
   bool OnMouseUp(EventArgs* args);
-  void DrawFrame(IRenderContext* render, const UiRect& paintRect);
+  // False when there is no frame to draw.
+  bool DrawFrame(QPainter& painter, const QRegion& dirty);
 
   std::atomic<OnVideoViewListener*> m_Listener{nullptr};
   int m_DstWidth = 0;

@@ -4,7 +4,7 @@
 // them has its first frame. Each start also shows how long the connection
 // (start -> onConnected) took. The process's first start, which also loads
 // the codec libraries, is shown apart. Prints median and p95 beside the
-// goals; asserts nothing.
+// goals with a met/NOT MET verdict and the load the run saw; asserts nothing.
 //
 //   first_frame_bench [starts per level]      (default 20)
 #include <algorithm>
@@ -108,6 +108,7 @@ simphones::PhoneSeed Seed(const std::string& code) {
 int main(int argc, char** argv) {
   const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   SWRuntime::getInstance()->init(0, "./");
+  std::printf("load average at the start: %s\n", benchstats::LoadAverage().c_str());
   simphones::PhoneFarm farm;
   std::vector<uint16_t> ports;
   for (int i = 0; i < kSixteen; ++i) ports.push_back(farm.AddPhone(Seed(Code(i))));
@@ -140,13 +141,15 @@ int main(int argc, char** argv) {
       firsts.push_back(Ms(*first - viewer.started));
       if (connected) connects.push_back(Ms(*connected - viewer.started));
     }
-    std::printf("  level %d (%dx%d@%d): median %6.1f ms, p95 %6.1f ms, max %6.1f ms; connected after %5.1f ms%s\n",
-                level, levels[level].width, levels[level].height, levels[level].fps, Percentile(firsts, 0.5),
-                Percentile(firsts, 0.95), Percentile(firsts, 1), Percentile(connects, 0.5),
-                missed ? (", " + std::to_string(missed) + " without a frame in 5 s").c_str() : "");
+    const double p95 = Percentile(firsts, 0.95);
+    std::printf("  level %d (%dx%d@%d): median %6.1f ms, p95 %6.1f ms, max %6.1f ms; connected after %5.1f ms%s: %s\n",
+                level, levels[level].width, levels[level].height, levels[level].fps, Percentile(firsts, 0.5), p95,
+                Percentile(firsts, 1), Percentile(connects, 0.5),
+                missed ? (", " + std::to_string(missed) + " without a frame in 5 s").c_str() : "",
+                !missed && p95 <= kGoalP95Ms ? "met" : "NOT MET");
   }
 
-  std::printf("%d players started together, until the last has its first frame (goal <= %.0f ms):\n", kSixteen,
+  std::printf("%d players started together, until the last has its first frame (goal p95 <= %.0f ms):\n", kSixteen,
               kGoalSixteenMs);
   for (int level = 0; level < skylet::kVideoLevelCount; ++level) {
     std::vector<double> lasts;
@@ -164,9 +167,13 @@ int main(int argc, char** argv) {
       }
       if (all) lasts.push_back(Ms(last - begun));
     }
-    std::printf("  level %d: median %6.1f ms, p95 %6.1f ms over %zu rounds\n", level, Percentile(lasts, 0.5),
-                Percentile(lasts, 0.95), lasts.size());
+    const double p95 = Percentile(lasts, 0.95);
+    const size_t rounds = size_t(std::max(3, starts / 4));
+    std::printf("  level %d: median %6.1f ms, p95 %6.1f ms over %zu of %zu rounds: %s\n", level,
+                Percentile(lasts, 0.5), p95, lasts.size(), rounds,
+                lasts.size() == rounds && p95 <= kGoalSixteenMs ? "met" : "NOT MET");
   }
+  std::printf("load average at the end: %s\n", benchstats::LoadAverage().c_str());
   farm.StopAll();
   SWRuntime::getInstance()->deinit();
   return 0;

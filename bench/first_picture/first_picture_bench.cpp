@@ -3,8 +3,8 @@
 // private X server, cloudsim as the service and the phones, the mouse moved
 // by xdotool. Both programs write time marks to the file named by
 // YC_STARTUP_TRACE (base/startup_trace.h); the figures come from those marks,
-// not from guesses. Prints median and p95 beside the goals and where the
-// time goes; asserts nothing.
+// not from guesses. Prints median and p95 beside the goals with a met/NOT MET
+// verdict, where the time goes and the load the run saw; asserts nothing.
 //
 //   first_picture_bench [runs]      (default 15, after one warm-up open)
 //   YC_DIST_DIR=<other build>/dist first_picture_bench    another build's programs
@@ -45,8 +45,8 @@ constexpr int kPasswordX = 500, kPasswordY = 189;
 constexpr int kFirstGroupCheckX = 29, kFirstGroupCheckY = 147;
 constexpr int kFirstTileX = 380, kFirstTileY = 250;
 
-constexpr double kGoalMedianMs = 400;
-constexpr double kGoalP95Ms = 600;
+constexpr double kGoalMedianMs = 200;
+constexpr double kGoalP95Ms = 300;
 
 struct Mark {
   long long micros = 0;
@@ -147,9 +147,21 @@ void Report(const std::vector<Open>& opens) {
     totals.push_back(o.total);
     for (const auto& [name, at] : o.offsets) byMark[name].push_back(at);
   }
+  // What the picture cannot come sooner than: the connection, the phone's
+  // first key frame decoded and the first paint, in the same open.
+  std::vector<double> overFloor;
+  for (const Open& o : opens) {
+    const auto a = o.offsets.find("skylet play.start"), b = o.offsets.find("skylet frame.painted");
+    if (a != o.offsets.end() && b != o.offsets.end() && b->second > a->second)
+      overFloor.push_back(o.total / (b->second - a->second));
+  }
+  const double median = Percentile(totals, 0.5), p95 = Percentile(totals, 0.95);
   std::printf("\nclick -> first picture painted, %zu opens:\n", totals.size());
-  std::printf("  median %7.1f ms   (goal <= %.0f ms)\n", Percentile(totals, 0.5), kGoalMedianMs);
-  std::printf("  p95    %7.1f ms   (goal <= %.0f ms)\n", Percentile(totals, 0.95), kGoalP95Ms);
+  std::printf("  median %7.1f ms   (goal <= %.0f ms): %s\n", median, kGoalMedianMs,
+              median <= kGoalMedianMs ? "met" : "NOT MET");
+  std::printf("  p95    %7.1f ms   (goal <= %.0f ms): %s\n", p95, kGoalP95Ms, p95 <= kGoalP95Ms ? "met" : "NOT MET");
+  std::printf("  median %7.2fx the same open's connection + key frame decoded + first paint (goal <= 1.5x): %s\n",
+              Percentile(overFloor, 0.5), !overFloor.empty() && Percentile(overFloor, 0.5) <= 1.5 ? "met" : "NOT MET");
   std::printf("  min %.1f ms, max %.1f ms\n", Percentile(totals, 0), Percentile(totals, 1));
 
   std::printf("\nmarks, median time after the click (p95):\n");
@@ -174,6 +186,7 @@ void Report(const std::vector<Open>& opens) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  std::printf("load average at the start: %s\n", benchstats::LoadAverage().c_str());
   setenv("YC_DIST_DIR", YC_DIST_DIR, 0);
   yctest::PrivateXServer x;
   if (x.display().empty()) {
@@ -238,5 +251,6 @@ int main(int argc, char** argv) {
   }
   if (opens.empty()) return fail("no open reached a picture");
   Report(opens);
+  std::printf("\nload average at the end: %s\n", benchstats::LoadAverage().c_str());
   return 0;
 }

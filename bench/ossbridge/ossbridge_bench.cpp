@@ -3,8 +3,12 @@
 // (a child process keeping objects on disk, so this process is the client
 // alone). Prints throughput, the ratio to the reference beside its goal,
 // what a digest pass before the body would add (Ossbridge takes each part's
-// digest while the part before is sent), and the client's peak memory.
-// Asserts nothing.
+// digest while the part before is sent), and the client's peak memory. The
+// two sides run as interleaved pairs, the order alternating; the median of
+// the pairs' ratios is printed with a met/NOT MET verdict and the load the run
+// saw. Asserts nothing.
+//
+//   ossbridge_bench [MB ...]      (default 16 200 1024)
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -20,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "../bench_stats.h"
 #include "cloudsim_harness.h"
 #include "ossbridge.h"
 #include "request_signing.h"
@@ -29,16 +34,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kGoalRatio = 0.9;
+constexpr double kGoalRatio = 0.95;
 // Small puts are over quickly and a busy moment weighs more: more rounds.
-int Rounds(int64_t megabytes) { return megabytes < 1024 ? 5 : 3; }
+int Rounds(int64_t megabytes) { return megabytes < 100 ? 11 : megabytes < 1024 ? 5 : 3; }
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 long PeakResidentMiB() {
   rusage usage{};
@@ -112,7 +112,10 @@ void WriteFile(const std::string& path, int64_t size) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::vector<int64_t> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::max(1, std::atoi(argv[i])));
+  if (sizes.empty()) sizes = {16, 200, 1024};
   const auto root = std::filesystem::temp_directory_path() / ("ossbridge_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(root);
   cloudsim::testing::ChildCloudSim sim({"--no-streams", "--storage-folder", (root / "objects").string()},
@@ -125,22 +128,23 @@ int main() {
   curl_global_init(CURL_GLOBAL_ALL);
   OB_OSS_Init(simstorage::kDefaultAccessKeyId, simstorage::kDefaultAccessKeySecret, CString(endpoint), "yaochuan");
 
-  std::printf("Puts into cloudsim's storage on loopback; goal: Ossbridge >= %.1fx the bare PUT, peak memory\n"
+  std::printf("Puts into cloudsim's storage on loopback; goal: Ossbridge >= %.2fx the bare PUT, peak memory\n"
               "independent of the file size. Above 8 MiB Ossbridge sends parts, each digest taken while the part\n"
               "before goes; \"MD5 pass\" is what one pass before the body would add. Both sides run at the\n"
               "storage's receive speed (one thread: socket, MD5, file).\n\n",
               kGoalRatio);
+  std::printf("load average at the start: %s\n", benchstats::LoadAverage().c_str());
   std::printf("%-9s %15s %15s %7s %6s %12s %16s\n", "size", "Ossbridge MB/s", "bare curl MB/s", "ratio", "goal",
               "MD5 pass s", "client peak MiB");
-  for (int64_t megabytes : {16, 200, 1024}) {
+  for (int64_t megabytes : sizes) {
     const int64_t size = megabytes << 20;
     const std::string path = (root / "file.bin").string();
     WriteFile(path, size);
     const double md5 = Md5PassSeconds(path);  // also warms the page cache for both puts
 
-    // Three rounds in alternating order; each side's median counts, so a
-    // busy moment of the machine or a cold cache favours neither.
-    std::vector<double> oursRuns, referenceRuns;
+    // Pairs in alternating order; the pairs' median ratio counts, so a busy
+    // moment of the machine or a cold cache favours neither.
+    std::vector<double> oursRuns, referenceRuns, ratios;
     bool ok = true, bare = true;
     for (int round = 0; round < Rounds(megabytes); ++round) {
       const auto putOurs = [&] {
@@ -163,15 +167,19 @@ int main() {
         putBare();
         putOurs();
       }
+      ratios.push_back(referenceRuns.back() / oursRuns.back());
     }
-    const double ours = Median(oursRuns);
-    const double reference = Median(referenceRuns);
-    const double ratio = reference / ours;
-    std::printf("%-9s %15.1f %15.1f %6.2fx %5.1fx %12.3f %16ld%s\n", (std::to_string(megabytes) + " MB").c_str(),
-                ok ? megabytes / ours : 0.0, bare ? megabytes / reference : 0.0, ratio, kGoalRatio, md5,
-                PeakResidentMiB(), ok && bare ? "" : "  (a put failed)");
+    const double ours = benchstats::Percentile(oursRuns, 0.5);
+    const double reference = benchstats::Percentile(referenceRuns, 0.5);
+    const double ratio = benchstats::Percentile(ratios, 0.5);
+    std::printf("%-9s %15.1f %15.1f %6.2fx %5.2fx %12.3f %16ld  [%.2f-%.2f over %d pairs] %s%s\n",
+                (std::to_string(megabytes) + " MB").c_str(), ok ? megabytes / ours : 0.0,
+                bare ? megabytes / reference : 0.0, ratio, kGoalRatio, md5, PeakResidentMiB(),
+                benchstats::Percentile(ratios, 0), benchstats::Percentile(ratios, 1), Rounds(megabytes),
+                ok && bare && ratio >= kGoalRatio ? "met" : "NOT MET", ok && bare ? "" : "  (a put failed)");
     std::filesystem::remove(path);
   }
+  std::printf("load average at the end: %s\n", benchstats::LoadAverage().c_str());
   OB_OSS_Unit();
   std::filesystem::remove_all(root);
   return 0;

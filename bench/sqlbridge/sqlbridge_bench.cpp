@@ -2,30 +2,35 @@
 // 10,000 single-row INSERTs (in one transaction, so that the disk's flushes
 // do not drown the clients' work), and a 100,000-row SELECT read value by value
 // (the library hands out each value as a CString, raw libmariadb as a
-// std::string). Prints each figure beside the raw one and the goal (the
-// library at 0.9x raw speed or better).
+// std::string). The two sides run as interleaved pairs in one run, each
+// timed in CPU time of this thread (what the client spends; the server's
+// share and a busy machine's waits are not counted), and the median of the
+// pairs' ratios is printed beside the goal (the library at 0.95x raw speed or
+// better) with a met/NOT MET verdict and the load the run saw.
 //
 // Uses the server named by YC_MARIADB_STATE (a state file written by
 // scripts/mariadb-test-server.sh), else starts a private one for the run.
 #include <mysql.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "../bench_stats.h"
 #include "sqlbridge.h"
 
 namespace {
 
 constexpr int kInserts = 10000;
 constexpr int kRows = 100000;
-constexpr double kGoal = 0.9;
+constexpr double kGoal = 0.95;
+constexpr int kPairs = 21;
 
 struct Server {
   std::map<std::string, std::string> values;
@@ -65,22 +70,37 @@ void RawRun(MYSQL* m, const std::string& sql) {
   if (MYSQL_RES* r = mysql_store_result(m)) mysql_free_result(r);
 }
 
-double Seconds(const std::function<void()>& run) {
-  const auto start = std::chrono::steady_clock::now();
+double CpuSeconds(const std::function<void()>& run) {
+  timespec start{}, end{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
   run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+  return double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
 }
 
-// Best of five, the two sides taking turns so that both see the same load.
+// Interleaved pairs, the order alternating, so that both sides see the same
+// moments of the machine; the median pair decides.
 void Compare(const char* what, int count, const std::function<void()>& library, const std::function<void()>& raw) {
-  double ours = 1e9, reference = 1e9;
-  for (int i = 0; i < 5; ++i) {
-    ours = std::min(ours, Seconds(library));
-    reference = std::min(reference, Seconds(raw));
+  std::vector<double> ratios, ours, reference;
+  for (int i = 0; i < kPairs; ++i) {
+    double a, b;
+    if (i % 2 == 0) {
+      a = CpuSeconds(library);
+      b = CpuSeconds(raw);
+    } else {
+      b = CpuSeconds(raw);
+      a = CpuSeconds(library);
+    }
+    ours.push_back(a);
+    reference.push_back(b);
+    ratios.push_back(b / a);
   }
-  const double ratio = reference / ours;
-  std::printf("%-30s Sqlbridge %9.0f/s   raw libmariadb %9.0f/s   ratio %.2f (goal >= %.1f)%s\n", what,
-              count / ours, count / reference, ratio, kGoal, ratio >= kGoal ? "" : "   BELOW GOAL");
+  const double ratio = benchstats::Percentile(ratios, 0.5);
+  std::printf("%-30s Sqlbridge %9.0f/s   raw libmariadb %9.0f/s   (CPU time, medians)\n", what,
+              count / benchstats::Percentile(ours, 0.5), count / benchstats::Percentile(reference, 0.5));
+  std::printf("%-30s ratio %.2f [%.2f-%.2f] over %d pairs (goal >= %.2f): %s\n", "", ratio,
+              benchstats::Percentile(ratios, 0), benchstats::Percentile(ratios, 1), kPairs, kGoal,
+              ratio >= kGoal ? "met" : "NOT MET");
 }
 
 }  // namespace
@@ -97,6 +117,7 @@ int main() {
     ownServer = true;
   }
   const Server server = ReadState(state);
+  std::printf("load average at the start: %s\n", benchstats::LoadAverage().c_str());
   MYSQL* raw = RawConnect(server);
   if (!SB_MySql_Open(CString(server.Get("host")), CString(server.Get("user")), CString(server.Get("password")),
                      CString(server.Get("database")), atoi(server.Get("port").c_str()))) {
@@ -152,6 +173,7 @@ int main() {
             mysql_free_result(result);
           });
   std::printf("(read %zu UTF-16 units through Sqlbridge, %zu bytes raw)\n", oursBytes, rawBytes);
+  std::printf("load average at the end: %s\n", benchstats::LoadAverage().c_str());
 
   RawRun(raw, "DROP TABLE bench_insert");
   RawRun(raw, "DROP TABLE bench_select");

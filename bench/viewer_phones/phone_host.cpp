@@ -52,7 +52,8 @@ int RunPhoneHost(int phones, int width, int height) {
   return 0;
 }
 
-PhoneHost::PhoneHost(const std::string& program, int phones, int width, int height, TouchHandler onTouch)
+PhoneHost::PhoneHost(const std::string& program, int phones, int width, int height, const cpu_set_t& cores,
+                     TouchHandler onTouch)
     : onTouch_(std::move(onTouch)) {
   int in[2], out[2];
   if (::pipe(in) != 0) return;
@@ -69,6 +70,7 @@ PhoneHost::PhoneHost(const std::string& program, int phones, int width, int heig
     ::close(in[1]);
     ::close(out[0]);
     ::close(out[1]);
+    ::sched_setaffinity(0, sizeof cores, &cores);
     const std::string n = std::to_string(phones), w = std::to_string(width), h = std::to_string(height);
     ::execl(program.c_str(), program.c_str(), "--host", n.c_str(), w.c_str(), h.c_str(), nullptr);
     ::_exit(127);

@@ -5,6 +5,7 @@
 // standard input closes.
 #pragma once
 
+#include <sched.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -22,9 +23,11 @@ int RunPhoneHost(int phones, int width, int height);
 class PhoneHost {
  public:
   using TouchHandler = std::function<void(const std::string& code, int64_t steadyMicros)>;
-  // Starts `program --host phones width height`; ports() is empty on
-  // failure. onTouch runs on a reader thread for each touch a phone got.
-  PhoneHost(const std::string& program, int phones, int width, int height, TouchHandler onTouch);
+  // Starts `program --host phones width height` on the given cores; ports()
+  // is empty on failure. onTouch runs on a reader thread for each touch a
+  // phone got.
+  PhoneHost(const std::string& program, int phones, int width, int height, const cpu_set_t& cores,
+            TouchHandler onTouch);
   ~PhoneHost();
   const std::vector<uint16_t>& ports() const { return ports_; }
   pid_t pid() const { return pid_; }

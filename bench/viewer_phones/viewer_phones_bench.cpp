@@ -8,8 +8,10 @@
 // split into its stages (phone and socket, packet queue, decode, hand-over
 // to scaling, scale, paint) and, at 720x1280 with 16 phones,
 // click->phone while everything plays. From the stages it names where the
-// tail comes from, prints every figure beside its goal, and writes
-// viewer_phones.csv and viewer_phones.png.
+// tail comes from, prints every figure beside its goal and the load the run
+// saw, and writes viewer_phones.csv and viewer_phones.png. With four cores
+// or more the phones run on half of them and the viewer on the other half,
+// so that their drawing and encoding do not take the viewer's share.
 //
 // viewer_phones_bench [--seconds S] [--out DIR] [--level 576x1024@20]
 // (--host N W H is the phones' process, started by the driver itself.)
@@ -31,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "../bench_stats.h"
 #include "chart.h"
 #include "painted_display.h"
 #include "floor.h"
@@ -132,7 +135,7 @@ std::vector<double> ClicksWhilePlaying(SWDataSource& source, Arrivals& arrivals,
 }
 
 Row Measure(const std::string& program, const Level& level, int phones, const viewerbench::Floor& floor,
-            std::chrono::seconds seconds) {
+            std::chrono::seconds seconds, const cpu_set_t& phoneCores) {
   Row row;
   row.level = level.name;
   row.phones = phones;
@@ -140,7 +143,7 @@ Row Measure(const std::string& program, const Level& level, int phones, const vi
   row.floor = floor;
   row.bareCpuPerPhone = floor.decodeScaleMs * level.fps / 1000.0;
   Arrivals arrivals;
-  viewerbench::PhoneHost host(program, phones, level.width, level.height,
+  viewerbench::PhoneHost host(program, phones, level.width, level.height, phoneCores,
                               [&](const std::string& code, int64_t micros) { arrivals.Record(code, micros); });
   if (int(host.ports().size()) != phones) {
     std::fprintf(stderr, "the phones' process did not start\n");
@@ -338,11 +341,11 @@ void PrintGoals(const std::vector<Row>& rows, unsigned cores) {
       worst = &row;
   if (worst) {
     std::snprintf(text, sizeof text,
-                  "client CPU per phone: at most %.2fx bare decode+scale, at %s with %d phones (goal <= 2x); the "
+                  "client CPU per phone: at most %.2fx bare decode+scale, at %s with %d phones (goal <= 1.5x); the "
                   "phones' own: %.1f%% of a core per phone there",
                   worst->clientCpuPerPhone / worst->bareCpuPerPhone, worst->level.c_str(), worst->phones,
                   worst->phonesCpuPerPhone * 100);
-    PrintGoal(worst->clientCpuPerPhone <= 2 * worst->bareCpuPerPhone, text, *worst, cores);
+    PrintGoal(worst->clientCpuPerPhone <= 1.5 * worst->bareCpuPerPhone, text, *worst, cores);
   }
 }
 
@@ -384,13 +387,29 @@ int main(int argc, char** argv) {
   // The cores this run may use (taskset narrows them), not the machine's.
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
-  const unsigned cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
-                             ? unsigned(std::max(1, CPU_COUNT(&allowed)))
-                             : std::max(1u, std::thread::hardware_concurrency());
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+    CPU_ZERO(&allowed);
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) CPU_SET(i, &allowed);
+  }
+  // The viewer keeps the first half of the cores, the phones get the rest.
+  cpu_set_t viewerCores = allowed, phoneCores = allowed;
+  const int allowedCount = CPU_COUNT(&allowed);
+  if (allowedCount >= 4) {
+    CPU_ZERO(&viewerCores);
+    CPU_ZERO(&phoneCores);
+    for (int cpu = 0, seen = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (!CPU_ISSET(cpu, &allowed)) continue;
+      CPU_SET(cpu, seen++ < allowedCount / 2 ? &viewerCores : &phoneCores);
+    }
+    sched_setaffinity(0, sizeof viewerCores, &viewerCores);
+  }
+  const unsigned cores = unsigned(std::max(1, CPU_COUNT(&viewerCores)));
 
   SWRuntime::getInstance()->init(0, "./");
-  std::printf("phones in their own process; shown at %dx%d; %d s per run; %u cores\n", kShownWidth, kShownHeight,
-              seconds, cores);
+  std::printf("phones in their own process on %d cores, the viewer on %u%s; shown at %dx%d; %d s per run\n",
+              CPU_COUNT(&phoneCores), cores, allowedCount >= 4 ? " others" : " (shared)", kShownWidth, kShownHeight,
+              seconds);
+  std::printf("load average at the start: %s\n", benchstats::LoadAverage().c_str());
   std::printf("  %-12s %3s | %6s %7s %7s | %6s %10s | %6s | %7s %7s %6s | %7s\n", "level", "N", "floor", "median",
               "p95", "fps", "min/goal", "first", "client", "bare", "ratio", "phones'");
   std::printf("  %-12s %3s | %22s | %17s | %6s | %22s | %7s\n", "", "", "phone->screen ms", "painted per phone", "ms",
@@ -399,15 +418,18 @@ int main(int argc, char** argv) {
   std::vector<viewerbench::Distribution> chart;
   for (const Level& level : kLevels) {
     if (!only.empty() && only != level.name) continue;
-    const viewerbench::Floor floor = viewerbench::MeasureFloor(level.width, level.height, level.fps, level.bitrate, kShownWidth,
-                                                               kShownHeight);
     for (int phones : kPhoneCounts) {
-      rows.push_back(Measure(program, level, phones, floor, std::chrono::seconds(seconds)));
+      // The floor just before each row: the pair sees the same moment of a
+      // shared machine, and the CPU ratio compares like with like.
+      const viewerbench::Floor floor = viewerbench::MeasureFloor(level.width, level.height, level.fps, level.bitrate,
+                                                                 kShownWidth, kShownHeight);
+      rows.push_back(Measure(program, level, phones, floor, std::chrono::seconds(seconds), phoneCores));
       PrintRow(rows.back(), cores);
       std::fflush(stdout);
       chart.push_back({level.name, phones, floor.medianMs, rows.back().ages});
     }
   }
+  std::printf("load average at the end: %s\n", benchstats::LoadAverage().c_str());
   PrintGoals(rows, cores);
   WriteCsv(rows, out + "/viewer_phones.csv");
   viewerbench::DrawChart(chart, out + "/viewer_phones.png");

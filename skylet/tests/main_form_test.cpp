@@ -318,6 +318,12 @@ TEST_F(MainFormTest, FramesAreDrawnIntoTheWindow) {
     QImage shot = uicore::testhook::Grab(form);
     const QPoint middle((pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2);
     EXPECT_EQ(QColor(shot.pixel(middle)), QColor(0x30, 0x50, 0xA0));
+    // Centred on the view's own size, with the view's colour around it.
+    const int fw = pos.GetWidth() / 4 * 4, fh = pos.GetHeight() / 4 * 4;
+    const QPoint corner(pos.left + (pos.GetWidth() - fw) / 2, pos.top + (pos.GetHeight() - fh) / 2);
+    EXPECT_EQ(QColor(shot.pixel(corner)), QColor(0x30, 0x50, 0xA0));
+    EXPECT_EQ(QColor(shot.pixel(corner + QPoint(fw - 1, fh - 1))), QColor(0x30, 0x50, 0xA0));
+    if (corner.x() > pos.left) EXPECT_EQ(QColor(shot.pixel(corner - QPoint(1, 0))), QColor(0x20, 0x23, 0x27));
     CloseAndWait(form);
   });
 }

@@ -22,7 +22,7 @@ DisplaySurface::Size DisplaySurface::Format() const {
   return format_;
 }
 
-void DisplaySurface::HandOver(std::vector<uint8_t>& back, Size frame, Size source, const SWFrameTimes& times) {
+void DisplaySurface::HandOver(FrameBuffer& back, Size frame, Size source, const SWFrameTimes& times) {
   std::lock_guard<std::mutex> lock(frameLock_);
   front_.swap(back);
   frameTimes_ = times;

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <vector>
 
+#include "frame_buffer.h"
 #include "swplay/video_display.h"
 
 namespace swplay {
@@ -41,7 +41,7 @@ class DisplaySurface {
 
   // Video thread: the finished frame in back becomes the front buffer;
   // back receives the old one for reuse.
-  void HandOver(std::vector<uint8_t>& back, Size frame, Size source, const SWFrameTimes& times);
+  void HandOver(FrameBuffer& back, Size frame, Size source, const SWFrameTimes& times);
   // Under the frame lock.
   SWFrameTimes FrameTimes() const { return frameTimes_; }
 
@@ -58,7 +58,7 @@ class DisplaySurface {
   std::weak_ptr<Session> session_;
 
   std::mutex frameLock_;
-  std::vector<uint8_t> front_;
+  FrameBuffer front_;
   SWFrameTimes frameTimes_;  // under frameLock_
   std::atomic<int> frameWidth_{0};
   std::atomic<int> frameHeight_{0};

@@ -1,13 +1,14 @@
-// What the video thread does with a decoded picture: converts and scales it
-// with libswscale to BGRA at the display's requested size, hands it to the
-// display under the frame lock and then tells the display and the size
-// listener.
+// What the video thread does with a decoded picture: scales it with
+// libswscale to the display's requested size and converts it to BGRA, hands
+// it to the display under the frame lock and then tells the display and the
+// size listener.
 #pragma once
 
 #include <atomic>
 #include <memory>
-#include <vector>
 
+#include "frame_buffer.h"
+#include "planar_picture.h"
 #include "swplay/video_display.h"
 
 extern "C" {
@@ -42,8 +43,10 @@ class FrameRenderer {
   VideoDisplayWinBase* const display_;
   OnVideoSizeChangedListener* const listener_;
   std::atomic<bool> silenced_{false};
-  SwsContext* scaler_ = nullptr;
-  std::vector<uint8_t> back_;
+  SwsContext* shrinker_ = nullptr;  // the planes to the display's size
+  SwsContext* scaler_ = nullptr;    // to BGRA
+  PlanarPicture planes_;
+  FrameBuffer back_;
   int videoWidth_ = 0;
   int videoHeight_ = 0;
   bool firstRendered_ = false;
