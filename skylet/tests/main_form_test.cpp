@@ -323,7 +323,9 @@ TEST_F(MainFormTest, FramesAreDrawnIntoTheWindow) {
     const QPoint corner(pos.left + (pos.GetWidth() - fw) / 2, pos.top + (pos.GetHeight() - fh) / 2);
     EXPECT_EQ(QColor(shot.pixel(corner)), QColor(0x30, 0x50, 0xA0));
     EXPECT_EQ(QColor(shot.pixel(corner + QPoint(fw - 1, fh - 1))), QColor(0x30, 0x50, 0xA0));
-    if (corner.x() > pos.left) EXPECT_EQ(QColor(shot.pixel(corner - QPoint(1, 0))), QColor(0x20, 0x23, 0x27));
+    if (corner.x() > pos.left) {
+      EXPECT_EQ(QColor(shot.pixel(corner - QPoint(1, 0))), QColor(0x20, 0x23, 0x27));
+    }
     CloseAndWait(form);
   });
 }
