@@ -80,9 +80,16 @@ bool FindValue(const Store& store, std::u16string_view key, std::u16string_view 
   return false;
 }
 
+// The machine's folders are everyone's to read whatever root's umask; a
+// user's are the user's alone.
 bool MakeFolders(const std::string& folder) {
-  for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
-    mkdir(folder.substr(0, slash).c_str(), 0755);
+  const bool machine = folder == MachineFolder();
+  const std::string own = SystemPath("/var/lib/yaochuan/");
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (mkdir(part.c_str(), machine ? 0755 : 0700) == 0 && machine) chmod(part.c_str(), 0755);
+    if (machine && (part + "/").rfind(own, 0) == 0) chmod(part.c_str(), 0755);
+  }
   struct stat st{};
   return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -102,7 +109,9 @@ bool UpdateStore(RegistryHive hive, const std::function<bool(Store&)>& change) {
   if (read == ReadResult::kOk && !registry::ParseStore(text, store) && !ReplaceFile(file + ".damaged", text, 0600))
     return false;
   if (!change(store)) return false;
-  return ReplaceFile(file, registry::FormatStore(store), hive == RegistryHive::kLocalMachine ? 0644 : 0600);
+  const bool machineWide = hive == RegistryHive::kLocalMachine && RegistryFolder() == MachineFolder();
+  if (!ReplaceFile(file, registry::FormatStore(store), machineWide ? 0644 : 0600)) return false;
+  return !machineWide || chmod(file.c_str(), 0644) == 0;
 }
 
 }  // namespace

@@ -99,10 +99,10 @@ std::optional<InvokingUser> FindInvokingUser() {
     if (!value || !*value) continue;
     char* end = nullptr;
     const unsigned long uid = strtoul(value, &end, 10);
-    if (*end != '\0') return std::nullopt;
+    if (*end != '\0' || uid == 0) return std::nullopt;
     return UserById(static_cast<uid_t>(uid));
   }
-  return UserById(0);
+  return std::nullopt;
 }
 
 bool StartAsInvokingUser(const std::vector<std::string>& argv, const std::string& workDir) {
@@ -137,6 +137,29 @@ bool StartAsInvokingUser(const std::vector<std::string>& argv, const std::string
   return true;
 }
 
+bool RunAsInvokingUser(const std::function<bool()>& work) {
+  if (geteuid() != 0) return work();
+  const auto user = FindInvokingUser();
+  if (!user) return work();
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    if (initgroups(user->name.c_str(), user->gid) != 0 || setgid(user->gid) != 0 || setuid(user->uid) != 0 ||
+        setuid(0) == 0)
+      _exit(126);
+    // The user's own folders decide, not those root's environment names.
+    setenv("HOME", user->home.c_str(), 1);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DESKTOP_DIR"})
+      unsetenv(name);
+    _exit(work() ? 0 : 1);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool OpenAsInvokingUser(const std::string& address) {
   const char* opener = getenv("YC_OPENER");
   return StartAsInvokingUser({opener && *opener ? opener : "xdg-open", address}, {});
@@ -157,6 +180,19 @@ bool IsTrustedByRoot(const std::string& path) {
     const size_t slash = current.rfind('/');
     current = slash == 0 ? "/" : current.substr(0, slash);
   }
+}
+
+bool IsInstallFolderTrustedByRoot(const std::string& folder) {
+  if (folder.size() < 2 || folder.front() != '/' || folder.back() != '/') return false;
+  std::string existing = folder.substr(0, folder.size() - 1);
+  struct stat st{};
+  if (lstat(existing.c_str(), &st) == 0) return S_ISDIR(st.st_mode) && IsTrustedByRoot(existing);
+  while (lstat(existing.c_str(), &st) != 0) {
+    if (errno != ENOENT) return false;
+    existing = existing.substr(0, existing.rfind('/'));
+    if (existing.empty()) existing = "/";
+  }
+  return IsTrustedByRoot(existing);
 }
 
 }  // namespace ycsetup
