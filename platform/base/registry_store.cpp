@@ -1,11 +1,15 @@
 #include "base/registry_store.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <functional>
 #include <optional>
 
 #include "base/atomic_file.h"
+#include "base/paths.h"
 #include "base/shell_folders.h"
 #include "base/textconv.h"
 #include "registry_file.h"
@@ -175,6 +179,29 @@ bool RegistryDeleteKey(RegistryHive hive, std::u16string_view key) {
     store.erase(store.begin() + (k - store.data()));
     return true;
   });
+}
+
+bool RemoveEmptyStore(RegistryHive hive) {
+  const std::string folder = RegistryFolder(), file = StoreFile(hive);
+  if (file.empty()) return false;
+  {
+    FolderLock lock(folder);
+    if (!lock.locked()) return errno == ENOENT;
+    std::string text;
+    const ReadResult read = ReadWholeFile(file, text);
+    if (read == ReadResult::kError) return false;
+    if (read == ReadResult::kOk) {
+      Store store;
+      if (!registry::ParseStore(text, store)) return false;
+      for (const StoredKey& k : store)
+        if (!k.values.empty()) return false;
+      if (unlink(file.c_str()) != 0) return false;
+    }
+  }
+  // The registry folder and "yaochuan/" above it, when nothing else is left.
+  rmdir(folder.c_str());
+  rmdir(std::string(DirOf(folder.substr(0, folder.size() - 1))).c_str());
+  return true;
 }
 
 }  // namespace yc

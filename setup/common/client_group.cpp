@@ -61,7 +61,9 @@ std::optional<gid_t> EnsureClientGroup() {
   std::vector<std::string> argv = {"/usr/sbin/groupadd", "--system", kClientGroup};
   if (const std::string root = yc::SysRoot(); !root.empty()) {
     // groupadd edits the files a root already has.
-    mkdir((root + "/etc").c_str(), 0755);
+    const std::string etc = root + "/etc/";
+    for (size_t slash = etc.find('/', 1); slash != std::string::npos; slash = etc.find('/', slash + 1))
+      mkdir(etc.substr(0, slash).c_str(), 0755);
     for (const char* file : {"/etc/group", "/etc/gshadow"}) {
       const int fd = open((root + file).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
       if (fd >= 0) close(fd);

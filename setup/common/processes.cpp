@@ -79,9 +79,7 @@ std::vector<std::string> ChildEnvironment(const InvokingUser& user) {
 
 }  // namespace
 
-int EndProcessesNamed(std::string_view name, std::optional<uid_t> uid) {
-  if (name.empty()) return 0;
-  const std::vector<pid_t> pids = FindProcesses(name, uid);
+void EndProcesses(const std::vector<pid_t>& pids) {
   for (pid_t pid : pids) kill(pid, SIGTERM);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   for (pid_t pid : pids) {
@@ -89,7 +87,32 @@ int EndProcessesNamed(std::string_view name, std::optional<uid_t> uid) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (!IsGone(pid)) kill(pid, SIGKILL);
   }
+  for (pid_t pid : pids) {
+    for (int i = 0; i < 40 && !IsGone(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+int EndProcessesNamed(std::string_view name, std::optional<uid_t> uid) {
+  if (name.empty()) return 0;
+  const std::vector<pid_t> pids = FindProcesses(name, uid);
+  EndProcesses(pids);
   return static_cast<int>(pids.size());
+}
+
+std::vector<pid_t> ProcessesRunningFrom(const std::string& folder) {
+  std::vector<pid_t> found;
+  if (folder.empty() || folder.back() != '/') return found;
+  constexpr std::string_view kReplaced = " (deleted)";
+  for (pid_t pid : yc::RunningProcessIds()) {
+    if (pid == getpid()) continue;
+    char buf[4096];
+    const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), buf, sizeof buf);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) continue;
+    std::string program(buf, static_cast<size_t>(n));
+    if (program.ends_with(kReplaced)) program.resize(program.size() - kReplaced.size());
+    if (program.rfind(folder, 0) == 0) found.push_back(pid);
+  }
+  return found;
 }
 
 std::optional<InvokingUser> FindInvokingUser() {

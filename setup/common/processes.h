@@ -18,6 +18,15 @@ namespace ycsetup {
 // never this process. Returns how many were found.
 int EndProcessesNamed(std::string_view name, std::optional<uid_t> uid);
 
+// The processes, other than this one, whose program lies in `folder`
+// (absolute and real, ending with "/"), replaced programs included. Only
+// those this process may look at: all for root, its user's otherwise.
+std::vector<pid_t> ProcessesRunningFrom(const std::string& folder);
+
+// Asks the processes to end (SIGTERM, SIGKILL after two seconds) and waits
+// for them.
+void EndProcesses(const std::vector<pid_t>& pids);
+
 struct InvokingUser {
   uid_t uid = 0;
   gid_t gid = 0;

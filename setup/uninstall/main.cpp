@@ -2,6 +2,7 @@
 #include "embedded_bytes.h"
 #include "main_wnd.h"
 #include "setup_skin.h"
+#include "uninstall_worker.h"
 
 YC_EMBED_FILE(uninstall_skin, UNINSTALL_SKIN_PATH);
 
@@ -10,4 +11,6 @@ int main() {
                         static_cast<size_t>(uninstall_skin_end - uninstall_skin_begin));
   ycsetup::LoadSkin("Uninstall");
   RunMainWindow(new CMainWnd);
+  // However the finish page was closed, the uninstaller goes with the install.
+  RemoveSelf();
 }
