@@ -160,7 +160,7 @@ void PaintUninstall(std::map<std::string, QImage>& out) {
   out["Image/MainWndFinishPage.png"] =
       Backdrop(580, 317, 317, QStringLiteral("卸载完成"), QStringLiteral("感谢您使用曜川云手机"));
   out["Image/MainWndUnfinishedPage.png"] =
-      Backdrop(580, 317, 317, QStringLiteral("卸载未完成"), QStringLiteral("有内容未能删除，请查看提示"));
+      Backdrop(580, 317, 317, QStringLiteral("卸载未完成"), QStringLiteral("曜川云手机仍有内容留在电脑上，请查看提示"));
 }
 
 // The client's icon, as its launchers show it: the logo's cloud and phone

@@ -10,7 +10,6 @@ int main() {
   ycsetup::RegisterSkin("Uninstall", uninstall_skin_begin,
                         static_cast<size_t>(uninstall_skin_end - uninstall_skin_begin));
   ycsetup::LoadSkin("Uninstall");
-  RunMainWindow(new CMainWnd);
-  // However the finish page was closed, the uninstaller goes with the install.
-  RemoveSelf();
+  // However the finish page is closed, the uninstaller goes with the install.
+  RunMainWindow(new CMainWnd, RemoveSelf);
 }
