@@ -126,6 +126,30 @@ TEST_F(SetupWindows, MessageBoxGrowsWithItsLinesAndAnswersOneToItsKeys) {
   DuiLib::SendMessage(w->GetHWND(), DuiLib::WM_CLOSE, 0, 0);
 }
 
+// The question box answers 1 only to "好的"; its other ways out decline.
+TEST_F(SetupWindows, AQuestionIsDeclinedByCancelCloseAndEsc) {
+  UseSkin("RoSetup", "YC_ROSETUP_SKIN");
+  uicore::Window* w = OpenRoSetup();
+  ASSERT_NE(w, nullptr);
+  struct Case {
+    const char16_t* control;
+    int key;
+    int answer;
+  } cases[] = {{u"BtnOK", 0, 1}, {u"BtnCancel", 0, 0}, {u"BtnClose", 0, 0}, {nullptr, DuiLib::VK_ESCAPE, 0},
+               {nullptr, DuiLib::VK_RETURN, 1}};
+  for (const Case& c : cases) {
+    bool cancelShown = false;
+    hook::WhenModal([&](uicore::Window& box) {
+      cancelShown = Control(box, u"BtnCancel")->IsVisible();
+      if (c.control) hook::Click(Control(box, c.control));
+      else hook::PressKey(&box, c.key);
+    });
+    EXPECT_EQ(AskMessageBox(w->GetHWND(), u"曜川云手机正在运行"), c.answer) << (c.control ? 1 : c.key);
+    EXPECT_TRUE(cancelShown);
+  }
+  DuiLib::SendMessage(w->GetHWND(), DuiLib::WM_CLOSE, 0, 0);
+}
+
 TEST_F(SetupWindows, AnExistingInstallOffersItsUninstaller) {
   UseSkin("RoSetup", "YC_ROSETUP_SKIN");
   yctest::TempDir dir;
