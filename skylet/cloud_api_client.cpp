@@ -1,5 +1,6 @@
 #include "cloud_api_client.h"
 
+#include <base/client_folders.h>
 #include <base/paths.h>
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -107,11 +108,12 @@ int OpenTemporaryBeside(const std::string& path, std::string& temporary) {
 std::string ServiceBaseUrlSetting() {
   const std::string appDir = yc::ApplicationDir();
   std::string ini = appDir + kDeploymentSettingsFile;
-  if (access(ini.c_str(), R_OK) != 0 && appDir.size() > 1) {
+  if (access(ini.c_str(), F_OK) != 0 && appDir.size() > 1) {
     const std::string parent(yc::DirOf(std::string_view(appDir).substr(0, appDir.size() - 1)));
-    if (!parent.empty() && access((parent + kDeploymentSettingsFile).c_str(), R_OK) == 0)
+    if (!parent.empty() && access((parent + kDeploymentSettingsFile).c_str(), F_OK) == 0)
       ini = parent + kDeploymentSettingsFile;
   }
+  if (yc::ExistsButUnreadable(ini)) std::fprintf(stderr, "Skylet: cannot read %s\n", ini.c_str());
   return LoadDeploymentSettings(ini).serviceBaseUrl.ToUtf8();
 }
 

@@ -3,11 +3,13 @@
 // main_form_session.cpp.
 #include "main_form.h"
 
+#include <base/client_folders.h>
 #include <base/paths.h>
 #include <base/profile.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 
 #include "json_fields.h"
 #include "nbase/framework_thread.h"
@@ -30,7 +32,12 @@ MainForm::MainForm(const std::string& argumentText)
   m_RelayClient =
       std::make_unique<CloudApiClient>(TextOf(m_Args, "token"), TextOf(m_Args, "auth"), TextOf(m_Args, "client"));
   BuildConfigPath();
-  m_PictureQuality = yc::ProfileGetInt(m_ConfigPath, u"config", u"picture_quality", 4);
+  // Until the user's own file exists, the settings shipped beside the viewer apply.
+  const std::string readFrom = access(m_ConfigPath.c_str(), F_OK) == 0 || m_ShippedConfigPath.empty()
+                                   ? m_ConfigPath
+                                   : m_ShippedConfigPath;
+  if (yc::ExistsButUnreadable(readFrom)) std::fprintf(stderr, "Skylet: cannot read %s\n", readFrom.c_str());
+  m_PictureQuality = yc::ProfileGetInt(readFrom, u"config", u"picture_quality", 4);
 }
 
 MainForm::~MainForm() = default;
@@ -40,6 +47,13 @@ void MainForm::BuildConfigPath() {
   // Without a current directory there is no settings file: the default
   // quality applies (a relative name is never read).
   m_ConfigPath = getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/config.ini" : std::string();
+  // A viewer that cannot write its folder (a machine-wide install) keeps
+  // the user's choice in the user's own folder.
+  const yc::ClientFolders& folders = yc::ThisClientFolders("Skylet/");
+  if (!folders.besideProgram && !folders.config.empty()) {
+    m_ShippedConfigPath = m_ConfigPath;
+    m_ConfigPath = folders.config + "config.ini";
+  }
 }
 
 std::wstring MainForm::GetWindowClassName() const { return MainFormClassName; }

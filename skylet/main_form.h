@@ -120,6 +120,7 @@ class MainForm : public ui::WindowImplBase,
   std::unique_ptr<SyncJoinTally> m_SyncTally;
   int m_PictureQuality = 0;
   std::string m_ConfigPath;
+  std::string m_ShippedConfigPath;  // read while the user has no file of their own
   // True while a reconnect question is open: a second disconnect then asks
   // nothing more.
   bool m_AskingReconnect = false;

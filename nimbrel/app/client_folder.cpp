@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "utilkit.h"
+#include "base/client_folders.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ CString& ChosenFolder() {
 
 CString ClientFolder() {
   std::lock_guard<std::mutex> hold(FolderLock());
-  if (ChosenFolder().IsEmpty()) return UK_GetApplicationDir();
+  if (ChosenFolder().IsEmpty()) return CString::FromUtf8(yc::ThisClientFolders().config);
   return ChosenFolder();
 }
 
@@ -32,4 +32,10 @@ void SetClientFolder(const CString& folder) {
 
 CString ConfigIniPath() { return ClientFolder() + u"Config.ini"; }
 
-CString CacheFolder() { return ClientFolder() + u"cache/"; }
+CString CacheFolder() {
+  {
+    std::lock_guard<std::mutex> hold(FolderLock());
+    if (ChosenFolder().IsEmpty()) return CString::FromUtf8(yc::ThisClientFolders().cache);
+  }
+  return ClientFolder() + u"cache/";
+}

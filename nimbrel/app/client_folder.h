@@ -1,10 +1,12 @@
 // Where the client keeps its own files: the settings file Config.ini and the
-// cache folder of downloaded pictures, both in the application folder.
+// cache folder of downloaded pictures. Both are in the application folder
+// when the client can write it, else under the user's XDG folders
+// (base/client_folders.h).
 #pragma once
 
 #include "base/cstring.h"
 
-// The application folder, ending with "/", unless another folder was set.
+// The folder of Config.ini, ending with "/", unless another folder was set.
 CString ClientFolder();
 // Moves the client's files to `folder` (a harness that runs the windows from
 // another program's folder); call before any window opens.
@@ -12,5 +14,6 @@ void SetClientFolder(const CString& folder);
 
 // ClientFolder() + "Config.ini".
 CString ConfigIniPath();
-// ClientFolder() + "cache/": pictures the windows download (QR codes, previews).
+// The cache folder ("cache/" beside Config.ini, or the XDG cache folder):
+// pictures the windows download (QR codes, previews).
 CString CacheFolder();

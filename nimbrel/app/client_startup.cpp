@@ -29,6 +29,10 @@ void RunClient(StartupSteps& steps) {
     Finish(steps);
     return;
   }
+  if (!steps.CheckSettingsFiles()) {
+    Finish(steps);
+    return;
+  }
   steps.InitStorage();
   steps.InitRequestHeaders();
 

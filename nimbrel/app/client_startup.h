@@ -15,6 +15,9 @@ class StartupSteps {
   virtual bool InitSkin() = 0;
   // The plain message box "程序初始化资源失败！".
   virtual void ReportInitFailure() = 0;
+  // Reports each settings file that exists but cannot be read, rather than
+  // running on defaults unseen; false when the run cannot go on without it.
+  virtual bool CheckSettingsFiles() { return true; }
   virtual void InitStorage() = 0;
   // The fixed header lines of every service request.
   virtual void InitRequestHeaders() = 0;

@@ -1,10 +1,13 @@
 #include "startup_steps.h"
 
+#include "base/client_folders.h"
+#include "base/paths.h"
 #include "client_folder.h"
 #include "duilib/UIlib.h"
 #include "login_wnd.h"
 #include "modal_dialogs.h"
 #include "ossbridge.h"
+#include "service/deployment_settings.h"
 #include "service/order_api.h"
 #include "run_main_wnd.h"
 #include "service/service_session.h"
@@ -26,6 +29,19 @@ void RealStartupSteps::DeleteCacheFolder() { UK_DeleteDirectory(CacheFolder()); 
 bool RealStartupSteps::InitSkin() { return Skp_Init() != 0; }
 
 void RealStartupSteps::ReportInitFailure() { DuiLib::AfxMessageBox(u"程序初始化资源失败！"); }
+
+bool RealStartupSteps::CheckSettingsFiles() {
+  // Defaults in place of the deployment settings would talk to the wrong
+  // service; the remembered login can do without its file.
+  const std::string service = yc::ApplicationDir() + kDeploymentSettingsFile;
+  const bool serviceReadable = !yc::ExistsButUnreadable(service);
+  for (const std::string& file : {service, ConfigIniPath().ToUtf8()}) {
+    if (yc::ExistsButUnreadable(file))
+      ShowMessageWnd(nullptr, kPromptOk, u"曜川云手机",
+                     u"无法读取设置文件，请联系管理员检查它的权限：\n" + CString::FromUtf8(file));
+  }
+  return serviceReadable;
+}
 
 void RealStartupSteps::InitStorage() {
   ConfigureUploadStorage(ClientDeploymentSettings());

@@ -10,6 +10,7 @@ class RealStartupSteps : public StartupSteps {
   void DeleteCacheFolder() override;
   bool InitSkin() override;
   void ReportInitFailure() override;
+  bool CheckSettingsFiles() override;
   void InitStorage() override;
   void InitRequestHeaders() override;
   CString LatestVersion() override;

@@ -22,6 +22,7 @@ class RecordingSteps : public StartupSteps {
  public:
   std::vector<std::string> calls;
   bool skinLoads = true;
+  bool settingsReadable = true;
   CString latest;
   CString installed;
   int answer = 2;
@@ -34,6 +35,10 @@ class RecordingSteps : public StartupSteps {
     return skinLoads;
   }
   void ReportInitFailure() override { calls.push_back("report failure"); }
+  bool CheckSettingsFiles() override {
+    calls.push_back("check settings");
+    return settingsReadable;
+  }
   void InitStorage() override { calls.push_back("init storage"); }
   void InitRequestHeaders() override { calls.push_back("init headers"); }
   CString LatestVersion() override {
@@ -70,7 +75,7 @@ class RecordingSteps : public StartupSteps {
 };
 
 using Calls = std::vector<std::string>;
-const Calls kPrepare = {"delete cache", "init skin", "init storage", "init headers", "latest version",
+const Calls kPrepare = {"delete cache", "init skin", "check settings", "init storage", "init headers", "latest version",
                         "installed version"};
 const Calls kRelease = {"release storage", "release skin", "delete cache"};
 
@@ -157,6 +162,15 @@ TEST(ClientStartup, SkinFailureReportsAndReleasesWithoutStorageOrWindows) {
   steps.skinLoads = false;
   RunClient(steps);
   EXPECT_EQ(steps.calls, (Calls{"delete cache", "init skin", "report failure", "release skin", "delete cache"}));
+}
+
+// Settings that exist but cannot be read were reported; without them the
+// client would talk to the wrong service, so it goes no further.
+TEST(ClientStartup, UnreadableSettingsEndTheRunBeforeStorageOrWindows) {
+  RecordingSteps steps;
+  steps.settingsReadable = false;
+  RunClient(steps);
+  EXPECT_EQ(steps.calls, (Calls{"delete cache", "init skin", "check settings", "release skin", "delete cache"}));
 }
 
 TEST(ClientStartup, UpdateRequestCarriesNoSessionToken) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "client_folder.h"
 #include "pixmatch/pixmatch.h"
 #include "utilkit.h"
 
@@ -40,7 +41,7 @@ bool IsSafePadCode(const CString& padCode) {
   return true;
 }
 
-CString PreviewCacheDir() { return UK_GetApplicationDir() + u"cache/phone_preview/"; }
+CString PreviewCacheDir() { return CacheFolder() + u"phone_preview/"; }
 
 CString PreviewFilePath(const CString& cacheDir, const CString& padCode) {
   if (!IsSafePadCode(padCode)) return CString();

@@ -8,7 +8,7 @@
 // True for 1..64 characters of [A-Za-z0-9_-].
 bool IsSafePadCode(const CString& padCode);
 
-// The application folder's "cache/phone_preview/".
+// The cache folder's "phone_preview/" (CacheFolder()).
 CString PreviewCacheDir();
 
 // cacheDir + padCode + ".png"; empty when the code is not a safe file name.

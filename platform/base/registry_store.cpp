@@ -1,11 +1,15 @@
 #include "base/registry_store.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <functional>
 #include <optional>
 
 #include "base/atomic_file.h"
+#include "base/paths.h"
 #include "base/shell_folders.h"
 #include "base/textconv.h"
 #include "registry_file.h"
@@ -80,9 +84,16 @@ bool FindValue(const Store& store, std::u16string_view key, std::u16string_view 
   return false;
 }
 
+// The machine's folders are everyone's to read whatever root's umask; a
+// user's are the user's alone.
 bool MakeFolders(const std::string& folder) {
-  for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
-    mkdir(folder.substr(0, slash).c_str(), 0755);
+  const bool machine = folder == MachineFolder();
+  const std::string own = SystemPath("/var/lib/yaochuan/");
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (mkdir(part.c_str(), machine ? 0755 : 0700) == 0 && machine) chmod(part.c_str(), 0755);
+    if (machine && (part + "/").rfind(own, 0) == 0) chmod(part.c_str(), 0755);
+  }
   struct stat st{};
   return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -102,7 +113,9 @@ bool UpdateStore(RegistryHive hive, const std::function<bool(Store&)>& change) {
   if (read == ReadResult::kOk && !registry::ParseStore(text, store) && !ReplaceFile(file + ".damaged", text, 0600))
     return false;
   if (!change(store)) return false;
-  return ReplaceFile(file, registry::FormatStore(store), hive == RegistryHive::kLocalMachine ? 0644 : 0600);
+  const bool machineWide = hive == RegistryHive::kLocalMachine && RegistryFolder() == MachineFolder();
+  if (!ReplaceFile(file, registry::FormatStore(store), machineWide ? 0644 : 0600)) return false;
+  return !machineWide || chmod(file.c_str(), 0644) == 0;
 }
 
 }  // namespace
@@ -166,6 +179,29 @@ bool RegistryDeleteKey(RegistryHive hive, std::u16string_view key) {
     store.erase(store.begin() + (k - store.data()));
     return true;
   });
+}
+
+bool RemoveEmptyStore(RegistryHive hive) {
+  const std::string folder = RegistryFolder(), file = StoreFile(hive);
+  if (file.empty()) return false;
+  {
+    FolderLock lock(folder);
+    if (!lock.locked()) return errno == ENOENT;
+    std::string text;
+    const ReadResult read = ReadWholeFile(file, text);
+    if (read == ReadResult::kError) return false;
+    if (read == ReadResult::kOk) {
+      Store store;
+      if (!registry::ParseStore(text, store)) return false;
+      for (const StoredKey& k : store)
+        if (!k.values.empty()) return false;
+      if (unlink(file.c_str()) != 0) return false;
+    }
+  }
+  // The registry folder and "yaochuan/" above it, when nothing else is left.
+  rmdir(folder.c_str());
+  rmdir(std::string(DirOf(folder.substr(0, folder.size() - 1))).c_str());
+  return true;
 }
 
 }  // namespace yc

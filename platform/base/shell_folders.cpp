@@ -76,6 +76,7 @@ std::string HomeDir() {
 std::string XdgDataHome() { return HomeRelative("XDG_DATA_HOME", ".local/share/"); }
 std::string XdgConfigHome() { return HomeRelative("XDG_CONFIG_HOME", ".config/"); }
 std::string XdgStateHome() { return HomeRelative("XDG_STATE_HOME", ".local/state/"); }
+std::string XdgCacheHome() { return HomeRelative("XDG_CACHE_HOME", ".cache/"); }
 
 std::string ShellFolderPath(ShellFolder folder) {
   auto underDataHome = [](const char* sub) {

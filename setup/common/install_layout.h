@@ -16,6 +16,8 @@ inline constexpr char16_t kUninstallShortcut[] = u"卸载曜川云手机";
 inline constexpr char16_t kPublisher[] = u"曜川科技有限公司";
 inline constexpr char kClientProgram[] = "Nimbrel";
 inline constexpr char kUninstallProgram[] = "Uninstall";
+// The client's icon, installed with the suite, that its launchers show.
+inline constexpr char kClientIcon[] = "yaochuan.png";
 // The related product whose client the uninstaller ends.
 inline constexpr char kRelatedClient[] = "Lumidesk";
 
@@ -23,6 +25,12 @@ inline constexpr char kRelatedClient[] = "Lumidesk";
 // absolute and normal, followed by "yaochuan/". Nothing for an empty or
 // relative text, or one that is not valid text.
 std::optional<std::string> InstallFolderFor(std::u16string_view chosen);
+
+// The folder as the file system names it: the nearest existing folder of
+// `folder` (absolute, ending with "/") resolved through its links, followed
+// by the parts that do not exist yet. What is stored and compared, so a
+// folder reached through a link is still found as itself.
+std::string RealFolderPath(const std::string& folder);
 
 // "a.b.c.d", each part a 16-bit number as it stands.
 std::string VersionText(uint16_t major, uint16_t minor, uint16_t build, uint16_t revision);

@@ -18,12 +18,19 @@ void CMsgWnd::InitWindow() {
 }
 
 void CMsgWnd::OnClick(DuiLib::TNotifyUI& msg) {
-  if ((msg.pSender == BtnClose || msg.pSender == BtnOK) && msg.pSender != nullptr && parent_ != nullptr) Close(1);
+  if (msg.pSender == nullptr || parent_ == nullptr) return;
+  if (msg.pSender == BtnOK) Close(1);
+  else if (msg.pSender == BtnClose) Close(asking_ ? 0 : 1);
+  else if (msg.pSender == BtnCancel && asking_) Close(0);
 }
 
 LRESULT CMsgWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
   if (wParam == static_cast<WPARAM>(DuiLib::VK_RETURN)) {
     Close(1);
+    return 1;
+  }
+  if (asking_ && wParam == static_cast<WPARAM>(DuiLib::VK_ESCAPE)) {
+    Close(0);
     return 1;
   }
   return WindowImplBase::ResponseDefaultKeyEvent(wParam);
@@ -61,6 +68,17 @@ int ShowMessageBox(HWND parent, const CString& text) {
   CMsgWnd box;
   box.parent_ = parent;
   if (!box.Create(parent, u"SetupMsgWnd", 0x80C00000, 0x88)) return 0;
+  box.SetMsgText(text);
+  box.CenterWindow();
+  return static_cast<int>(box.ShowModal());
+}
+
+int AskMessageBox(HWND parent, const CString& text) {
+  CMsgWnd box;
+  box.parent_ = parent;
+  box.asking_ = true;
+  if (!box.Create(parent, u"SetupMsgWnd", 0x80C00000, 0x88)) return 0;
+  if (box.BtnCancel) box.BtnCancel->SetVisible(true);
   box.SetMsgText(text);
   box.CenterWindow();
   return static_cast<int>(box.ShowModal());

@@ -79,9 +79,7 @@ std::vector<std::string> ChildEnvironment(const InvokingUser& user) {
 
 }  // namespace
 
-int EndProcessesNamed(std::string_view name, std::optional<uid_t> uid) {
-  if (name.empty()) return 0;
-  const std::vector<pid_t> pids = FindProcesses(name, uid);
+void EndProcesses(const std::vector<pid_t>& pids) {
   for (pid_t pid : pids) kill(pid, SIGTERM);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   for (pid_t pid : pids) {
@@ -89,7 +87,32 @@ int EndProcessesNamed(std::string_view name, std::optional<uid_t> uid) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (!IsGone(pid)) kill(pid, SIGKILL);
   }
+  for (pid_t pid : pids) {
+    for (int i = 0; i < 40 && !IsGone(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+int EndProcessesNamed(std::string_view name, std::optional<uid_t> uid) {
+  if (name.empty()) return 0;
+  const std::vector<pid_t> pids = FindProcesses(name, uid);
+  EndProcesses(pids);
   return static_cast<int>(pids.size());
+}
+
+std::vector<pid_t> ProcessesRunningFrom(const std::string& folder) {
+  std::vector<pid_t> found;
+  if (folder.empty() || folder.back() != '/') return found;
+  constexpr std::string_view kReplaced = " (deleted)";
+  for (pid_t pid : yc::RunningProcessIds()) {
+    if (pid == getpid()) continue;
+    char buf[4096];
+    const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), buf, sizeof buf);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) continue;
+    std::string program(buf, static_cast<size_t>(n));
+    if (program.ends_with(kReplaced)) program.resize(program.size() - kReplaced.size());
+    if (program.rfind(folder, 0) == 0) found.push_back(pid);
+  }
+  return found;
 }
 
 std::optional<InvokingUser> FindInvokingUser() {
@@ -99,10 +122,10 @@ std::optional<InvokingUser> FindInvokingUser() {
     if (!value || !*value) continue;
     char* end = nullptr;
     const unsigned long uid = strtoul(value, &end, 10);
-    if (*end != '\0') return std::nullopt;
+    if (*end != '\0' || uid == 0) return std::nullopt;
     return UserById(static_cast<uid_t>(uid));
   }
-  return UserById(0);
+  return std::nullopt;
 }
 
 bool StartAsInvokingUser(const std::vector<std::string>& argv, const std::string& workDir) {
@@ -137,6 +160,29 @@ bool StartAsInvokingUser(const std::vector<std::string>& argv, const std::string
   return true;
 }
 
+bool RunAsInvokingUser(const std::function<bool()>& work) {
+  if (geteuid() != 0) return work();
+  const auto user = FindInvokingUser();
+  if (!user) return work();
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    if (initgroups(user->name.c_str(), user->gid) != 0 || setgid(user->gid) != 0 || setuid(user->uid) != 0 ||
+        setuid(0) == 0)
+      _exit(126);
+    // The user's own folders decide, not those root's environment names.
+    setenv("HOME", user->home.c_str(), 1);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DESKTOP_DIR"})
+      unsetenv(name);
+    _exit(work() ? 0 : 1);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool OpenAsInvokingUser(const std::string& address) {
   const char* opener = getenv("YC_OPENER");
   return StartAsInvokingUser({opener && *opener ? opener : "xdg-open", address}, {});
@@ -157,6 +203,19 @@ bool IsTrustedByRoot(const std::string& path) {
     const size_t slash = current.rfind('/');
     current = slash == 0 ? "/" : current.substr(0, slash);
   }
+}
+
+bool IsInstallFolderTrustedByRoot(const std::string& folder) {
+  if (folder.size() < 2 || folder.front() != '/' || folder.back() != '/') return false;
+  std::string existing = folder.substr(0, folder.size() - 1);
+  struct stat st{};
+  if (lstat(existing.c_str(), &st) == 0) return S_ISDIR(st.st_mode) && IsTrustedByRoot(existing);
+  while (lstat(existing.c_str(), &st) != 0) {
+    if (errno != ENOENT) return false;
+    existing = existing.substr(0, existing.rfind('/'));
+    if (existing.empty()) existing = "/";
+  }
+  return IsTrustedByRoot(existing);
 }
 
 }  // namespace ycsetup

@@ -40,10 +40,11 @@ bool CSetupMainWnd::OnTitleBarClick(DuiLib::CControlUI* sender) {
   return false;
 }
 
-void RunMainWindow(CSetupMainWnd* wnd) {
+void RunMainWindow(CSetupMainWnd* wnd, const std::function<void()>& atEnd) {
   if (wnd->Create(nullptr, u"MianWnd", 0x10CF0000, 0x100)) wnd->CenterWindow();
   wnd->ShowModal();
   DuiLib::CPaintManagerUI::Term();
+  if (atEnd) atEnd();
   std::fflush(nullptr);
   std::quick_exit(0);
 }

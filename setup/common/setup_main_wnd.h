@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 #include <duilib/UIlib.h>
 
@@ -38,6 +39,7 @@ class CSetupMainWnd : public DuiLib::WindowImplBase {
   DuiLib::CButtonUI* BtnClose = nullptr;
 };
 
-// Shows the program's window until it closes, then ends the process at once:
-// a worker may still be writing, so no static destructor runs under it.
-[[noreturn]] void RunMainWindow(CSetupMainWnd* wnd);
+// Shows the program's window until it closes, however it closes, runs
+// `atEnd` when given, then ends the process at once: a worker may still be
+// writing, so no static destructor runs under it.
+[[noreturn]] void RunMainWindow(CSetupMainWnd* wnd, const std::function<void()>& atEnd = {});

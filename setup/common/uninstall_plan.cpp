@@ -53,13 +53,22 @@ bool IsHomeFolder(const std::string& folderNoSlash) {
 }  // namespace
 
 bool IsRemovableInstallFolder(const std::string& folder, const std::string& uninstaller) {
-  if (folder.size() < 2 || folder.front() != '/' || folder.back() != '/') return false;
+  return WhyNotRemovable(folder, uninstaller).empty();
+}
+
+std::u16string WhyNotRemovable(const std::string& folder, const std::string& uninstaller) {
+  if (folder == "/") return u"它是根目录";
+  if (folder.size() < 2 || folder.front() != '/' || folder.back() != '/' ||
+      std::filesystem::path(folder).lexically_normal().string() != folder)
+    return u"它不是完整的目录路径";
   const std::string bare = folder.substr(0, folder.size() - 1);
-  if (std::filesystem::path(folder).lexically_normal().string() != folder) return false;
-  if (RealPath(bare) != bare || IsHomeFolder(bare)) return false;
+  if (RealPath(bare) != bare) return u"它已不存在，或已被换成链接";
+  if (IsHomeFolder(bare)) return u"它是用户的主目录";
   const std::string self = RealPath(uninstaller);
-  return !self.empty() && RealPath(folder + std::filesystem::path(uninstaller).filename().string()) == self &&
-         self.rfind(folder, 0) == 0;
+  if (self.empty() || RealPath(folder + std::filesystem::path(uninstaller).filename().string()) != self ||
+      self.rfind(folder, 0) != 0)
+    return u"此卸载程序不在其中";
+  return {};
 }
 
 std::vector<TopLevelEntry> EntriesToRemove(const std::vector<TopLevelEntry>& entries, const std::string& installDir,

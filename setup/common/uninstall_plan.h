@@ -12,6 +12,10 @@ namespace ycsetup {
 // home folder, that holds that very uninstaller.
 bool IsRemovableInstallFolder(const std::string& folder, const std::string& uninstaller);
 
+// Why the folder may not be emptied, in words for the user; empty when it
+// may (IsRemovableInstallFolder).
+std::u16string WhyNotRemovable(const std::string& folder, const std::string& uninstaller);
+
 struct TopLevelEntry {
   std::string name;  // as it is on disk
   bool folder = false;

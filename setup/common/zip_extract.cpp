@@ -44,12 +44,15 @@ int OpenFolderAt(int parent, const char* name) {
 }
 
 // Enters (creating where missing) each folder of `parts` below `top`; a link
-// in the way fails the open.
+// in the way fails the open. A folder made here gets `mode` whatever the
+// umask.
 Fd EnterFolders(int top, const std::vector<std::string>& parts, size_t count, unsigned mode) {
   Fd dir(dup(top));
   for (size_t i = 0; i < count && dir.ok(); ++i) {
-    if (mkdirat(dir.get(), parts[i].c_str(), mode) != 0 && errno != EEXIST) return Fd();
+    const bool made = mkdirat(dir.get(), parts[i].c_str(), mode) == 0;
+    if (!made && errno != EEXIST) return Fd();
     dir = Fd(OpenFolderAt(dir.get(), parts[i].c_str()));
+    if (made && dir.ok() && fchmod(dir.get(), mode) != 0) return Fd();
   }
   return dir;
 }
@@ -110,14 +113,12 @@ bool WriteEntry(unzFile zip, int dir, const std::string& name, unsigned mode, st
   return ok;
 }
 
-// The permission bits an entry carries: its Unix mode when a Unix tool made
-// the zip, else a readable file or folder.
+// The permission bits an entry gets: the whole mask for a folder or a file
+// the zip marks executable (Unix zips only), the mask less the execute bits
+// for any other file.
 unsigned EntryMode(const unz_file_info64& info, bool folder, unsigned mask) {
-  unsigned mode = folder ? 0755 : 0644;
-  if ((info.version >> 8) == kUnixHost && (info.external_fa >> 16) != 0) mode = (info.external_fa >> 16) & 0777;
-  if (folder) mode |= 0700;
-  else mode |= 0600;
-  return mode & mask;
+  const bool executable = (info.version >> 8) == kUnixHost && ((info.external_fa >> 16) & 0111) != 0;
+  return folder || executable ? mask : mask & 0666;
 }
 
 uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
@@ -134,12 +135,26 @@ bool IsEmptyZip(const unsigned char* data, size_t size) {
   return false;
 }
 
+// Makes the target and the folders above it that are missing, each with the
+// mask's folder mode whatever the umask.
 bool MakeTarget(const std::string& target, unsigned mask) {
-  for (size_t slash = target.find('/', 1); slash != std::string::npos; slash = target.find('/', slash + 1))
-    mkdir(target.substr(0, slash).c_str(), 0755 & mask);
-  mkdir(target.c_str(), 0755 & mask);
+  std::string path = target;
+  if (path.back() != '/') path += '/';
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (mkdir(folder.c_str(), mask) == 0) chmod(folder.c_str(), mask);
+  }
   struct stat st{};
   return stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The target, entered without following a link; with `own`, only when it
+// belongs to this process's user.
+Fd OpenTarget(const std::string& target, bool own) {
+  Fd top(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st{};
+  if (own && top.ok() && (fstat(top.get(), &st) != 0 || st.st_uid != geteuid())) return Fd();
+  return top;
 }
 
 }  // namespace
@@ -171,7 +186,7 @@ bool ExtractZip(const void* data, size_t size, const std::string& target, Extrac
   const int count = static_cast<int>(global.number_entry);
 
   if (!MakeTarget(target, options.modeMask)) return false;
-  Fd top(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd top = OpenTarget(target.back() == '/' ? target.substr(0, target.size() - 1) : target, options.ownTarget);
   if (!top.ok()) return false;
   progress.count = count;
 
@@ -190,7 +205,7 @@ bool ExtractZip(const void* data, size_t size, const std::string& target, Extrac
     if (!IsSafeEntryName(name)) return false;
     const bool folder = name.back() == '/';
     std::vector<std::string> parts = SplitName(folder ? std::string_view(name).substr(0, name.size() - 1) : name);
-    const unsigned folderMode = 0755 & options.modeMask;
+    const unsigned folderMode = options.modeMask;
     if (folder) {
       Fd made = EnterFolders(top.get(), parts, parts.size(), EntryMode(info, true, options.modeMask));
       if (!made.ok()) return false;

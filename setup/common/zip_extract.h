@@ -20,9 +20,13 @@ struct ExtractProgress {
 };
 
 struct ExtractOptions {
-  // Permission bits that may stay set on what is written (0755 system-wide,
-  // 0700 for one user's install).
+  // Permission bits of what is written, whatever the umask: folders and
+  // executable files get these, other files these less the execute bits
+  // (0755 and 0644 system-wide, 0700 and 0600 for one user's install).
   unsigned modeMask = 0755;
+  // The target folder must belong to this process's user once it is
+  // entered: a folder someone else made or swapped in meanwhile fails it.
+  bool ownTarget = false;
 };
 
 // False when the name may not be written under a target folder.

@@ -1,8 +1,11 @@
-// payloadpack: packs the laid-out suite into the installer's payload zip,
-// keeping each file's Unix mode so programs stay executable.
-//   payloadpack <folder> <payload.zip> [--skip NAME]... [--add NAME=FILE]...
-// --skip leaves out a top-level entry of the folder; --add puts a file in
-// under the given name. Entries come in name order, each folder before its
+// payloadpack: packs the suite, as the build laid it out, into the
+// installer's payload zip, keeping each file's Unix mode so programs stay
+// executable. Only the files named are packed; any other file in the folder
+// fails the packing, so nothing a run of the suite leaves there reaches users.
+//   payloadpack <folder> <payload.zip> [--file NAME[=SOURCE]]... [--ignore NAME]...
+// --file packs <folder>/NAME, or SOURCE, under NAME; --ignore names a file or
+// folder of <folder> that is neither packed nor unexpected. Folder entries
+// come from the names; entries come in name order, each folder before its
 // contents; the zip is written beside its final name and renamed into place.
 #include <sys/stat.h>
 
@@ -57,41 +60,68 @@ bool AddEntry(zipFile zip, const std::string& name, const Item& item) {
   return zipCloseFileInZip(zip) == ZIP_OK && ok;
 }
 
+// NAME and each folder above it ("a/b/c" → "a/b/c", "a/b", "a").
+bool Covered(const std::string& name, const std::set<std::string>& names) {
+  for (std::string part = name;; part = part.substr(0, part.rfind('/'))) {
+    if (names.count(part)) return true;
+    if (part.find('/') == std::string::npos) return false;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: payloadpack <folder> <payload.zip> [--skip NAME]... [--add NAME=FILE]...\n");
+    std::fprintf(stderr, "usage: payloadpack <folder> <payload.zip> [--file NAME[=SOURCE]]... [--ignore NAME]...\n");
     return 2;
   }
   const fs::path root = argv[1];
-  std::set<std::string> skipped;
+  std::set<std::string> ignored;
   std::map<std::string, Item> items;
   for (int i = 3; i + 1 < argc; i += 2) {
     const std::string option = argv[i], value = argv[i + 1];
-    if (option == "--skip") {
-      skipped.insert(value);
-    } else if (option == "--add" && value.find('=') != std::string::npos) {
-      const fs::path source = value.substr(value.find('=') + 1);
-      items[value.substr(0, value.find('='))] = {source, ModeOf(source)};
+    if (option == "--ignore") {
+      ignored.insert(value);
+    } else if (option == "--file") {
+      const size_t equals = value.find('=');
+      const std::string name = value.substr(0, equals);
+      const fs::path source = equals == std::string::npos ? root / name : fs::path(value.substr(equals + 1));
+      if (!fs::is_regular_file(source)) {
+        std::fprintf(stderr, "payloadpack: %s is missing (%s)\n", name.c_str(), source.c_str());
+        return 1;
+      }
+      items[name] = {source, ModeOf(source)};
+      for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+        items[name.substr(0, slash + 1)] = {fs::path(), 0755};
+    } else {
+      std::fprintf(stderr, "payloadpack: unknown option %s\n", option.c_str());
+      return 2;
     }
   }
+  std::set<std::string> listed;
+  for (const auto& [name, item] : items)
+    if (!item.source.empty()) listed.insert(name);
   std::error_code error;
+  int unexpected = 0;
   for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
        it.increment(error)) {
     const std::string name = fs::relative(it->path(), root).generic_string();
-    if (skipped.count(name.substr(0, name.find('/')))) {
+    if (Covered(name, ignored)) {
       if (it->is_directory()) it.disable_recursion_pending();
       continue;
     }
-    if (it->is_symlink() || !(it->is_directory() || it->is_regular_file())) continue;
-    if (it->is_directory()) items[name + "/"] = {fs::path(), ModeOf(it->path())};
-    else items[name] = {it->path(), ModeOf(it->path())};
+    if (it->is_directory() && !it->is_symlink()) continue;
+    if (!listed.count(name)) {
+      std::fprintf(stderr, "payloadpack: unexpected file %s in %s: list it for the installer or remove it\n",
+                   name.c_str(), root.c_str());
+      ++unexpected;
+    }
   }
   if (error) {
     std::fprintf(stderr, "payloadpack: cannot read %s\n", root.c_str());
     return 1;
   }
+  if (unexpected) return 1;
   const fs::path archive = argv[2];
   const fs::path partial = archive.string() + ".part";
   zipFile zip = zipOpen64(partial.c_str(), APPEND_STATUS_CREATE);

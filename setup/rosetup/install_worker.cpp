@@ -1,12 +1,17 @@
 #include "install_worker.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "base/paths.h"
 #include "base/shell_folders.h"
+#include "client_group.h"
 #include "install_layout.h"
+#include "processes.h"
 #include "utilkit.h"
 
 CString g_strInstallDir;
@@ -22,8 +27,9 @@ using namespace std::chrono_literals;
 void UnzipThreadProc(std::string target, std::atomic<int>* state) {
   ycsetup::ExtractOptions options;
   // One user's install is that user's alone: Service.ini holds the storage
-  // keys.
+  // keys. A machine install is everyone's to run, and only root's to change.
   options.modeMask = yc::IsSuperUser() ? 0755 : 0700;
+  options.ownTarget = yc::IsSuperUser();
   const bool ok = ycsetup::ExtractZip(g_payload.data, g_payload.size, target, g_zipProgress, options);
   state->store(ok ? kCompressSucceeded : kCompressFailed);
 }
@@ -35,18 +41,39 @@ int PercentDone() {
   return percent < 0 ? 0 : percent > 100 ? 100 : percent;
 }
 
+std::string Native(const CString& path) {
+  std::string out;
+  yc::ToNativePath(path.str(), out);
+  return out;
+}
+
 bool CreateShortcuts() {
   const CString nimbrel = g_strInstallDir + CString::FromUtf8(ycsetup::kClientProgram);
   const CString uninstall = g_strInstallDir + CString::FromUtf8(ycsetup::kUninstallProgram);
+  const CString icon = g_strInstallDir + CString::FromUtf8(ycsetup::kClientIcon);
   const CString product(ycsetup::kProductName);
   bool ok = true;
-  if (g_bCreateDesktopLnk) ok = UK_CreateFileLnk(nimbrel, UK_GetDesktopDir() + product + u".lnk", u"", u"") && ok;
+  // The desktop is the user's who ran the installer, and so is the launcher on it.
+  if (g_bCreateDesktopLnk)
+    ok = ycsetup::RunAsInvokingUser([&] { return UK_CreateFileLnk(nimbrel, UK_GetDesktopDir() + product + u".lnk", u"", icon) == 1; }) && ok;
   if (g_bCreateStartMenuLnk) {
     const CString folder = UK_GetCommonStartMenuDir() + product + u"/";
-    ok = UK_CreateFileLnk(nimbrel, folder + product + u".lnk", u"", u"") && ok;
-    ok = UK_CreateFileLnk(uninstall, folder + ycsetup::kUninstallShortcut + u".lnk", u"", u"") && ok;
+    ok = UK_CreateFileLnk(nimbrel, folder + product + u".lnk", u"", icon) && ok;
+    ok = UK_CreateFileLnk(uninstall, folder + ycsetup::kUninstallShortcut + u".lnk", u"", icon) && ok;
+    if (yc::IsSuperUser()) ok = chmod(Native(folder).c_str(), 0755) == 0 && ok;
   }
   return ok;
+}
+
+// Service.ini of a machine install holds the storage secret: root and the
+// client group read it, nobody else. The user who installed joins the group.
+bool ShareServiceSettings() {
+  const auto group = ycsetup::EnsureClientGroup();
+  if (!group) return false;
+  const std::string file = Native(g_strInstallDir) + "Service.ini";
+  if (chown(file.c_str(), 0, *group) != 0 || chmod(file.c_str(), 0640) != 0) return false;
+  if (const auto user = ycsetup::FindInvokingUser()) ycsetup::AddToClientGroup(user->name);
+  return true;
 }
 
 bool WriteUninstallEntry() {
@@ -76,6 +103,7 @@ bool StartUnzip(std::atomic<int>* state, const CString& target) {
 }
 
 bool RunInstall(const std::function<void(int)>& progress) {
+  if (yc::IsSuperUser() && !ycsetup::IsInstallFolderTrustedByRoot(Native(g_strInstallDir))) return false;
   std::atomic<int> state{kCompressIdle};
   if (!StartUnzip(&state, g_strInstallDir)) return false;
   for (;;) {
@@ -86,6 +114,7 @@ bool RunInstall(const std::function<void(int)>& progress) {
     if (now == kCompressSucceeded) break;
   }
   progress(100);
+  if (yc::IsSuperUser() && !ShareServiceSettings()) return false;
   // A shortcut that cannot be written leaves a usable install behind; the
   // uninstall entry is what makes it an install at all.
   CreateShortcuts();

@@ -2,6 +2,9 @@
 
 #include <thread>
 
+#include <QString>
+#include <uicore/dialogs.h>
+
 #include "base/launcher.h"
 #include "base/paths.h"
 #include "base/registry_store.h"
@@ -15,6 +18,9 @@
 namespace {
 
 constexpr char kUserAgreementAddress[] = "https://www.yaochuan.com/agreement.html";
+// Root without a user who called it (su, a root login) starts nothing: a
+// program started from here would run as root.
+constexpr char16_t kNoUserToStartFor[] = u"安装程序以管理员身份运行，且找不到启动它的用户，为安全起见不";
 
 std::string Native(const CString& path) {
   std::string out;
@@ -61,17 +67,21 @@ void CMainWnd::OnClick(DuiLib::TNotifyUI& msg) {
     if (BtnQuickSetup) BtnQuickSetup->SetEnabled(willBeTicked);
     if (BtnCustomSetup) BtnCustomSetup->SetEnabled(willBeTicked);
   } else if (sender == BtnOpenUserAgreement) {
-    ycsetup::OpenAsInvokingUser(kUserAgreementAddress);
+    if (!ycsetup::OpenAsInvokingUser(kUserAgreementAddress))
+      ShowMessageBox(GetHWND(), CString(kNoUserToStartFor) + u"打开用户服务协议，请在浏览器中访问：\n" +
+                                    CString::FromUtf8(kUserAgreementAddress));
   } else if (sender == BtnCustomSetup) {
     if (TabSetupPanel) TabSetupPanel->SelectItem(1);
   } else if (sender == BtnBackHomepage) {
     if (TabSetupPanel) TabSetupPanel->SelectItem(0);
   } else if (sender == BtnChangeDir) {
-    CString folder;
-    if (UK_BrowseForFolder(GetHWND(), u"选择安装目录", folder) == 1 && EdtSetupDir) EdtSetupDir->SetText(folder);
+    const QString start = EdtSetupDir ? QString::fromStdU16String(EdtSetupDir->GetText().str()) : QString();
+    if (const auto chosen = uicore::ChooseFolder(GetHWND(), QStringLiteral("选择安装目录"), start); chosen && !chosen->isEmpty() && EdtSetupDir)
+      EdtSetupDir->SetText(CString(chosen->endsWith(u'/') ? chosen->toStdU16String() : (*chosen + u'/').toStdU16String()));
   } else if (sender == BtnExperience) {
     const std::string folder = Native(g_strInstallDir);
-    ycsetup::StartAsInvokingUser({folder + ycsetup::kClientProgram}, folder);
+    if (!ycsetup::StartAsInvokingUser({folder + ycsetup::kClientProgram}, folder))
+      ShowMessageBox(GetHWND(), CString(kNoUserToStartFor) + u"启动曜川云手机，请以您自己的账户从应用程序菜单启动它。");
     Close(1);
   }
 }
@@ -99,14 +109,22 @@ void CMainWnd::StartInstall() {
     }
     return;
   }
-  const auto folder = ycsetup::InstallFolderFor(EdtSetupDir ? EdtSetupDir->GetText().str() : std::u16string());
-  if (!folder) {
-    ShowMessageBox(GetHWND(), u"请选择一个完整的安装目录，例如 /opt/");
+  const auto chosen = ycsetup::InstallFolderFor(EdtSetupDir ? EdtSetupDir->GetText().str() : std::u16string());
+  if (!chosen) {
+    // The example on a line of its own, so the box never breaks inside it.
+    ShowMessageBox(GetHWND(), u"请选择一个完整的安装目录，例如：\n" + UK_GetProgramFilesDir());
+    return;
+  }
+  // Stored as the file system names it, so the uninstaller finds it as itself.
+  const std::string folder = ycsetup::RealFolderPath(*chosen);
+  if (yc::IsSuperUser() && !ycsetup::IsInstallFolderTrustedByRoot(folder)) {
+    ShowMessageBox(GetHWND(), u"以管理员身份安装时，不能安装到其他用户可以修改的目录，请选择其他目录：\n" +
+                                  CString::FromUtf8(folder));
     return;
   }
   installing_ = true;
   if (TabSetupPanel) TabSetupPanel->SelectItem(2);
-  g_strInstallDir = CString::FromUtf8(*folder);
+  g_strInstallDir = CString::FromUtf8(folder);
   g_bCreateDesktopLnk = ChkCreateDesktopLnk && ChkCreateDesktopLnk->IsSelected() ? 1 : 0;
   g_bCreateStartMenuLnk = ChkCreateStartMenuLnk && ChkCreateStartMenuLnk->IsSelected() ? 1 : 0;
   std::thread(InstallThreadProc).detach();

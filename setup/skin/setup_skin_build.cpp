@@ -1,6 +1,8 @@
 // setupskinbuild: draws the installer's or the uninstaller's images and packs
-// them with the layout files given into that program's skin archive.
+// them with the layout files given into that program's skin archive, or
+// draws the client's icon that the installed launchers show.
 //   setupskinbuild rosetup|uninstall <archive.zip> <layout.xml>...
+//   setupskinbuild icon <icon.png>
 // The archive is written beside its final name and renamed into place.
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -157,18 +159,48 @@ void PaintUninstall(std::map<std::string, QImage>& out) {
       Backdrop(580, 317, 317, QStringLiteral("正在卸载"), QStringLiteral("请稍候，正在删除程序文件"));
   out["Image/MainWndFinishPage.png"] =
       Backdrop(580, 317, 317, QStringLiteral("卸载完成"), QStringLiteral("感谢您使用曜川云手机"));
+  out["Image/MainWndUnfinishedPage.png"] =
+      Backdrop(580, 317, 317, QStringLiteral("卸载未完成"), QStringLiteral("曜川云手机仍有内容留在电脑上，请查看提示"));
+}
+
+// The client's icon, as its launchers show it: the logo's cloud and phone
+// on a tile of the brand's blue.
+QImage ClientIcon() {
+  QImage image = Canvas(64, 64);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  RoundedBox(p, QRectF(2, 2, 60, 60), 14, kBrand);
+  CloudGlyph(p, QRectF(8, 14, 48, 32), Qt::white);
+  PhoneGlyph(p, QRectF(25, 24, 15, 25), kBrand, Qt::white);
+  return image;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string_view family = argc > 1 ? argv[1] : "";
-  if (argc < 4 || (family != "rosetup" && family != "uninstall")) {
-    std::fprintf(stderr, "usage: setupskinbuild rosetup|uninstall <archive.zip> <layout.xml>...\n");
+  const bool icon = family == "icon" && argc == 3;
+  if (!icon && (argc < 4 || (family != "rosetup" && family != "uninstall"))) {
+    std::fprintf(stderr, "usage: setupskinbuild rosetup|uninstall <archive.zip> <layout.xml>...\n"
+                         "       setupskinbuild icon <icon.png>\n");
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  if (icon) {
+    const std::string png = PngBytes(ClientIcon());
+    const fs::path out = argv[2], partial = out.string() + ".part";
+    std::FILE* file = std::fopen(partial.c_str(), "wb");
+    bool ok = file && std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    ok = file && std::fclose(file) == 0 && ok;
+    std::error_code error;
+    if (ok) fs::rename(partial, out, error);
+    if (!ok || error) {
+      std::fprintf(stderr, "setupskinbuild: cannot write %s\n", out.c_str());
+      return 1;
+    }
+    return 0;
+  }
   std::map<std::string, QImage> images;
   if (family == "rosetup") PaintRoSetup(images);
   else PaintUninstall(images);

@@ -108,6 +108,66 @@ unsigned ModeOf(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
 }
 
+gid_t GroupOf(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 ? st.st_gid : static_cast<gid_t>(-1);
+}
+
+uid_t OwnerOf(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+}
+
+// A machine install, by root under a strict umask for a user who ran sudo:
+// everyone may run it, the client group reads Service.ini, the launcher is
+// on that user's desktop and theirs.
+TEST_F(InstallWorker, AMachineInstallServesEveryUserWhateverTheUmask) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root for a machine install";
+  const uid_t nobody = 65534;
+  fs::permissions(root_.path(), fs::perms(0755));
+  fs::create_directories(root_.dir() + "home");
+  ASSERT_EQ(chown((root_.dir() + "home").c_str(), nobody, nobody), 0);
+  setenv("SUDO_UID", std::to_string(nobody).c_str(), 1);
+  const mode_t saved = umask(077);
+  const bool ok = Run();
+  umask(saved);
+  unsetenv("SUDO_UID");
+  ASSERT_TRUE(ok);
+  const std::string dir = root_.dir() + "apps/yaochuan/";
+  EXPECT_EQ(ModeOf(root_.dir() + "apps"), 0755u);
+  EXPECT_EQ(ModeOf(dir), 0755u);
+  EXPECT_EQ(ModeOf(dir + "Nimbrel"), 0755u);
+  EXPECT_EQ(ModeOf(dir + "Service.ini"), 0640u);
+  const std::string group = yctest::ReadFile(root_.dir() + "etc/group");
+  ASSERT_EQ(group.rfind("yaochuan:", 0), 0u) << group;
+  EXPECT_EQ(GroupOf(dir + "Service.ini"), static_cast<gid_t>(std::stoul(group.substr(group.find(':', 9) + 1))));
+
+  const std::string menu = yc::ShellFolderPath(yc::ShellFolder::kStartMenu) + "曜川云手机/";
+  EXPECT_EQ(ModeOf(menu), 0755u);
+  EXPECT_EQ(ModeOf(menu + "曜川云手机.desktop"), 0755u);
+  EXPECT_NE(yctest::ReadFile(menu + "曜川云手机.desktop").find("\nIcon=" + dir + "yaochuan.png\n"), std::string::npos);
+  const std::string store = yc::MachineRegistryFile(yc::RegistryHive::kLocalMachine);
+  EXPECT_EQ(ModeOf(store), 0644u);
+  EXPECT_EQ(ModeOf(root_.dir() + "var/lib/yaochuan/registry"), 0755u);
+  EXPECT_EQ(ModeOf(root_.dir() + "var/lib/yaochuan"), 0755u);
+
+  const std::string desktop = yc::ShellFolderPath(yc::ShellFolder::kDesktop) + "曜川云手机.desktop";
+  EXPECT_EQ(OwnerOf(desktop), nobody);
+  EXPECT_EQ(OwnerOf(yc::ShellFolderPath(yc::ShellFolder::kDesktop)), nobody);
+}
+
+TEST_F(InstallWorker, RootInstallsNothingIntoAFolderAnotherUserPlanted) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  const std::string theirs = root_.dir() + "theirs";
+  fs::create_directories(theirs);
+  ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+  fs::create_directories(root_.dir() + "apps");
+  fs::create_directory_symlink(theirs, root_.dir() + "apps/yaochuan");
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(fs::is_empty(theirs));
+  EXPECT_TRUE(UK_GetUninstallInstallLocation(u"yaochuan").IsEmpty());
+}
+
 // A user's install goes to the user's own folders and is that user's alone.
 TEST_F(InstallWorker, AUserInstallIsThatUsersAlone) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "processes.h"
@@ -74,10 +75,45 @@ TEST(Processes, AProgramStartedForARootSetupRunsAsTheInvokingUser) {
   EXPECT_TRUE(ycsetup::StartAsInvokingUser({"/bin/sh", "-c", "id -u > '" + out + "'"}, dir.dir()));
   for (int i = 0; i < 100 && yctest::ReadFile(out).empty(); ++i) usleep(50000);
   EXPECT_EQ(yctest::ReadFile(out), std::to_string(kNobody) + "\n");
-  // A user that cannot be looked up: nothing runs.
-  setenv("SUDO_UID", "not a number", 1);
-  EXPECT_FALSE(ycsetup::StartAsInvokingUser({"/bin/true"}, {}));
+  // A user that cannot be looked up, or none but root (su, a root login):
+  // nothing runs, as it would run as root.
+  const std::string ran = dir.file("ran");
+  for (const char* uid : {"not a number", "0", ""}) {
+    if (*uid) setenv("SUDO_UID", uid, 1);
+    else unsetenv("SUDO_UID");
+    unsetenv("PKEXEC_UID");
+    EXPECT_FALSE(ycsetup::FindInvokingUser()) << uid;
+    EXPECT_FALSE(ycsetup::StartAsInvokingUser({"/bin/touch", ran}, {})) << uid;
+  }
+  usleep(100000);
+  EXPECT_FALSE(fs::exists(ran));
+}
+
+TEST(Processes, WorkForTheInvokingUserRunsAsThatUserWithTheirHome) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  setenv("SUDO_UID", std::to_string(kNobody).c_str(), 1);
+  EXPECT_TRUE(ycsetup::RunAsInvokingUser([] { return geteuid() == kNobody && getegid() != 0 && getenv("HOME"); }));
+  EXPECT_FALSE(ycsetup::RunAsInvokingUser([] { return false; }));
   unsetenv("SUDO_UID");
+}
+
+TEST(Processes, FindsAndEndsWhatRunsFromAFolder) {
+  TempDir dir, other;
+  const pid_t inside = Sleeper(dir, "Nimbrel", geteuid());
+  const pid_t outside = Sleeper(other, "Nimbrel", geteuid());
+  ASSERT_GT(inside, 0);
+  ASSERT_GT(outside, 0);
+  char* real = realpath(dir.path().c_str(), nullptr);
+  const std::string folder = std::string(real) + "/";
+  free(real);
+  std::vector<pid_t> found;
+  for (int i = 0; i < 100 && found.empty(); ++i, usleep(20000)) found = ycsetup::ProcessesRunningFrom(folder);
+  EXPECT_EQ(found, std::vector<pid_t>{inside});
+  ycsetup::EndProcesses(found);
+  EXPECT_TRUE(Ended(inside));
+  EXPECT_EQ(waitpid(outside, nullptr, WNOHANG), 0) << "a program of another folder ran on";
+  kill(outside, SIGKILL);
+  waitpid(outside, nullptr, 0);
 }
 
 TEST(Processes, RootTrustsOnlyWhatNoOtherUserCanChange) {
@@ -98,6 +134,39 @@ TEST(Processes, RootTrustsOnlyWhatNoOtherUserCanChange) {
   EXPECT_FALSE(ycsetup::IsTrustedByRoot(file));
   EXPECT_FALSE(ycsetup::IsTrustedByRoot(dir.file("missing")));
   EXPECT_FALSE(ycsetup::IsTrustedByRoot("relative"));
+}
+
+// An install folder another user planted or can change is refused; a
+// missing one is judged by the folder it would be made in.
+TEST(Processes, RootInstallsOnlyWhereNoOtherUserCanChangeThePath) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  TempDir dir;
+  fs::permissions(dir.path(), fs::perms(0755));
+  fs::create_directories(dir.file("theirs"));
+  ASSERT_EQ(chown(dir.file("theirs").c_str(), kNobody, kNobody), 0);
+  fs::create_directories(dir.file("open"));
+  fs::permissions(dir.file("open"), fs::perms(0777));
+  fs::create_directories(dir.file("sticky"));
+  fs::permissions(dir.file("sticky"), fs::perms(01777));
+  fs::create_directories(dir.file("planted"));
+  fs::create_directory_symlink(dir.file("theirs"), dir.file("planted/yaochuan"));
+  fs::create_directories(dir.file("mine/yaochuan"));
+  fs::create_directory_symlink(dir.file("mine/yaochuan"), dir.file("linked"));
+  struct Case {
+    std::string folder;
+    bool trusted;
+  } cases[] = {
+      {dir.file("mine/yaochuan/"), true},
+      {dir.file("mine/new/yaochuan/"), true},
+      {dir.file("sticky/yaochuan/"), true},  // made by root in a sticky folder
+      {dir.file("planted/yaochuan/"), false},
+      {dir.file("linked/"), false},
+      {dir.file("theirs/yaochuan/"), false},
+      {dir.file("theirs/"), false},
+      {dir.file("open/yaochuan/"), false},
+      {"relative/yaochuan/", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ycsetup::IsInstallFolderTrustedByRoot(c.folder), c.trusted) << c.folder;
 }
 
 }  // namespace

@@ -1,17 +1,25 @@
 // The suite's whole life on a real X server, in a private system root: RoSetup
-// installs it into a chosen folder with both shortcut groups; the installed
-// Nimbrel, started from its shortcut, logs in to cloudsim and opens the
-// installed Skylet; RoSetup run again offers the uninstaller, which removes
-// everything but the lesson folder, leaves a linked outside folder alone and
-// removes itself; a second uninstall without an entry deletes nothing.
+// installs it through a linked folder with both shortcut groups (as root: a
+// machine install under a strict umask, for the unprivileged user who ran
+// sudo); the installed Nimbrel, started from its shortcut (as root: by that
+// unprivileged user), logs in to cloudsim with its password remembered, shows
+// previews and opens the installed Skylet; a machine install's uninstaller run
+// without rights changes nothing; RoSetup run again offers the uninstaller,
+// which ends the running clients when asked, removes everything but the lesson
+// folder, leaves a linked outside folder alone and removes itself; a second
+// uninstall without an entry deletes nothing and says so.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -30,8 +38,15 @@ namespace {
 namespace fs = std::filesystem;
 using yctest::Eventually;
 
+// An unprivileged account a program runs as, with the groups it is given.
+struct Account {
+  uid_t uid;
+  gid_t gid;
+  std::vector<gid_t> groups;
+};
+
 pid_t Start(const std::string& program, const std::string& workDir, const std::vector<std::string>& settings,
-            const std::string& log) {
+            const std::string& log, const std::optional<Account>& account = std::nullopt) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -43,6 +58,20 @@ pid_t Start(const std::string& program, const std::string& workDir, const std::v
   envp.push_back(nullptr);
   std::string path = program;
   char* argv[] = {path.data(), nullptr};
+  if (account) {
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 ||
+          setgroups(account->groups.size(), account->groups.data()) != 0 || setgid(account->gid) != 0 ||
+          setuid(account->uid) != 0 || chdir(workDir.c_str()) != 0)
+        _exit(126);
+      execve(path.c_str(), argv, envp.data());
+      _exit(127);
+    }
+    if (out >= 0) close(out);
+    return pid;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
@@ -52,6 +81,29 @@ pid_t Start(const std::string& program, const std::string& workDir, const std::v
   if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+std::string RealFolder(const std::string& folder) {
+  char* real = realpath(folder.c_str(), nullptr);
+  std::string out = real ? std::string(real) + "/" : std::string();
+  free(real);
+  return out;
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat st{};
+  stat(path.c_str(), &st);
+  return st;
+}
+
+// Points the installed Service.ini at the simulator, in place, so the file
+// keeps its owner, group and mode: the client must read it to log in.
+void PointServiceAt(const std::string& ini, const std::string& baseUrl) {
+  std::string text = yctest::ReadFile(ini);
+  const size_t at = text.find("BaseUrl=");
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, text.find('\n', at) - at, "BaseUrl=" + baseUrl);
+  std::ofstream(ini, std::ios::binary | std::ios::trunc) << text;
 }
 
 bool Exited(pid_t pid, int seconds) {
@@ -96,6 +148,8 @@ constexpr int kCloseX = 567, kCloseY = 13;
 constexpr int kUninstallX = 505, kUninstallY = 358;
 constexpr int kFinishX = 290, kFinishY = 358;
 constexpr int kMsgOkX = 280, kMsgOkFromBottom = 25;
+constexpr int kRememberX = 368, kRememberY = 272;
+constexpr uid_t kNobody = 65534;
 
 class SetupLifeCycle : public ::testing::Test {
  protected:
@@ -109,9 +163,18 @@ class SetupLifeCycle : public ::testing::Test {
   void TearDown() override { setenv("YC_SYSROOT", saved_.c_str(), 1); }
 
   std::string Log() const { return yctest::ReadFile(work_.file("output.log")); }
-  pid_t Run(const std::string& program, const std::string& dir, std::vector<std::string> extra = {}) {
+  pid_t Run(const std::string& program, const std::string& dir, std::vector<std::string> extra = {},
+            const std::optional<Account>& account = std::nullopt) {
     extra.insert(extra.end(), env_.begin(), env_.end());
-    return Start(program, dir, extra, work_.file("output.log"));
+    return Start(program, dir, extra, work_.file("output.log"), account);
+  }
+  // Clicks the message box's "好的".
+  void AnswerBox() {
+    const std::string box = x_.FindWindow("SetupMsgWnd");
+    ASSERT_FALSE(box.empty()) << Log();
+    const std::string geometry = x_.Shell("xdotool getwindowgeometry --shell " + box);
+    x_.ClickIn(box, kMsgOkX, std::stoi(geometry.substr(geometry.find("HEIGHT=") + 7)) - kMsgOkFromBottom);
+    ASSERT_TRUE(x_.WaitUntilGone("SetupMsgWnd", 10));
   }
   void Shot(const std::string& name) {
     if (const char* screens = getenv("YC_SCREENS_DIR")) {
@@ -128,12 +191,27 @@ class SetupLifeCycle : public ::testing::Test {
 
 TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
   const std::string rosetup = getenv("YC_ROSETUP");
-  const std::string install = work_.dir() + "apps/yaochuan/";
+  // As root the install serves the machine and its client runs as a user.
+  const bool machine = geteuid() == 0;
+  const std::string home = work_.dir() + "root/home/";
+  fs::create_directories(home);
+  fs::create_directories(work_.dir() + "apps");
+  fs::create_directory_symlink(work_.dir() + "apps", work_.dir() + "linked");
+  const std::string install = RealFolder(work_.dir() + "apps") + "yaochuan/";
+  std::vector<std::string> setupEnv;
+  if (machine) {
+    fs::permissions(work_.path(), fs::perms(0755));
+    ASSERT_EQ(chown(home.c_str(), kNobody, kNobody), 0);
+    setupEnv.push_back("SUDO_UID=" + std::to_string(kNobody));
+  }
   cloudsim::testing::ChildCloudSim sim;
   ASSERT_TRUE(sim.ok()) << sim.error();
 
-  // Install into a folder of our choosing with both shortcut groups.
-  pid_t setup = Run(rosetup, work_.dir());
+  // Install through a linked folder with both shortcut groups, under a
+  // strict umask.
+  const mode_t umaskWas = umask(077);
+  pid_t setup = Run(rosetup, work_.dir(), setupEnv);
+  umask(umaskWas);
   ASSERT_GT(setup, 0);
   std::string window = x_.FindWindow("安装曜川云手机");
   ASSERT_FALSE(window.empty()) << Log();
@@ -142,10 +220,11 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
   x_.ClickIn(window, kAgreementX, kAgreementY);  // ticked again
   x_.ClickIn(window, kCustomSetupX, kCustomSetupY);
   x_.ClickIn(window, kSetupDirX, kSetupDirY);
-  x_.Shell("xdotool key ctrl+a type --delay 10 '" + work_.dir() + "apps'");
+  x_.Shell("xdotool key ctrl+a type --delay 10 '" + work_.dir() + "linked'");
   Shot("custom");
   x_.ClickIn(window, kSetupX, kSetupY);
   ASSERT_TRUE(Eventually([] { return !UK_GetUninstallInstallLocation(u"yaochuan").IsEmpty(); }, 60)) << Log();
+  // The folder as the file system names it, so the uninstaller finds it.
   EXPECT_EQ(UK_GetUninstallInstallLocation(u"yaochuan"), CString::FromUtf8(install));
   Shot("finished");
   x_.ClickIn(window, kCloseX, kCloseY);
@@ -154,13 +233,34 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
     EXPECT_EQ(access((install + program).c_str(), program[0] == 'l' ? R_OK : X_OK), 0) << program;
   EXPECT_NE(yctest::ReadFile(install + "Skylet/config.ini").find("picture_quality=2"), std::string::npos);
 
-  // The installed Nimbrel from its shortcut: login, a tile, the installed viewer.
   const std::string desktop = yc::ShellFolderPath(yc::ShellFolder::kDesktop) + "曜川云手机.desktop";
   const std::string menu = yc::ShellFolderPath(yc::ShellFolder::kStartMenu) + "曜川云手机/";
   const std::string exec = DesktopValue(desktop, "Exec");
   ASSERT_EQ(exec, install + "Nimbrel") << yctest::ReadFile(desktop);
   EXPECT_EQ(DesktopValue(menu + "卸载曜川云手机.desktop", "Exec"), install + "Uninstall");
-  const pid_t nimbrel = Run(exec, DesktopValue(desktop, "Path"), {"YC_SERVICE_URL=" + sim.base_url()});
+  EXPECT_EQ(DesktopValue(desktop, "Icon"), install + "yaochuan.png");
+  EXPECT_TRUE(fs::exists(install + "yaochuan.png"));
+
+  std::optional<Account> user;
+  std::string config = install + "Config.ini", previews = install + "cache/phone_preview/";
+  if (machine) {
+    // Everyone may run it; Service.ini is for the client group alone; the
+    // launcher is the sudo user's.
+    EXPECT_EQ(StatOf(install).st_mode & 07777, 0755u);
+    EXPECT_EQ(StatOf(install + "Nimbrel").st_mode & 07777, 0755u);
+    EXPECT_EQ(StatOf(install + "yaochuan.png").st_mode & 07777, 0644u);
+    EXPECT_EQ(StatOf(install + "Service.ini").st_mode & 07777, 0640u);
+    EXPECT_EQ(StatOf(menu).st_mode & 07777, 0755u);
+    EXPECT_EQ(StatOf(desktop).st_uid, kNobody);
+    user = Account{kNobody, static_cast<gid_t>(kNobody), {StatOf(install + "Service.ini").st_gid}};
+    config = home + ".config/yaochuan/Config.ini";
+    previews = home + ".cache/yaochuan/phone_preview/";
+  }
+  PointServiceAt(install + "Service.ini", sim.base_url());
+
+  // The installed Nimbrel from its shortcut: login with the password
+  // remembered, previews, the installed viewer.
+  const pid_t nimbrel = Run(exec, DesktopValue(desktop, "Path"), {}, user);
   ASSERT_GT(nimbrel, 0);
   const std::string login = x_.FindWindow("登录曜川云手机");
   if (login.empty()) kill(nimbrel, SIGKILL);
@@ -169,11 +269,14 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
   x_.Shell("xdotool type --delay 20 demo");
   x_.ClickIn(login, 500, 189);
   x_.Shell("xdotool type --delay 20 demo123");
+  x_.ClickIn(login, kRememberX, kRememberY);
+  Shot("login");
   x_.ClickIn(login, 500, 233);
   const std::string main = x_.FindWindow("曜川云手机");
   if (main.empty()) kill(nimbrel, SIGKILL);
   ASSERT_FALSE(main.empty()) << Log();
   x_.ClickIn(main, 29, 147);  // the first group's check box
+  EXPECT_TRUE(Eventually([&] { return !Names(previews).empty(); }, 30)) << previews;
   const fs::path skylet = install + "Skylet/Skylet";
   const bool viewing = Eventually(
       [&] {
@@ -182,11 +285,12 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
       },
       60);
   Shot("viewer");
-  kill(nimbrel, SIGKILL);
-  waitpid(nimbrel, nullptr, 0);
+  if (!viewing) kill(nimbrel, SIGKILL);
   ASSERT_TRUE(viewing) << "the installed Skylet never ran\n" << Log();
-  for (pid_t viewer : ProcessesOf(skylet)) kill(viewer, SIGKILL);
-  ASSERT_TRUE(Eventually([&] { return ProcessesOf(skylet).empty(); }, 20));
+  const std::string remembered = yctest::ReadFile(config);
+  EXPECT_NE(remembered.find("UserName=demo"), std::string::npos) << config;
+  EXPECT_EQ(remembered.find("demo123"), std::string::npos);
+  if (machine) EXPECT_EQ(StatOf(config).st_uid, kNobody);
 
   // Local data the uninstaller keeps, and a link out of the install folder.
   fs::create_directories(install + "lesson");
@@ -196,8 +300,25 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
   yctest::WriteFile(work_.dir() + "outside/precious", "keep");
   fs::create_directory_symlink(work_.dir() + "outside", install + "link-out");
 
-  // RoSetup again: the already-installed prompt starts the uninstaller.
-  setup = Run(rosetup, work_.dir());
+  std::string uninstall;
+  if (machine) {
+    // The machine's uninstaller, run by the user: nothing changes.
+    const pid_t unprivileged = Run(install + "Uninstall", install, {}, user);
+    uninstall = x_.FindWindow("卸载曜川云手机");
+    ASSERT_FALSE(uninstall.empty()) << Log();
+    x_.ClickIn(uninstall, kUninstallX, kUninstallY);
+    ASSERT_FALSE(x_.FindWindow("SetupMsgWnd").empty()) << Log();
+    Shot("uninstall_needs_admin");
+    AnswerBox();
+    x_.ClickIn(uninstall, kCloseX, kCloseY);
+    EXPECT_TRUE(Exited(unprivileged, 20));
+    EXPECT_EQ(UK_GetUninstallInstallLocation(u"yaochuan"), CString::FromUtf8(install));
+    EXPECT_TRUE(fs::exists(install + "Nimbrel") && fs::exists(install + "Uninstall") && fs::exists(desktop));
+  }
+
+  // RoSetup again: the already-installed prompt starts the uninstaller,
+  // with the client still running.
+  setup = Run(rosetup, work_.dir(), setupEnv);
   window = x_.FindWindow("安装曜川云手机");
   ASSERT_FALSE(window.empty()) << Log();
   x_.ClickIn(window, kQuickSetupX, kQuickSetupY);
@@ -209,18 +330,23 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
   EXPECT_EQ(boxHeight, 144);
   x_.ClickIn(box, kMsgOkX, boxHeight - kMsgOkFromBottom);
   ASSERT_TRUE(Exited(setup, 20));
-  std::string uninstall = x_.FindWindow("卸载曜川云手机");
+  uninstall = x_.FindWindow("卸载曜川云手机");
   ASSERT_FALSE(uninstall.empty()) << Log();
   Shot("uninstall");
   x_.ClickIn(uninstall, kUninstallX, kUninstallY);
+  // Asked to end the running clients, which it does.
+  Shot("uninstall_running");
+  AnswerBox();
+  EXPECT_TRUE(Exited(nimbrel, 20)) << "the running client was not ended";
   ASSERT_TRUE(Eventually([&] { return !fs::exists(install + "Nimbrel"); }, 60)) << Log();
+  EXPECT_TRUE(Eventually([&] { return ProcessesOf(skylet).empty(); }, 20));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Shot("uninstall_finished");
-  // The finish page comes when the worker is done; its button removes the
-  // uninstaller and ends it.
+  // The finish page comes when the worker is done; closing it removes the
+  // uninstaller.
   EXPECT_TRUE(Eventually(
       [&] {
-        x_.ClickIn(uninstall, kFinishX, kFinishY);
+        x_.ClickIn(uninstall, kCloseX, kCloseY);
         return x_.WaitUntilGone("卸载曜川云手机", 2);
       },
       60));
@@ -231,13 +357,19 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
   EXPECT_FALSE(fs::exists(desktop));
   EXPECT_FALSE(fs::exists(menu));
   EXPECT_TRUE(UK_GetUninstallInstallLocation(u"yaochuan").IsEmpty());
+  // A user's own install leaves no key for a password nothing remembers.
+  if (!machine) EXPECT_FALSE(fs::exists(home + ".config/yaochuan/login.key"));
 
-  // A second uninstall, with the entry gone, deletes nothing, itself included.
+  // A second uninstall, with the entry gone, deletes nothing, itself
+  // included, and says so.
   const std::string spare = std::string(getenv("YC_DIST_DIR")) + "/Uninstall";
   const pid_t second = Run(spare, work_.dir());
   uninstall = x_.FindWindow("卸载曜川云手机");
   ASSERT_FALSE(uninstall.empty()) << Log();
   x_.ClickIn(uninstall, kUninstallX, kUninstallY);
+  ASSERT_FALSE(x_.FindWindow("SetupMsgWnd").empty()) << Log();
+  Shot("uninstall_nothing");
+  AnswerBox();
   EXPECT_TRUE(Eventually(
       [&] {
         x_.ClickIn(uninstall, kFinishX, kFinishY);

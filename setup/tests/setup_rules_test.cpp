@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "base/cstring.h"
@@ -87,6 +88,20 @@ TEST(Version, KeepsEachPartAsA16BitNumber) {
   EXPECT_EQ(VersionText(65535, 0, 256, 0), "65535.0.256.0");
 }
 
+// A folder reached through a link is stored as the file system names it.
+TEST(InstallFolder, RealPathResolvesTheExistingPartAndKeepsTheRest) {
+  yctest::TempDir root;
+  char* real = realpath(root.path().c_str(), nullptr);
+  const std::string base = std::string(real) + "/";
+  free(real);
+  fs::create_directories(base + "data/home/u");
+  fs::create_directory_symlink(base + "data/home", base + "home");
+  EXPECT_EQ(RealFolderPath(base + "home/u/apps/yaochuan/"), base + "data/home/u/apps/yaochuan/");
+  EXPECT_EQ(RealFolderPath(base + "home/u/"), base + "data/home/u/");
+  EXPECT_EQ(RealFolderPath(base + "data/"), base + "data/");
+  EXPECT_EQ(RealFolderPath("/yaochuan-not-there/yaochuan/"), "/yaochuan-not-there/yaochuan/");
+}
+
 TEST(UninstallPlan, KeepsTheLessonAndCacheFoldersAndTheUninstallerItself) {
   const std::vector<TopLevelEntry> entries = {
       {"Nimbrel", false}, {"Uninstall", false}, {"Skylet", true}, {"Lesson", true},
@@ -134,7 +149,10 @@ TEST(UninstallPlan, WalksOnlyARealFolderThatHoldsThisVeryUninstaller) {
       {root.dir(), self},                                   // does not hold this program
       {install, root.file("Uninstall")},                    // another uninstaller
   };
-  for (const Case& c : refused) EXPECT_FALSE(IsRemovableInstallFolder(c.folder, c.uninstaller)) << c.folder;
+  for (const Case& c : refused) {
+    EXPECT_FALSE(IsRemovableInstallFolder(c.folder, c.uninstaller)) << c.folder;
+    EXPECT_FALSE(WhyNotRemovable(c.folder, c.uninstaller).empty()) << c.folder;
+  }
 
   // A home folder never, even when it holds the uninstaller.
   const std::string home = root.dir() + "home/";

@@ -5,16 +5,19 @@
 // uninstaller.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QByteArray>
 
 #include <filesystem>
 
 #include <duilib/UIlib.h>
+#include <uicore/dialogs.h>
 #include <uicore/dispatch.h>
 #include <uicore/testhook.h>
 
 #include "install_worker.h"
+#include "message_text.h"
 #include "main_wnd.h"
 #include "msg_wnd.h"
 #include "setup_skin.h"
@@ -99,9 +102,50 @@ TEST_F(SetupWindows, ARelativeFolderIsRefusedWithAMessage) {
     hook::PressKey(&box, DuiLib::VK_RETURN);
   });
   hook::Click(Control(*w, u"BtnSetup"));
-  EXPECT_FALSE(said.IsEmpty());
+  // The example is a folder this user can install into, on a line of its own.
+  const std::vector<std::u16string> lines = ycsetup::SplitMessageLines(said.str(), 32);
+  ASSERT_EQ(lines.size(), 2u) << said.ToUtf8();
+  EXPECT_EQ(CString(lines[1]), UK_GetProgramFilesDir());
   EXPECT_EQ(static_cast<DuiLib::CTabLayoutUI*>(Control(*w, u"TabSetupPanel"))->GetCurSel(), 0);
+
+  // The chooser opens at the folder in the edit box and puts its answer there.
+  yctest::TempDir dir;
+  Control(*w, u"EdtSetupDir")->SetText(CString::FromUtf8(dir.dir()));
+  uicore::ClearScriptedAnswers();
+  uicore::ScriptChooserAnswer(QString::fromStdString(dir.dir() + "apps"));
+  hook::Click(Control(*w, u"BtnChangeDir"));
+  ASSERT_FALSE(uicore::ShownChooserStartFolders().empty());
+  EXPECT_EQ(uicore::ShownChooserStartFolders().back().toStdString(), dir.dir());
+  EXPECT_EQ(Control(*w, u"EdtSetupDir")->GetText(), CString::FromUtf8(dir.dir() + "apps/"));
   DuiLib::SendMessage(w->GetHWND(), DuiLib::WM_CLOSE, 0, 0);
+}
+
+// Root with no user who called it starts nothing after the install, and says why.
+TEST_F(SetupWindows, RootWithoutAnInvokingUserStartsNoProgram) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  UseSkin("RoSetup", "YC_ROSETUP_SKIN");
+  yctest::TempDir dir;
+  yctest::WriteFile(dir.file("Nimbrel"), "#!/bin/sh\ntouch started\n");
+  fs::permissions(dir.file("Nimbrel"), fs::perms(0755));
+  g_strInstallDir = CString::FromUtf8(dir.dir());
+  unsetenv("SUDO_UID");
+  unsetenv("PKEXEC_UID");
+  setenv("YC_OPENER", dir.file("Nimbrel").c_str(), 1);
+  for (const char16_t* button : {u"BtnOpenUserAgreement", u"BtnExperience"}) {
+    uicore::Window* w = OpenRoSetup();
+    ASSERT_NE(w, nullptr);
+    CString said;
+    hook::WhenModal([&](uicore::Window& box) {
+      said = Control(box, u"LblText")->GetText();
+      hook::PressKey(&box, DuiLib::VK_RETURN);
+    });
+    hook::Click(Control(*w, button));
+    EXPECT_EQ(said.str().rfind(u"安装程序以管理员身份运行", 0), 0u) << said.ToUtf8();
+    if (hook::FindWindow("MainWnd")) DuiLib::SendMessage(w->GetHWND(), DuiLib::WM_CLOSE, 0, 0);
+  }
+  unsetenv("YC_OPENER");
+  usleep(200000);
+  EXPECT_FALSE(fs::exists(dir.file("started")));
 }
 
 TEST_F(SetupWindows, MessageBoxGrowsWithItsLinesAndAnswersOneToItsKeys) {
@@ -122,6 +166,30 @@ TEST_F(SetupWindows, MessageBoxGrowsWithItsLinesAndAnswersOneToItsKeys) {
     });
     EXPECT_EQ(ShowMessageBox(w->GetHWND(), c.text), 1);
     EXPECT_EQ(height, c.height);
+  }
+  DuiLib::SendMessage(w->GetHWND(), DuiLib::WM_CLOSE, 0, 0);
+}
+
+// The question box answers 1 only to "好的"; its other ways out decline.
+TEST_F(SetupWindows, AQuestionIsDeclinedByCancelCloseAndEsc) {
+  UseSkin("RoSetup", "YC_ROSETUP_SKIN");
+  uicore::Window* w = OpenRoSetup();
+  ASSERT_NE(w, nullptr);
+  struct Case {
+    const char16_t* control;
+    int key;
+    int answer;
+  } cases[] = {{u"BtnOK", 0, 1}, {u"BtnCancel", 0, 0}, {u"BtnClose", 0, 0}, {nullptr, DuiLib::VK_ESCAPE, 0},
+               {nullptr, DuiLib::VK_RETURN, 1}};
+  for (const Case& c : cases) {
+    bool cancelShown = false;
+    hook::WhenModal([&](uicore::Window& box) {
+      cancelShown = Control(box, u"BtnCancel")->IsVisible();
+      if (c.control) hook::Click(Control(box, c.control));
+      else hook::PressKey(&box, c.key);
+    });
+    EXPECT_EQ(AskMessageBox(w->GetHWND(), u"曜川云手机正在运行"), c.answer) << (c.control ? 1 : c.key);
+    EXPECT_TRUE(cancelShown);
   }
   DuiLib::SendMessage(w->GetHWND(), DuiLib::WM_CLOSE, 0, 0);
 }

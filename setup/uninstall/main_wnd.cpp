@@ -5,20 +5,8 @@
 #include <thread>
 
 #include "msg_wnd.h"
+#include "processes.h"
 #include "uninstall_worker.h"
-
-namespace {
-
-// The few first leftovers, one a line, for the message box.
-CString RemainsText(const std::vector<std::string>& remains) {
-  CString text(u"以下文件未能删除，请手动删除：");
-  const size_t shown = remains.size() < 5 ? remains.size() : 5;
-  for (size_t i = 0; i < shown; ++i) text += u"\n" + CString::FromUtf8(remains[i]);
-  if (remains.size() > shown) text += CString::Formatted(u"\n等 %d 项", static_cast<int>(remains.size()));
-  return text;
-}
-
-}  // namespace
 
 void CMainWnd::InitWindow() {
   InitTitleBar(u"卸载曜川云手机");
@@ -39,6 +27,16 @@ void CMainWnd::OnClick(DuiLib::TNotifyUI& msg) {
   if (sender == nullptr || OnTitleBarClick(sender)) return;
   if (sender == BtnUninstall) {
     if (started_) return;
+    // A client running from the folder would hold its files and write new
+    // ones while they go.
+    if (WillRemoveFiles()) {
+      const std::vector<pid_t> running = ycsetup::ProcessesRunningFrom(ProgramFolder());
+      if (!running.empty()) {
+        if (AskMessageBox(GetHWND(), u"曜川云手机正在运行，卸载前需要关闭它。点击“好的”结束它并继续卸载，点击“取消”返回。") != 1)
+          return;
+        ycsetup::EndProcesses(running);
+      }
+    }
     started_ = true;
     if (TabPanel) TabPanel->SelectItem(1);
     if (HLTop) HLTop->SetBkImage(u"Image/MainWndUninstallPage.png");
@@ -61,9 +59,11 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, B
   } else if (uMsg == WM_UNINSTALL_DONE) {
     bHandled = TRUE;
     if (TabPanel) TabPanel->SelectItem(2);
-    if (HLTop) HLTop->SetBkImage(u"Image/MainWndFinishPage.png");
+    // "卸载完成" only when nothing of the install remains.
     const UninstallOutcome& outcome = LastOutcome();
-    if (!outcome.remains.empty()) ShowMessageBox(GetHWND(), RemainsText(outcome.remains));
+    if (HLTop)
+      HLTop->SetBkImage(outcome.complete() ? u"Image/MainWndFinishPage.png" : u"Image/MainWndUnfinishedPage.png");
+    if (const CString text = OutcomeText(outcome); !text.IsEmpty()) ShowMessageBox(GetHWND(), text);
   }
   return 0;
 }

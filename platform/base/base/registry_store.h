@@ -56,4 +56,10 @@ bool RegistryDeleteValue(RegistryHive hive, std::u16string_view key, std::u16str
 // Windows refuses it.
 bool RegistryDeleteKey(RegistryHive hive, std::u16string_view key);
 
+// Removes the hive's store file that this process writes when it holds no
+// value any more (an uninstall leaves only empty keys), then the suite's
+// registry folders above it that are left empty. True when no store file
+// of the hive remains there.
+bool RemoveEmptyStore(RegistryHive hive);
+
 }  // namespace yc

@@ -23,6 +23,7 @@ std::string HomeDir();
 std::string XdgDataHome();    // $XDG_DATA_HOME, else ~/.local/share/
 std::string XdgConfigHome();  // $XDG_CONFIG_HOME, else ~/.config/
 std::string XdgStateHome();   // $XDG_STATE_HOME, else ~/.local/state/
+std::string XdgCacheHome();   // $XDG_CACHE_HOME, else ~/.cache/
 
 enum class ShellFolder {
   kDocuments,     // XDG documents folder
