@@ -5,6 +5,7 @@
 #include "login_wnd.h"
 #include "modal_dialogs.h"
 #include "ossbridge.h"
+#include "service/deployment_settings.h"
 #include "service/order_api.h"
 #include "run_main_wnd.h"
 #include "service/service_session.h"
@@ -17,7 +18,6 @@ namespace {
 
 // The brand key of the client's uninstall entry.
 constexpr char16_t kBrandKey[] = u"yaochuan";
-constexpr char16_t kProductWebSite[] = u"https://www.yaochuan.com/";
 
 }  // namespace
 
@@ -42,7 +42,7 @@ int RealStartupSteps::AskToDownload() {
   return ShowMessageWnd(nullptr, kPromptYesNo, u"曜川云手机", u"发现新版本，是否前往官网下载？");
 }
 
-void RealStartupSteps::OpenWebSite() { UK_ShellExecute(kProductWebSite); }
+void RealStartupSteps::OpenWebSite() { UK_ShellExecute(LoadDeploymentSettings().webSite); }
 
 int RealStartupSteps::RunLoginWindow() {
   auto* login = new CLoginWnd;

@@ -1,5 +1,7 @@
 #include "main_wnd.h"
 
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "base/launcher.h"
@@ -10,11 +12,22 @@
 #include "install_worker.h"
 #include "msg_wnd.h"
 #include "processes.h"
+#include "service/deployment_settings.h"
 #include "utilkit.h"
+#include "zip_entry.h"
 
 namespace {
 
-constexpr char kUserAgreementAddress[] = "https://www.yaochuan.com/agreement.html";
+// Settings files are small; a larger entry is not the settings.
+constexpr size_t kMaxSettingsBytes = 64 * 1024;
+
+// The user agreement of the deployment this installer carries: the [Site]
+// Agreement of its Service.ini, which the environment may override.
+std::string UserAgreementAddress() {
+  const std::optional<std::string> ini =
+      ycsetup::ReadZipEntry(g_payload.data, g_payload.size, kDeploymentSettingsFile, kMaxSettingsBytes);
+  return DeploymentSettingsFromText(ini.value_or(std::string())).agreementUrl.ToUtf8();
+}
 
 std::string Native(const CString& path) {
   std::string out;
@@ -61,7 +74,7 @@ void CMainWnd::OnClick(DuiLib::TNotifyUI& msg) {
     if (BtnQuickSetup) BtnQuickSetup->SetEnabled(willBeTicked);
     if (BtnCustomSetup) BtnCustomSetup->SetEnabled(willBeTicked);
   } else if (sender == BtnOpenUserAgreement) {
-    ycsetup::OpenAsInvokingUser(kUserAgreementAddress);
+    if (const std::string address = UserAgreementAddress(); !address.empty()) ycsetup::OpenAsInvokingUser(address);
   } else if (sender == BtnCustomSetup) {
     if (TabSetupPanel) TabSetupPanel->SelectItem(1);
   } else if (sender == BtnBackHomepage) {
