@@ -37,7 +37,7 @@ bool MainForm::OnScreenShot() {
       saved == 0        ? L"截图失败，请稍后重试。"
       : saved == phones ? L"截图已完成，请到截图目录中查看。"
                         : L"截图部分完成：已保存 " + std::to_wstring(saved) + L" 台（共 " + std::to_wstring(phones) +
-                              L" 台）到 " + Wide(m_ScreenshotDir) + L"，其余截图失败，请稍后重试。";
+                              L" 台），其余截图失败，请稍后重试。截图保存在：" + Wide(m_ScreenshotDir);
   ui::ShowMessageBox(this, text, L"远程手机截图", ui::kMsgBoxOk);
   return true;
 }

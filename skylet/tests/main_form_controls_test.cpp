@@ -286,9 +286,9 @@ TEST_F(MainFormRelayTest, ScreenshotsLandInTheChosenFolder) {
     Press(form, L"Btn_ScreenShot");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shots_.path()), std::filesystem::directory_iterator()), 1);
     ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 2u);
-    EXPECT_EQ(uicore::ShownMessageBoxTexts()[1], QString::fromStdString("截图部分完成：已保存 1 台（共 2 台）到 " +
-                                                                       shots_.path().string() +
-                                                                       "，其余截图失败，请稍后重试。"));
+    EXPECT_EQ(uicore::ShownMessageBoxTexts()[1],
+              QString::fromStdString("截图部分完成：已保存 1 台（共 2 台），其余截图失败，请稍后重试。截图保存在：" +
+                                     shots_.path().string()));
 
     // Every phone refused: the user is told so, and no file appears.
     std::filesystem::remove_all(shots_.path());
