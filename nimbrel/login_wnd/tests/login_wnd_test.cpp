@@ -237,7 +237,7 @@ TEST_F(LoginWindowTest, NoticesWithoutARequest) {
   EXPECT_EQ(messages[0], "请输入账号和密码！");
   EXPECT_EQ(messages[1], "请用短信验证码进行登录后重置密码");
   // The shipped settings name no chat group.
-  EXPECT_EQ(messages[2], "暂未设置客服群，请联系您的服务提供方，谢谢！");
+  EXPECT_EQ(messages[2], "暂未设置客服群，请联系您的服务提供方。");
   EXPECT_EQ(messages[3], "号码不能为空！");
   EXPECT_EQ(UK_IsFileExist(ConfigIniPath()), 0);
   EXPECT_TRUE(sim_.admin().Log().empty());
