@@ -155,6 +155,7 @@ nimbrel_road() {
   # Nimbrel and the Skylet it starts talk to this cloudsim.
   export YC_SERVICE_URL=$base YC_ACCESS_TOKEN=$token
   export YC_OSS_ENDPOINT=127.0.0.1:$storage YC_OSS_BUCKET_HOST=127.0.0.1:$storage/yaochuan
+  export YC_WEB_SITE=${base}site/ YC_AGREEMENT_URL=${base}site/agreement.html
   "$dist/Nimbrel" >"$out/nimbrel.out" 2>&1 &
   nimbrel=$!
   pids+=($nimbrel)

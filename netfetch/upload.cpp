@@ -7,17 +7,14 @@
 #include "curl_session.h"
 #include "header_lines.h"
 #include "netfetch.h"
+#include "service/deployment_settings.h"
 
 namespace netfetch {
 namespace {
 
-// The service's base address: YC_SERVICE_BASE_URL, else the local cloudsim.
-std::string ServiceBaseUrl() {
-  const char* configured = getenv("YC_SERVICE_BASE_URL");
-  std::string base = configured && *configured ? configured : "http://127.0.0.1:8080/";
-  if (base.back() != '/') base += '/';
-  return base;
-}
+// The client's one service address (Service.ini BaseUrl, YC_SERVICE_URL),
+// read afresh: an upload is rare.
+std::string ServiceBaseUrl() { return LoadDeploymentSettings().serviceBaseUrl.ToUtf8(); }
 
 // The picture sits at the root of the system drive, which YC_SYSROOT moves.
 std::string TestPicturePath() {

@@ -26,12 +26,19 @@ bool MainForm::OnRestart() {
 }
 
 bool MainForm::OnScreenShot() {
-  int saved = 0;
-  for (const std::string& code : PhonesForRelay())
+  int saved = 0, phones = 0;
+  for (const std::string& code : PhonesForRelay()) {
+    ++phones;
     if (m_RelayClient->TakeScreenshot(code, m_ScreenshotDir)) ++saved;
-  // Success is only reported when a picture is really in the folder.
-  ui::ShowMessageBox(this, saved > 0 ? L"截图已完成，请到截图目录中查看。" : L"截图失败，请稍后重试。", L"远程手机截图",
-                     ui::kMsgBoxOk);
+  }
+  // Success is only reported when a picture is really in the folder, and a
+  // partial one says how many pictures are there.
+  const std::wstring text =
+      saved == 0        ? L"截图失败，请稍后重试。"
+      : saved == phones ? L"截图已完成，请到截图目录中查看。"
+                        : L"截图部分完成：已保存 " + std::to_wstring(saved) + L" 台（共 " + std::to_wstring(phones) +
+                              L" 台），其余截图失败，请稍后重试。截图保存在：" + Wide(m_ScreenshotDir);
+  ui::ShowMessageBox(this, text, L"远程手机截图", ui::kMsgBoxOk);
   return true;
 }
 

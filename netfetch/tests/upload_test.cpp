@@ -19,7 +19,8 @@ TEST(NetfetchUpload, SendsTheTestPictureFormAndReportsTheOutcome) {
     res.set_content("{\"code\":1}", "application/json");
   });
   server.Start();
-  setenv("YC_SERVICE_BASE_URL", server.Url("").c_str(), 1);
+  // The client's one service address, as every other request uses.
+  setenv("YC_SERVICE_URL", server.Url("").c_str(), 1);
   const std::string picture = std::string(getenv("YC_SYSROOT")) + "/1.png";
   std::remove(picture.c_str());
 
@@ -39,9 +40,9 @@ TEST(NetfetchUpload, SendsTheTestPictureFormAndReportsTheOutcome) {
   EXPECT_EQ("submit", parts[2].name);
   EXPECT_EQ("Submit", parts[2].content);
 
-  setenv("YC_SERVICE_BASE_URL", ("http://127.0.0.1:" + std::to_string(nftest::ClosedPort()) + "/").c_str(), 1);
+  setenv("YC_SERVICE_URL", ("http://127.0.0.1:" + std::to_string(nftest::ClosedPort())).c_str(), 1);
   EXPECT_EQ(0, NF_CURL_UploadFile(CString(), {}));
-  unsetenv("YC_SERVICE_BASE_URL");
+  unsetenv("YC_SERVICE_URL");
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ namespace {
 
 // The brand key of the client's uninstall entry.
 constexpr char16_t kBrandKey[] = u"yaochuan";
-constexpr char16_t kProductWebSite[] = u"https://www.yaochuan.com/";
 
 }  // namespace
 
@@ -58,7 +57,7 @@ int RealStartupSteps::AskToDownload() {
   return ShowMessageWnd(nullptr, kPromptYesNo, u"曜川云手机", u"发现新版本，是否前往官网下载？");
 }
 
-void RealStartupSteps::OpenWebSite() { UK_ShellExecute(kProductWebSite); }
+void RealStartupSteps::OpenWebSite() { UK_ShellExecute(LoadDeploymentSettings().webSite); }
 
 int RealStartupSteps::RunLoginWindow() {
   auto* login = new CLoginWnd;

@@ -1,6 +1,7 @@
 #include "login_wnd.h"
 
 #include "service/account_api.h"
+#include "service/customer_service.h"
 #include "login_settings.h"
 #include "modal_dialogs.h"
 #include "password_login.h"
@@ -12,9 +13,6 @@ using namespace DuiLib;
 BOOL AutoLoginPending = TRUE;
 
 namespace {
-
-// The customer chat group that "联系客服" names.
-constexpr char16_t kCustomerServiceText[] = u"请加入曜川qq群：726350159，谢谢！";
 
 constexpr char16_t kNetworkFailedText[] = u"登录失败，网络连接异常，请检查网络后重试！";
 
@@ -92,7 +90,7 @@ void CLoginWnd::OnClick(TNotifyUI& msg) {
   } else if (sender == m_pBtnWeChatLogin) {
     LoginByWeChat();
   } else if (sender == m_pBtnCustomerService) {
-    ShowPrompt(GetHWND(), kPromptOk, kCustomerServiceText);
+    ShowPrompt(GetHWND(), kPromptOk, CustomerServiceText());
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/startup_trace.h"
+#include "service/customer_service.h"
 #include "service/list_api.h"
 #include "service/order_api.h"
 #include "service/relay_api.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr char16_t kRestartQuestion[] =
     u"重启云手机能够完全关闭后台进程，恢复云手机运行的速度。重启期间云手机将无法控制。";
-constexpr char16_t kCustomerServiceText[] = u"请加入曜川qq群：726350159，谢谢！";
 
 // Requests for phone details in flight at once.
 constexpr size_t kDetailRequestsAtOnce = 8;
@@ -60,7 +60,7 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
   const HWND self = GetHWND();
   if (sender == m_btnPortrait) return ShowAccountMenu();
   if (sender == m_btnCustomerService) {
-    Prompt(0, kCustomerServiceText);
+    Prompt(0, CustomerServiceText());
     return;
   }
   if (sender == m_btnMessageCenter) {

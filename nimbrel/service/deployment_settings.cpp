@@ -28,6 +28,10 @@ const Setting kSettings[] = {
     {&DeploymentSettings::ossAccessKeyId, u"Storage", u"AccessKeyId", "YC_OSS_KEY_ID", "YCSIMSTORAGEKEYID0000001"},
     {&DeploymentSettings::ossAccessKeySecret, u"Storage", u"AccessKeySecret", "YC_OSS_KEY_SECRET",
      "YcSimStorageSecret000000000001"},
+    {&DeploymentSettings::webSite, u"Site", u"WebSite", "YC_WEB_SITE", "http://127.0.0.1:18600/site/"},
+    {&DeploymentSettings::agreementUrl, u"Site", u"Agreement", "YC_AGREEMENT_URL",
+     "http://127.0.0.1:18600/site/agreement.html"},
+    {&DeploymentSettings::customerGroup, u"Site", u"CustomerGroup", "YC_CUSTOMER_GROUP", ""},
 };
 
 // An environment value that is not valid UTF-8 is ignored rather than altered.
@@ -39,13 +43,13 @@ std::optional<CString> FromEnvironment(const char* name) {
   return CString(std::move(text));
 }
 
-}  // namespace
-
-DeploymentSettings LoadDeploymentSettings(const std::string& iniPath) {
+// `stored` reads one key of the settings file.
+template <class Reader>
+DeploymentSettings Load(Reader stored) {
   DeploymentSettings settings;
   for (const Setting& s : kSettings) {
     CString value(s.fallback);
-    if (std::optional<std::u16string> stored = yc::ProfileRead(iniPath, s.section, s.key)) value = CString(*stored);
+    if (std::optional<std::u16string> found = stored(s.section, s.key)) value = CString(*found);
     if (std::optional<CString> overridden = FromEnvironment(s.environment)) value = *overridden;
     settings.*s.field = value;
   }
@@ -55,6 +59,16 @@ DeploymentSettings LoadDeploymentSettings(const std::string& iniPath) {
   return settings;
 }
 
+}  // namespace
+
+DeploymentSettings LoadDeploymentSettings(const std::string& iniPath) {
+  return Load([&](const char16_t* section, const char16_t* key) { return yc::ProfileRead(iniPath, section, key); });
+}
+
 DeploymentSettings LoadDeploymentSettings() {
   return LoadDeploymentSettings(yc::ApplicationDir() + kDeploymentSettingsFile);
+}
+
+DeploymentSettings DeploymentSettingsFromText(std::string_view iniText) {
+  return Load([&](const char16_t* section, const char16_t* key) { return yc::ProfileReadText(iniText, section, key); });
 }

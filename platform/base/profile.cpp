@@ -131,6 +131,11 @@ std::optional<std::u16string> ProfileRead(const std::string& file, std::u16strin
   if (!IsAbsolute(file)) return std::nullopt;
   std::string body;
   if (ReadWholeFile(file, body) != ReadResult::kOk) return std::nullopt;
+  return ProfileReadText(body, section, key);
+}
+
+std::optional<std::u16string> ProfileReadText(std::string_view body, std::u16string_view section,
+                                              std::u16string_view key) {
   std::string_view view = body;
   if (view.substr(0, kBom.size()) == kBom) view.remove_prefix(kBom.size());
   const std::vector<Line> lines = SplitLines(view);

@@ -1,5 +1,7 @@
 #include "main_wnd.h"
 
+#include <optional>
+#include <string>
 #include <thread>
 
 #include <QString>
@@ -13,14 +15,26 @@
 #include "install_worker.h"
 #include "msg_wnd.h"
 #include "processes.h"
+#include "service/deployment_settings.h"
 #include "utilkit.h"
+#include "zip_entry.h"
 
 namespace {
 
-constexpr char kUserAgreementAddress[] = "https://www.yaochuan.com/agreement.html";
 // Root without a user who called it (su, a root login) starts nothing: a
 // program started from here would run as root.
 constexpr char16_t kNoUserToStartFor[] = u"安装程序以管理员身份运行，且找不到启动它的用户，为安全起见不";
+
+// Settings files are small; a larger entry is not the settings.
+constexpr size_t kMaxSettingsBytes = 64 * 1024;
+
+// The user agreement of the deployment this installer carries: the [Site]
+// Agreement of its Service.ini, which the environment may override.
+std::string UserAgreementAddress() {
+  const std::optional<std::string> ini =
+      ycsetup::ReadZipEntry(g_payload.data, g_payload.size, kDeploymentSettingsFile, kMaxSettingsBytes);
+  return DeploymentSettingsFromText(ini.value_or(std::string())).agreementUrl.ToUtf8();
+}
 
 std::string Native(const CString& path) {
   std::string out;
@@ -67,9 +81,9 @@ void CMainWnd::OnClick(DuiLib::TNotifyUI& msg) {
     if (BtnQuickSetup) BtnQuickSetup->SetEnabled(willBeTicked);
     if (BtnCustomSetup) BtnCustomSetup->SetEnabled(willBeTicked);
   } else if (sender == BtnOpenUserAgreement) {
-    if (!ycsetup::OpenAsInvokingUser(kUserAgreementAddress))
+    if (const std::string address = UserAgreementAddress(); !address.empty() && !ycsetup::OpenAsInvokingUser(address))
       ShowMessageBox(GetHWND(), CString(kNoUserToStartFor) + u"打开用户服务协议，请在浏览器中访问：\n" +
-                                    CString::FromUtf8(kUserAgreementAddress));
+                                    CString::FromUtf8(address));
   } else if (sender == BtnCustomSetup) {
     if (TabSetupPanel) TabSetupPanel->SelectItem(1);
   } else if (sender == BtnBackHomepage) {

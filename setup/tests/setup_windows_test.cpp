@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <minizip/zip.h>
+
 #include <QByteArray>
 
 #include <filesystem>
@@ -89,6 +91,50 @@ TEST_F(SetupWindows, AgreementSwitchesBothInstallButtonsAndEscKeepsTheWindow) {
     EXPECT_EQ(Control(*w, u"LblProg")->GetText(), CString(shown));
   }
   DuiLib::SendMessage(w->GetHWND(), DuiLib::WM_CLOSE, 0, 0);
+}
+
+// A payload holding one Service.ini with the given text.
+std::string PayloadWithSettings(const std::string& ini) {
+  yctest::TempDir dir;
+  const std::string path = dir.file("p.zip");
+  zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+  zip_fileinfo info{};
+  zipOpenNewFileInZip64(zip, "Service.ini", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0);
+  zipWriteInFileInZip(zip, ini.data(), static_cast<unsigned>(ini.size()));
+  zipCloseFileInZip(zip);
+  zipClose(zip, nullptr);
+  return yctest::ReadFile(path);
+}
+
+// "用户服务协议" opens the agreement of the settings the installer carries
+// (or of the environment), never an address of its own.
+TEST_F(SetupWindows, TheAgreementLinkOpensTheCarriedSettingsAddress) {
+  UseSkin("RoSetup", "YC_ROSETUP_SKIN");
+  yctest::TempDir dir;
+  const std::string opener = dir.file("opener"), opened = dir.file("opened");
+  yctest::WriteFile(opener, "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"" + opened + "\"\n");
+  fs::permissions(opener, fs::perms::owner_all);
+  setenv("YC_OPENER", opener.c_str(), 1);
+  const std::string payload = PayloadWithSettings("[Site]\r\nAgreement=http://127.0.0.1:18600/site/协议.html\r\n");
+  g_payload = {reinterpret_cast<const unsigned char*>(payload.data()), payload.size()};
+  const struct {
+    const char* environment;
+    const char* address;
+  } cases[] = {{nullptr, "http://127.0.0.1:18600/site/协议.html"}, {"https://agreement.example/", "https://agreement.example/"}};
+  for (const auto& c : cases) {
+    if (c.environment) setenv("YC_AGREEMENT_URL", c.environment, 1);
+    uicore::Window* w = OpenRoSetup();
+    ASSERT_NE(w, nullptr);
+    fs::remove(opened);
+    hook::Click(Control(*w, u"BtnOpenUserAgreement"));
+    EXPECT_TRUE(hook::WaitUntil([&] { return fs::exists(opened); }, 10000));
+    EXPECT_EQ(yctest::ReadFile(opened), c.address);
+    DuiLib::SendMessage(w->GetHWND(), DuiLib::WM_CLOSE, 0, 0);
+    EXPECT_TRUE(hook::WaitUntil([] { return hook::FindWindow("MainWnd") == nullptr; }));
+  }
+  unsetenv("YC_AGREEMENT_URL");
+  unsetenv("YC_OPENER");
+  g_payload = {};
 }
 
 TEST_F(SetupWindows, ARelativeFolderIsRefusedWithAMessage) {

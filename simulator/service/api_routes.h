@@ -14,5 +14,6 @@ void MountShareRoutes(httplib::Server& server, ServiceContext& ctx);    // phone
 void MountOrderRoutes(httplib::Server& server, ServiceContext& ctx);    // orders and their payment
 void MountRelayRoutes(httplib::Server& server, ServiceContext& ctx);    // api/Vcore/vCore
 void MountFileRoutes(httplib::Server& server, ServiceContext& ctx);     // files/ and the upload
+void MountSiteRoutes(httplib::Server& server, ServiceContext& ctx);     // site/: the demo web site
 
 }  // namespace cloudsim

@@ -115,6 +115,7 @@ bool CloudSimService::StartApi(uint16_t port, std::string& error) {
   MountOrderRoutes(*server, *ctx_);
   MountRelayRoutes(*server, *ctx_);
   MountFileRoutes(*server, *ctx_);
+  MountSiteRoutes(*server, *ctx_);
   InstallRequestLog(*server, *ctx_);
   const uint16_t bound = Bind(*server, port);
   if (!bound) {

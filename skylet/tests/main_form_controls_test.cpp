@@ -273,6 +273,23 @@ TEST_F(MainFormRelayTest, ScreenshotsLandInTheChosenFolder) {
     ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 1u);
     EXPECT_EQ(uicore::ShownMessageBoxTexts()[0], QString::fromUtf8("截图已完成，请到截图目录中查看。"));
 
+    // One of the two refused: the user is told how many pictures were saved
+    // and where.
+    std::filesystem::remove_all(shots_.path());
+    std::filesystem::create_directory(shots_.path());
+    Json::Value once;
+    once["kind"] = "non_json";
+    once["act"] = "command/pad/screenshot";
+    once["count"] = 1;
+    ASSERT_TRUE(sim_.admin().ArmFault(once));
+    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+    Press(form, L"Btn_ScreenShot");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shots_.path()), std::filesystem::directory_iterator()), 1);
+    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 2u);
+    EXPECT_EQ(uicore::ShownMessageBoxTexts()[1],
+              QString::fromStdString("截图部分完成：已保存 1 台（共 2 台），其余截图失败，请稍后重试。截图保存在：" +
+                                     shots_.path().string()));
+
     // Every phone refused: the user is told so, and no file appears.
     std::filesystem::remove_all(shots_.path());
     std::filesystem::create_directory(shots_.path());
@@ -283,8 +300,8 @@ TEST_F(MainFormRelayTest, ScreenshotsLandInTheChosenFolder) {
     uicore::ScriptMessageBoxAnswer(ui::kIdOk);
     Press(form, L"Btn_ScreenShot");
     EXPECT_TRUE(std::filesystem::is_empty(shots_.path()));
-    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 2u);
-    EXPECT_EQ(uicore::ShownMessageBoxTexts()[1], QString::fromUtf8("截图失败，请稍后重试。"));
+    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 3u);
+    EXPECT_EQ(uicore::ShownMessageBoxTexts()[2], QString::fromUtf8("截图失败，请稍后重试。"));
     CloseAndWait(form);
   });
 }

@@ -55,6 +55,20 @@ int IfIndex(const fs::path& adapter) {
   return ReadSmallFile(adapter / "ifindex", text) ? std::atoi(text.c_str()) : 0;
 }
 
+// A device on the PCI bus, or one that a transport such as virtio puts on a
+// PCI device (every KVM/QEMU network card); USB and other buses do not count.
+bool OnPciBus(const fs::path& sys, const fs::path& device) {
+  std::error_code ec;
+  const fs::path devices = fs::canonical(sys / "devices", ec);
+  if (ec) return false;
+  for (fs::path at = fs::canonical(device, ec); !ec && at != devices && at.has_relative_path(); at = at.parent_path()) {
+    const std::string bus = LinkName(at / "subsystem");
+    if (bus == "pci") return true;
+    if (bus != "virtio") return false;
+  }
+  return false;
+}
+
 bool IsVirtualDisk(const std::string& name) {
   for (const char* prefix : {"loop", "ram", "zram", "dm-", "md", "sr", "nbd", "fd"})
     if (name.rfind(prefix, 0) == 0) return true;
@@ -71,8 +85,8 @@ bool GetPciMacAddress(const std::string& sys, CString& out) {
   std::sort(adapters.begin(), adapters.end(),
             [](const fs::path& a, const fs::path& b) { return IfIndex(a) < IfIndex(b); });
   for (const fs::path& adapter : adapters) {
-    // Loopback and virtual adapters have no device; USB ones sit on "usb".
-    if (LinkName(adapter / "device/subsystem") != "pci") continue;
+    // Loopback and virtual adapters have no device.
+    if (!OnPciBus(sys, adapter / "device")) continue;
     std::string address;
     if (!ReadSmallFile(adapter / "address", address)) continue;
     const std::string formatted = FormatAddress(address);
@@ -114,7 +128,12 @@ bool GetDiskSerial(const std::string& sys, const std::string& udev, CString& out
       }
     }
     while (!serial.empty() && serial.back() == '\n') serial.pop_back();
-    return CopyIdentifyString(serial, out) == 1;
+    // The first disk decides; one without a serial gives no identity, as an
+    // empty one would be the same on every such machine.
+    CString text;
+    if (CopyIdentifyString(serial, text) != 1 || text.IsEmpty()) return false;
+    out = text;
+    return true;
   }
   return false;
 }

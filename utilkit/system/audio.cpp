@@ -5,10 +5,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../files/files_core.h"
@@ -36,13 +38,30 @@ std::vector<std::string> PlayerCommand() {
   return argv;
 }
 
-// Under AudioLock.
-void StopPlayer() {
-  if (g_player <= 0) return;
-  // The player runs in a process group of its own, with whatever it started.
-  kill(-g_player, SIGTERM);
-  waitpid(g_player, nullptr, 0);
+// How long a player gets to end on SIGTERM before it is killed.
+constexpr auto kStopGrace = std::chrono::milliseconds(500);
+
+// Under AudioLock: asks the player to end and hands it over for Reap, which
+// waits outside the lock, so a player that lingers blocks no other call.
+pid_t TakePlayer() {
+  const pid_t player = g_player;
   g_player = 0;
+  // The player runs in a process group of its own, with whatever it started.
+  if (player > 0) kill(-player, SIGTERM);
+  return player;
+}
+
+void Reap(pid_t player) {
+  if (player <= 0) return;
+  const auto deadline = std::chrono::steady_clock::now() + kStopGrace;
+  while (waitpid(player, nullptr, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(-player, SIGKILL);
+      waitpid(player, nullptr, 0);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 bool PlayerRunning() {
@@ -52,11 +71,8 @@ bool PlayerRunning() {
   return false;
 }
 
-}  // namespace
-
-int UK_PlayAudio(CString path) {
-  std::lock_guard<std::mutex> hold(AudioLock());
-  StopPlayer();
+// Under AudioLock.
+int StartPlayer(CString path) {
   std::string file;
   // Quotes are refused: the original put the path into a quoted command.
   if (!uk::NativePath(path, file) || file.empty() || file.find('"') != std::string::npos) return 0;
@@ -83,9 +99,27 @@ int UK_PlayAudio(CString path) {
   return 1;
 }
 
+}  // namespace
+
+int UK_PlayAudio(CString path) {
+  pid_t previous = 0;
+  int started = 0;
+  {
+    std::lock_guard<std::mutex> hold(AudioLock());
+    previous = TakePlayer();
+    started = StartPlayer(path);
+  }
+  Reap(previous);
+  return started;
+}
+
 int UK_StopAudio() {
-  std::lock_guard<std::mutex> hold(AudioLock());
-  StopPlayer();
+  pid_t player = 0;
+  {
+    std::lock_guard<std::mutex> hold(AudioLock());
+    player = TakePlayer();
+  }
+  Reap(player);
   return 1;
 }
 

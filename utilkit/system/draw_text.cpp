@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "../files/files_core.h"
+#include "image_files.h"
 #include "uk_system.h"
 
 namespace {
@@ -88,7 +89,7 @@ bool DrawTextOnImage(const std::string& source, const std::string& target, const
   }
   if (face) FT_Done_Face(face);
   FT_Done_FreeType(library);
-  return drawn && image.save(QString::fromStdString(target));
+  return drawn && uk::SaveImage(image, target);
 }
 
 }  // namespace

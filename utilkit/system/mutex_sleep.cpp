@@ -12,22 +12,27 @@
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "../hash/md5.h"
 #include "uk_system.h"
 
 namespace {
 
 // The lock file's name: letters, digits, "-", "_" and "." as they are, every
-// other byte as "%XX", so no name can reach another folder.
+// other byte as "%XX", so no name can reach another folder. A name whose
+// escaped form is longer than a file name may be is named by its digest
+// instead; "=" never appears in an escaped name, so the two forms cannot meet.
 std::string LockFileName(const CString& name) {
+  const std::string utf8 = name.ToUtf8();
   std::string file = "yc-mutex-";
   char hex[4];
-  for (unsigned char c : name.ToUtf8()) {
+  for (unsigned char c : utf8) {
     if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
       file += static_cast<char>(c);
     } else {
@@ -35,7 +40,9 @@ std::string LockFileName(const CString& name) {
       file += hex;
     }
   }
-  return file + ".lock";
+  file += ".lock";
+  if (file.size() <= NAME_MAX) return file;
+  return "yc-mutex=" + uk::Md5::Hex(uk::Md5::Of(utf8.data(), utf8.size())) + ".lock";
 }
 
 // $XDG_RUNTIME_DIR, else a folder of the user's own under /tmp.
@@ -52,7 +59,7 @@ std::string LockFolder() {
 
 int UK_CreateMutex(CString name) {
   const std::string folder = LockFolder();
-  if (folder.empty() || name.ToUtf8().size() > 200) return 1;
+  if (folder.empty()) return 1;
   const std::string path = folder + "/" + LockFileName(name);
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   // Like the original, a lock that cannot be made does not stop the caller.

@@ -1,10 +1,11 @@
-// Screen size, capture into image files and image sizes. Images are saved
-// through QImage, which picks the format by the file's extension.
+// Screen size, capture into image files and image sizes. The file's
+// extension picks the type it is saved as.
 #include <QImage>
 #include <QImageReader>
 #include <algorithm>
 
 #include "../files/files_core.h"
+#include "image_files.h"
 #include "uk_system.h"
 #include "x11desk/screen.h"
 
@@ -46,7 +47,7 @@ int UK_CaptureScreen(CRect rect, CString path) {
   if (width == 0 || height == 0 || width > screen.width || height > screen.height) return 0;
   QImage image;
   if (!CaptureClipped(rect, screen, image)) return 0;
-  return image.save(QtPath(native)) ? 1 : 0;
+  return uk::SaveImage(image, native) ? 1 : 0;
 }
 
 tagSIZE UK_GetImageSize(CString path) {

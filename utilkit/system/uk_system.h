@@ -32,7 +32,7 @@ UK_API int UK_SetClipboard(CString text);
 UK_API int UK_GetClipboard(CString& out);
 
 // Writes the screen rectangle into an image file whose type follows the
-// extension (png, jpg, bmp ...); parts off the screen are black. 0 for an
+// extension (png, jpg, bmp, gif ...); parts off the screen are black. 0 for an
 // inverted or empty rectangle, one larger than the screen, or a failed save.
 UK_API int UK_CaptureScreen(CRect rect, CString path);
 UK_API tagSIZE UK_GetScreenSize();

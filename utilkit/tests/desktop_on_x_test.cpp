@@ -97,8 +97,9 @@ TEST_F(DesktopOnX, ChildListsAndSearchesWalkTheWholeTree) {
 
   std::vector<HWND> all{H(999)};
   ASSERT_EQ(UK_GetChildWindow(H(top), all), 1);
-  EXPECT_EQ(all, (std::vector<HWND>{H(999), H(panel), H(ok), H(hidden), H(longOne)}));
-  std::vector<HWND> direct, visible;
+  // A reused vector holds no stale handles.
+  EXPECT_EQ(all, (std::vector<HWND>{H(panel), H(ok), H(hidden), H(longOne)}));
+  std::vector<HWND> direct{H(999)}, visible{H(999)};
   ASSERT_EQ(UK_GetChildWindowFirst(H(top), direct), 1);
   EXPECT_EQ(direct, (std::vector<HWND>{H(panel), H(longOne)}));
   ASSERT_EQ(UK_GetChildVisibleWindow(H(top), visible), 1);
@@ -128,8 +129,9 @@ TEST_F(DesktopOnX, ChildListsAndSearchesWalkTheWholeTree) {
   const ::Window gone = Make(0, "gone", "Gone", 0, 0, 10, 10);
   XDestroyWindow(display_, gone);
   XSync(display_, False);
-  std::vector<HWND> none;
+  std::vector<HWND> none{H(999)};
   EXPECT_EQ(UK_GetChildWindow(H(gone), none), 0);
+  EXPECT_TRUE(none.empty());
   EXPECT_EQ(UK_GetWindowName(H(gone)), CString());
   EXPECT_EQ(UK_SetWindowAlpha(H(gone), 10), 0);
   EXPECT_EQ(UK_GetChildWindow(nullptr, none), 0);
@@ -224,6 +226,16 @@ TEST_F(DesktopOnX, CaptureOfAKnownColourAndOfARectangleHalfOffTheScreen) {
   EXPECT_EQ(image.pixel(99, 99), qRgb(255, 0, 0));
   EXPECT_EQ(image.pixel(100, 0), qRgb(0, 0, 0));
   EXPECT_EQ(image.pixel(0, 100), qRgb(0, 0, 0));
+
+  // GIF is written too, whatever the extension's case.
+  const std::string gif = dir.file("half.GIF");
+  ASSERT_EQ(UK_CaptureScreen(CRect(1500, 900, 1700, 1100), CString::FromUtf8(gif)), 1);
+  EXPECT_EQ(yctest::ReadFile(gif).substr(0, 3), "GIF");
+  image = QImage(QString::fromStdString(gif), "gif");
+  ASSERT_EQ(image.size(), QSize(200, 200));
+  EXPECT_EQ(image.pixel(0, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(99, 99), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(199, 199), qRgb(0, 0, 0));
 
   const struct {
     CRect rect;

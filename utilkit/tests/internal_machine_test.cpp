@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "machine/machine_core.h"
 #include "temp_dir.h"
@@ -13,18 +15,22 @@ namespace {
 
 class FakeSysfs : public ::testing::Test {
  protected:
-  // An adapter whose device sits on `bus` ("" for none, as loopback and
-  // virtual adapters have).
-  void Adapter(const std::string& name, int index, const std::string& address, const std::string& bus) {
+  // An adapter whose device hangs below devices on the given buses, outermost
+  // first (none for loopback and virtual adapters).
+  void Adapter(const std::string& name, int index, const std::string& address,
+               const std::vector<std::string>& buses) {
     const fs::path adapter = root() / "class/net" / name;
     fs::create_directories(adapter);
     yctest::WriteFile(adapter / "address", address + "\n");
     yctest::WriteFile(adapter / "ifindex", std::to_string(index) + "\n");
-    if (bus.empty()) return;
-    const fs::path device = root() / "devices" / (name + "-device");
-    fs::create_directories(device);
-    fs::create_directories(root() / "bus" / bus);
-    fs::create_directory_symlink(root() / "bus" / bus, device / "subsystem");
+    if (buses.empty()) return;
+    fs::path device = root() / "devices";
+    for (size_t i = 0; i < buses.size(); ++i) {
+      device /= name + "-" + std::to_string(i);
+      fs::create_directories(device);
+      fs::create_directories(root() / "bus" / buses[i]);
+      fs::create_directory_symlink(root() / "bus" / buses[i], device / "subsystem");
+    }
     fs::create_directory_symlink(device, adapter / "device");
   }
   fs::path root() const { return dir_.path() / "sys"; }
@@ -33,11 +39,11 @@ class FakeSysfs : public ::testing::Test {
 };
 
 TEST_F(FakeSysfs, MacAddressIsTheFirstPciAdapterAppended) {
-  Adapter("lo", 1, "00:00:00:00:00:00", "");
-  Adapter("usb0", 2, "02:11:22:33:44:55", "usb");
-  Adapter("veth9", 3, "0a:bb:cc:dd:ee:ff", "");
-  Adapter("enp3s0", 5, "00:1a:2b:3c:4d:5e", "pci");
-  Adapter("enp0s1", 4, "52:54:00:12:34:56", "pci");
+  Adapter("lo", 1, "00:00:00:00:00:00", {});
+  Adapter("usb0", 2, "02:11:22:33:44:55", {"usb"});
+  Adapter("veth9", 3, "0a:bb:cc:dd:ee:ff", {});
+  Adapter("enp3s0", 5, "00:1a:2b:3c:4d:5e", {"pci"});
+  Adapter("enp0s1", 4, "52:54:00:12:34:56", {"pci"});
 
   CString out = u"MAC:";
   ASSERT_TRUE(uk::GetPciMacAddress(sys(), out));
@@ -45,10 +51,24 @@ TEST_F(FakeSysfs, MacAddressIsTheFirstPciAdapterAppended) {
   EXPECT_EQ(out, CString(u"MAC:52-54-00-12-34-56"));
 }
 
+// A virtio card's own device is on the virtio bus; its parent is the PCI
+// device, as in every KVM/QEMU guest.
+TEST_F(FakeSysfs, AVirtioCardOnPciCounts) {
+  Adapter("lo", 1, "00:00:00:00:00:00", {});
+  Adapter("eth0", 2, "52:54:00:ab:cd:ef", {"pci", "virtio"});
+  CString out;
+  ASSERT_TRUE(uk::GetPciMacAddress(sys(), out));
+  EXPECT_EQ(out, CString(u"52-54-00-AB-CD-EF"));
+}
+
 TEST_F(FakeSysfs, NoPciAdapterGivesNothing) {
-  Adapter("lo", 1, "00:00:00:00:00:00", "");
-  Adapter("usb0", 2, "02:11:22:33:44:55", "usb");
-  Adapter("enp1s0", 3, "not an address", "pci");
+  Adapter("lo", 1, "00:00:00:00:00:00", {});
+  // A USB card hangs below the PCI device of its USB controller.
+  Adapter("usb0", 2, "02:11:22:33:44:55", {"pci", "usb", "usb"});
+  Adapter("enp1s0", 3, "not an address", {"pci"});
+  Adapter("xenbr", 4, "00:16:3e:00:00:01", {"xen"});
+  // virtio over memory-mapped I/O, as on ARM boards.
+  Adapter("eth1", 5, "52:54:00:00:00:02", {"platform", "virtio"});
   CString out;
   EXPECT_FALSE(uk::GetPciMacAddress(sys(), out));
   EXPECT_TRUE(out.IsEmpty());
@@ -87,6 +107,24 @@ TEST_F(FakeSysfs, DiskSerialComesFromSysfsOrTheUdevDatabase) {
   yctest::WriteFile(root() / "block/nvme0n1/device/serial", "S4EWNX0R123456      \n");
   ASSERT_TRUE(uk::GetDiskSerial(sys(), udev.string(), out));
   EXPECT_EQ(out, CString(u"S4EWNX0R123456"));
+}
+
+// A virtio disk has neither a serial file nor a udev serial; one of blanks
+// only is no better.
+TEST_F(FakeSysfs, ADiskWithoutASerialGivesNoIdentity) {
+  const fs::path udev = dir_.path() / "udev";
+  fs::create_directories(udev);
+  fs::create_directories(root() / "block/vda");
+  yctest::WriteFile(root() / "block/vda/dev", "253:0\n");
+  yctest::WriteFile(udev / "b253:0", "E:ID_PATH=pci-0000:00:05.0\n");
+  CString out = u"untouched";
+  EXPECT_FALSE(uk::GetDiskSerial(sys(), udev.string(), out));
+  EXPECT_EQ(out, CString(u"untouched"));
+
+  fs::create_directories(root() / "block/vda/device");
+  yctest::WriteFile(root() / "block/vda/device/serial", "        \n");
+  EXPECT_FALSE(uk::GetDiskSerial(sys(), udev.string(), out));
+  EXPECT_EQ(out, CString(u"untouched"));
 }
 
 TEST(MachineText, CopyIdentifyStringTrimsBlanksAndRefusesOverlongInput) {

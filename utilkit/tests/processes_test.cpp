@@ -9,6 +9,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,15 +131,22 @@ TEST_F(ProcessesTest, IdsThatAreNotOneProcessAreRefused) {
   EXPECT_EQ(UK_GetProcessFilePath(nullptr), CString());
 }
 
-// The other side of the lock test: takes the lock named by the environment
-// and holds it until it is killed.
+// The other side of the lock test: takes the locks named by the environment
+// (one a line) and holds them until it is killed.
 TEST(ProcessesChild, DISABLED_HoldsTheLock) {
-  const char* name = std::getenv("YC_TEST_LOCK_NAME");
+  const char* names = std::getenv("YC_TEST_LOCK_NAMES");
   const char* ready = std::getenv("YC_TEST_LOCK_READY");
-  ASSERT_TRUE(name && ready);
-  ASSERT_EQ(UK_CreateMutex(CString::FromUtf8(name)), 1);
+  ASSERT_TRUE(names && ready);
+  std::istringstream lines(names);
+  for (std::string name; std::getline(lines, name);) ASSERT_EQ(UK_CreateMutex(CString::FromUtf8(name)), 1) << name;
   yctest::WriteFile(ready, "held");
   std::this_thread::sleep_for(std::chrono::seconds(60));
+}
+
+std::string Repeated(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
 }
 
 TEST(ProcessLock, IsHeldWithinAndAcrossProcesses) {
@@ -149,16 +159,28 @@ TEST(ProcessLock, IsHeldWithinAndAcrossProcesses) {
   EXPECT_EQ(fs::status(fs::directory_iterator(runtime.path())->path()).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 
-  setenv("YC_TEST_LOCK_NAME", "曜川-single", 1);
+  // Names up to 260 characters lock, however long their escaped form; two
+  // long names that share their start stay two locks.
+  const std::vector<std::string> names = {
+      "曜川-single",
+      Repeated("曜", 27),
+      Repeated("云手机多开", 52),
+      Repeated("云手机多开", 51) + "云手机多关",
+      std::string(245, 'a'),
+      std::string(255, 'b') + "/../x",
+  };
+  std::string joined;
+  for (const std::string& name : names) joined += name + "\n";
+  setenv("YC_TEST_LOCK_NAMES", joined.c_str(), 1);
   setenv("YC_TEST_LOCK_READY", runtime.file("ready").c_str(), 1);
   const pid_t child = Spawn({"/proc/self/exe", "--gtest_also_run_disabled_tests",
                              "--gtest_filter=ProcessesChild.DISABLED_HoldsTheLock"});
   ASSERT_GT(child, 0);
   ASSERT_TRUE(WaitFor([&] { return fs::exists(runtime.file("ready")); }));
-  EXPECT_EQ(UK_CreateMutex(u"曜川-single"), 0);
+  for (const std::string& name : names) EXPECT_EQ(UK_CreateMutex(CString::FromUtf8(name)), 0) << name;
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
-  EXPECT_EQ(UK_CreateMutex(u"曜川-single"), 1);
+  for (const std::string& name : names) EXPECT_EQ(UK_CreateMutex(CString::FromUtf8(name)), 1) << name;
   unsetenv("XDG_RUNTIME_DIR");
 }
 
@@ -189,6 +211,35 @@ TEST(Audio, OnePlayerAtATimeStartedWithTheFileAsItsArgument) {
 
   setenv("YC_AUDIO_PLAYER", dir.file("no-such-player").c_str(), 1);
   EXPECT_EQ(UK_PlayAudio(CString::FromUtf8(song)), 0);
+  unsetenv("YC_AUDIO_PLAYER");
+}
+
+// A player that ignores SIGTERM ends all the same, within a bounded time,
+// and other threads are answered while it is being stopped.
+TEST(Audio, APlayerThatIgnoresTermIsKilled) {
+  yctest::TempDir dir;
+  const std::string player = dir.file("player");
+  yctest::WriteFile(player, "#!/bin/sh\ntrap '' TERM\necho $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 60\n");
+  fs::permissions(player, fs::perms::owner_all);
+  setenv("YC_AUDIO_PLAYER", player.c_str(), 1);
+  const std::string song = dir.file("song.mp3");
+  yctest::WriteFile(song, "");
+
+  ASSERT_EQ(UK_PlayAudio(CString::FromUtf8(song)), 1);
+  ASSERT_TRUE(WaitFor([&] { return !yctest::ReadFile(dir.file("pid")).empty(); }));
+  const pid_t pid = std::stoi(yctest::ReadFile(dir.file("pid")));
+  auto stopped = std::async(std::launch::async, [] { return UK_StopAudio(); });
+  auto asked = std::async(std::launch::async, [] { return UK_IsAudio(); });
+  const bool askedInTime = asked.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  const bool stoppedInTime = stopped.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  // Frees a hanging stop, so that a failure does not hang the test as well.
+  if (!stoppedInTime) kill(pid, SIGKILL);
+  EXPECT_TRUE(askedInTime);
+  EXPECT_TRUE(stoppedInTime);
+  EXPECT_EQ(stopped.get(), 1);
+  asked.get();
+  EXPECT_EQ(UK_IsAudio(), 0);
+  EXPECT_EQ(kill(pid, 0), -1) << "the player is gone and reaped";
   unsetenv("YC_AUDIO_PLAYER");
 }
 

@@ -38,7 +38,8 @@ UK_API int UK_SetWindowAlpha(HWND window, int alpha);
 UK_API int UK_IsChildFromParent(HWND window, HWND parent);
 UK_API CString UK_GetWindowName(HWND window);
 UK_API CString UK_GetClassName(HWND window);
-// Every descendant, each followed by its own descendants.
+// Every descendant, each followed by its own descendants; the visible ones;
+// the direct children. `out` is cleared first.
 UK_API int UK_GetChildWindow(HWND window, std::vector<HWND>& out);
 UK_API int UK_GetChildVisibleWindow(HWND window, std::vector<HWND>& out);
 UK_API int UK_GetChildWindowFirst(HWND window, std::vector<HWND>& out);

@@ -86,6 +86,7 @@ CString UK_GetClassName(HWND window) {
 }
 
 int UK_GetChildWindow(HWND window, std::vector<HWND>& out) {
+  out.clear();
   if (!window) return 0;
   std::vector<::Window> all;
   if (!OnDisplay([&](Display* d) { return CollectDescendants(d, XidOf(window), all); })) return 0;
@@ -94,6 +95,7 @@ int UK_GetChildWindow(HWND window, std::vector<HWND>& out) {
 }
 
 int UK_GetChildVisibleWindow(HWND window, std::vector<HWND>& out) {
+  out.clear();
   if (!window) return 0;
   std::vector<::Window> visible;
   if (!OnDisplay([&](Display* d) {
@@ -113,6 +115,7 @@ int UK_GetChildVisibleWindow(HWND window, std::vector<HWND>& out) {
 }
 
 int UK_GetChildWindowFirst(HWND window, std::vector<HWND>& out) {
+  out.clear();
   if (!window) return 0;
   std::vector<::Window> direct;
   if (!OnDisplay([&](Display* d) {

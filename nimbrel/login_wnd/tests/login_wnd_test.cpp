@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QImage>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -234,11 +236,23 @@ TEST_F(LoginWindowTest, NoticesWithoutARequest) {
   EXPECT_EQ(captions, std::vector<std::string>{"提示"});
   EXPECT_EQ(messages[0], "请输入账号和密码！");
   EXPECT_EQ(messages[1], "请用短信验证码进行登录后重置密码");
-  EXPECT_EQ(messages[2].rfind("请加入曜川qq群：", 0), 0u);
-  EXPECT_TRUE(messages[2].ends_with("，谢谢！"));
+  // The shipped settings name no chat group.
+  EXPECT_EQ(messages[2], "暂未设置客服群，请联系您的服务提供方。");
   EXPECT_EQ(messages[3], "号码不能为空！");
   EXPECT_EQ(UK_IsFileExist(ConfigIniPath()), 0);
   EXPECT_TRUE(sim_.admin().Log().empty());
+}
+
+TEST_F(LoginWindowTest, CustomerServiceNamesTheDeploymentsChatGroup) {
+  setenv("YC_CUSTOMER_GROUP", "20261214", 1);
+  std::vector<std::string> messages;
+  RunLoginWindow([&](Window& w) {
+    AnswerNextMessage(messages);
+    ClickOn(w, "Btn_CustomerService");
+    ClickOn(w, "Btn_Close");
+  });
+  unsetenv("YC_CUSTOMER_GROUP");
+  EXPECT_EQ(messages, std::vector<std::string>{"请加入曜川qq群：20261214，谢谢！"});
 }
 
 TEST_F(LoginWindowTest, AutomaticLoginHappensOncePerProcess) {
@@ -370,6 +384,26 @@ TEST_F(LoginWindowTest, ClosedWeChatWindowLeavesTheLoginWindowOpen) {
   });
   EXPECT_EQ(wechatResults, 2);
   EXPECT_EQ(result, 2);
+}
+
+// Accepting the newer version opens the deployment's web site, and nothing
+// else: no login window follows.
+TEST_F(LoginWindowTest, ANewerVersionIsFetchedFromTheDeploymentsWebSite) {
+  ASSERT_EQ(UK_SetUninstallDisplayVersion(u"yaochuan", u"1.0.1.3"), 1);
+  const std::string opener = folder_.file("opener"), opened = folder_.file("opened");
+  yctest::WriteFile(opener, "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"" + opened + "\"\n");
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  setenv("YC_OPENER", opener.c_str(), 1);
+  setenv("YC_WEB_SITE", "http://127.0.0.1:18600/site/?from=client", 1);
+  WhenModal([&](Window& box) { ClickOn(box, "Btn_OK"); });
+  RealStartupSteps steps;
+  RunClient(steps);
+  unsetenv("YC_WEB_SITE");
+  unsetenv("YC_OPENER");
+  EXPECT_EQ(PendingModalHandlers(), 0);
+  for (int i = 0; i < 500 && !std::filesystem::exists(opened); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(yctest::ReadFile(opened), "http://127.0.0.1:18600/site/?from=client");
 }
 
 TEST_F(LoginWindowTest, StartupAsksAboutANewerVersionThenOpensTheLoginWindow) {

@@ -400,4 +400,18 @@ TEST_F(CloudsimTest, BrokenAnswersFailWithoutHarm) {
   EXPECT_EQ(groups.size(), 3u);
 }
 
+// The addresses the built-in settings (those of the shipped file) send users
+// to are pages that cloudsim serves.
+TEST_F(CloudsimTest, TheDemoSiteAndAgreementAreServed) {
+  const DeploymentSettings defaults = LoadDeploymentSettings("/nonexistent/Service.ini");
+  const std::string shippedBase = "http://127.0.0.1:18600/";
+  for (const CString& address : {defaults.webSite, defaults.agreementUrl}) {
+    const std::string url = address.ToUtf8();
+    ASSERT_EQ(url.rfind(shippedBase, 0), 0u) << url;
+    const cloudsim::testing::ApiAnswer page = sim.client().Get(url.substr(shippedBase.size()));
+    EXPECT_EQ(page.status, 200) << url;
+    EXPECT_NE(page.body.find("<title>"), std::string::npos) << url;
+  }
+}
+
 }  // namespace

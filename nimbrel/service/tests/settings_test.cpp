@@ -27,6 +27,9 @@ void ExpectSame(const DeploymentSettings& a, const DeploymentSettings& b) {
   EXPECT_EQ(a.ossBucketHost, b.ossBucketHost);
   EXPECT_EQ(a.ossAccessKeyId, b.ossAccessKeyId);
   EXPECT_EQ(a.ossAccessKeySecret, b.ossAccessKeySecret);
+  EXPECT_EQ(a.webSite, b.webSite);
+  EXPECT_EQ(a.agreementUrl, b.agreementUrl);
+  EXPECT_EQ(a.customerGroup, b.customerGroup);
 }
 
 TEST(DeploymentSettings, ShippedFileAndBuiltInDefaultsAgree) {
@@ -44,6 +47,10 @@ TEST(DeploymentSettings, ShippedFileAndBuiltInDefaultsAgree) {
   EXPECT_EQ(defaults.accessToken.GetLength(), 32);
   EXPECT_EQ(defaults.ossAccessKeyId.GetLength(), 24);
   EXPECT_EQ(defaults.ossAccessKeySecret.GetLength(), 30);
+  // The outside addresses are cloudsim's demo pages; no chat group is made up.
+  EXPECT_EQ(defaults.webSite, CString("http://127.0.0.1:18600/site/"));
+  EXPECT_EQ(defaults.agreementUrl, CString("http://127.0.0.1:18600/site/agreement.html"));
+  EXPECT_TRUE(defaults.customerGroup.IsEmpty());
 }
 
 TEST(DeploymentSettings, FileValuesThenEnvironmentOverride) {
@@ -51,8 +58,12 @@ TEST(DeploymentSettings, FileValuesThenEnvironmentOverride) {
   const std::string ini = dir.file("Service.ini");
   yctest::WriteFile(ini,
                     "[Service]\r\nBaseUrl=http://svc.example:9000\r\nAccessToken=FromFile\r\n"
-                    "[storage]\nbucket=photos\nAccessKeySecret=s3cr3t\n");
+                    "[storage]\nbucket=photos\nAccessKeySecret=s3cr3t\n"
+                    "[Site]\nWebSite=https://phones.example/\nCustomerGroup=10086\n");
   DeploymentSettings s = LoadDeploymentSettings(ini);
+  ExpectSame(DeploymentSettingsFromText(yctest::ReadFile(ini)), s);
+  EXPECT_EQ(s.webSite, CString("https://phones.example/"));
+  EXPECT_EQ(s.customerGroup, CString("10086"));
   EXPECT_EQ(s.serviceBaseUrl, CString("http://svc.example:9000/"));  // the missing "/" is added
   EXPECT_EQ(s.accessToken, CString("FromFile"));
   EXPECT_EQ(s.ossBucketName, CString("photos"));
@@ -61,7 +72,12 @@ TEST(DeploymentSettings, FileValuesThenEnvironmentOverride) {
 
   ScopedEnv url("YC_SERVICE_URL", "http://127.0.0.1:1234/");
   ScopedEnv bucket("YC_OSS_BUCKET", "桶");
+  ScopedEnv agreement("YC_AGREEMENT_URL", "https://phones.example/协议.html");
+  ScopedEnv group("YC_CUSTOMER_GROUP", "");
   s = LoadDeploymentSettings(ini);
+  ExpectSame(DeploymentSettingsFromText(yctest::ReadFile(ini)), s);
+  EXPECT_EQ(s.agreementUrl, CString("https://phones.example/协议.html"));
+  EXPECT_TRUE(s.customerGroup.IsEmpty());
   EXPECT_EQ(s.serviceBaseUrl, CString("http://127.0.0.1:1234/"));
   EXPECT_EQ(s.ossBucketName, CString("桶"));
   EXPECT_EQ(s.accessToken, CString("FromFile"));

@@ -22,6 +22,10 @@ namespace yc {
 std::optional<std::u16string> ProfileRead(const std::string& file, std::u16string_view section,
                                           std::u16string_view key);
 
+// ProfileRead over the text of a settings file held in memory.
+std::optional<std::u16string> ProfileReadText(std::string_view body, std::u16string_view section,
+                                              std::u16string_view key);
+
 // The value as a Windows profile string buffer of `bufferUnits` units holds
 // it: at most bufferUnits - 1 units (a surrogate pair is never split), or
 // `fallback` when the key is missing.

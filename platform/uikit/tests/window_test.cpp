@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "temp_dir.h"
+#include "ui/attributes.h"
 #include "ui/combo.h"
 #include "ui/dialogs.h"
 #include "uicore/dialogs.h"
@@ -110,6 +111,37 @@ TEST_F(KitWindowTest, BuildsTheLayoutWithThemeClassesAndPlacement) {
   EXPECT_EQ(centred.top - middle.top, middle.bottom - centred.bottom);
   EXPECT_EQ(middle.bottom, 300);
   EXPECT_FALSE(w->FindControl(L"hidden_row")->IsVisible());
+  w->Close();
+  uicore::ProcessEvents(20);
+}
+
+// The rows of the element that hold text pixels (darker than the panel).
+int TextRows(ui::Control* c) {
+  const QImage image = uicore::testhook::GrabElement(c);
+  int first = -1, last = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 128) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+// A label of several lines wraps a text wider than itself; one of a single
+// line keeps it on one.
+TEST_F(KitWindowTest, AMultiLineLabelWrapsItsText) {
+  TestWindow* w = Open();
+  ui::Control* label = w->FindControl(L"centred");
+  label->SetText(QString::fromUtf8("截图部分完成：已保存一台，其余截图失败"));
+  ui::ApplyAttributeList(*label, L"font=\"system_12\" normaltextcolor=\"#ff000000\" singleline=\"true\"");
+  uicore::ProcessEvents(20);
+  const int oneLine = TextRows(label);
+  ui::ApplyControlAttribute(*label, L"singleline", L"false");
+  uicore::ProcessEvents(20);
+  EXPECT_GT(oneLine, 0);
+  EXPECT_GT(TextRows(label), oneLine + 8);
   w->Close();
   uicore::ProcessEvents(20);
 }

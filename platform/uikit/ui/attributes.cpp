@@ -57,6 +57,12 @@ void SetPlaceInParent(Control& c, bool horizontal, const QString& v) {
                                               : uicore::VAlign::Top);
 }
 
+// Text of several lines wraps at the control's width, as the kit measures it.
+void SetSingleLine(Control& c, bool single) {
+  c.MutableTextStyle().singleLine = single;
+  c.MutableTextStyle().wordBreak = !single;
+}
+
 QString Image(const QString& v) {
   return QString::fromStdWString(
       GlobalManager::ResolveImagePath(GlobalManager::CurrentSkinFolder(), v.toStdWString()));
@@ -112,7 +118,7 @@ void ApplyControlAttribute(Control& c, const std::wstring& wname, const std::wst
   else if (name == "textpadding") c.SetTextPadding(edges());
   else if (name == "align") SetTextAlign(c, v);
   else if (name == "endellipsis") c.MutableTextStyle().ellipsis = uicore::ParseBool(v);
-  else if (name == "singleline") c.MutableTextStyle().singleLine = uicore::ParseBool(v);
+  else if (name == "singleline") SetSingleLine(c, uicore::ParseBool(v));
 }
 
 void ApplyAttributeList(Control& control, const std::wstring& list) {
