@@ -18,6 +18,7 @@
 #include "uicore/dialogs.h"
 #include "uicore/testhook.h"
 #include "ui/dialogs.h"
+#include "viewer_args.h"
 
 namespace {
 
@@ -208,6 +209,24 @@ TEST_F(MainFormTest, SaysHowManyPhonesInStepCouldNotBeJoined) {
     // The phones in step never reach the main phone's handlers.
     EXPECT_EQ(state->GetText(), stateBefore);
     CloseAndWait(form);
+  });
+}
+
+// A hand-over the viewer refused (too long) connects to nothing: the window
+// says why and closes.
+TEST_F(MainFormTest, RefusedHandOverIsToldAndConnectsNothing) {
+  RunOnUiThread([] {
+    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+    auto* form = new MainForm(std::nullopt);
+    ASSERT_TRUE(form->Create(nullptr, skylet::MainFormClassName, 0x00CE0000, 0, true, ui::UiRect{}));
+    auto alive = form->GetWeakFlag();
+    form->ShowWindow(true, true);
+    uicore::testhook::WaitUntil([&] { return alive.expired(); }, 2000);
+    EXPECT_TRUE(alive.expired());
+    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(uicore::ShownMessageBoxTexts()[0], QString::fromStdWString(skylet::HandOverTooLargeText()));
+    EXPECT_TRUE(recsdk::CallsStartingWith("player start").empty());
+    EXPECT_TRUE(recsdk::CallsStartingWith("source#").empty());
   });
 }
 
