@@ -4,6 +4,7 @@
 #include "main_form_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QColor>
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <thread>
 
+#include "open_file_limit.h"
 #include "recording_sdk.h"
 #include "temp_dir.h"
 #include "ui/combo.h"
@@ -208,6 +210,38 @@ TEST_F(MainFormTest, SaysHowManyPhonesInStepCouldNotBeJoined) {
     EXPECT_EQ(uicore::ShownMessageBoxTexts()[0], QString::fromUtf8("2台同步手机未能连接"));
     // The phones in step never reach the main phone's handlers.
     EXPECT_EQ(state->GetText(), stateBefore);
+    CloseAndWait(form);
+  });
+}
+
+// With few descriptors left, the phones in step beyond what is left after
+// the viewer's own reserve are not started, and are told as not joined once
+// the started ones are heard from.
+TEST_F(MainFormTest, PhonesInStepBeyondTheDescriptorsLeftAreNotStarted) {
+  RunOnUiThread([] {
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // Room for one socket beyond the reserve over what is open now.
+    const size_t open = size_t(saved.rlim_cur) - skylet::kReservedDescriptors - skylet::DescriptorsForPhonesInStep();
+    rlimit low = saved;
+    low.rlim_cur = open + skylet::kReservedDescriptors + 1;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    MainForm* form = Open(kFourPhones);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    std::vector<unsigned> started;
+    for (unsigned id = 2; id <= 4; ++id)
+      if (!recsdk::CallsStartingWith("source#" + std::to_string(id) + " start").empty()) started.push_back(id);
+    ASSERT_LE(started.size(), 1u);
+    EXPECT_EQ(form->SyncPadCodes(), (std::list<std::string>{"AC1", "AC2", ""}));
+    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+    std::thread([&] {
+      for (unsigned id : started) recsdk::ListenerOf(id)->onConnected();
+    }).join();
+    Pump();
+    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(uicore::ShownMessageBoxTexts()[0],
+              QString::fromUtf8((std::to_string(3 - started.size()) + "台同步手机未能连接").c_str()));
     CloseAndWait(form);
   });
 }
