@@ -38,7 +38,7 @@ std::optional<std::string> ReadArgumentText(int argc, char** argv, int inputFd) 
 }
 
 std::wstring HandOverTooLargeText() {
-  return L"同步控制的手机过多（交接数据超过" + std::to_wstring(yc::kMaxViewerArgsBytes >> 20) + L" MB），无法打开云手机。";
+  return L"同步手机过多（超过" + std::to_wstring(yc::kMaxViewerArgsBytes >> 20) + L" MB），无法打开";
 }
 
 uint16_t LoginPortOf(const Json::Value& args) {

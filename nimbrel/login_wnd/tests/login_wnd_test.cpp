@@ -227,7 +227,11 @@ TEST_F(LoginWindowTest, PasswordThatCannotBeRememberedIsToldAndTheOldOneKept) {
     EXPECT_EQ(Text(w, "REdt_Password"), "");
     Type(w, "REdt_Password", "demo123");
     ClickOn(w, "Chk_AutoLogin");
-    AnswerNextMessage(messages);
+    WhenModal([&messages](Window& box) {
+      messages.push_back(Text(box, "REdt_Text"));
+      SaveScreenshot(box, "login_password_not_remembered.png");
+      ClickOn(box, "Btn_OK");
+    });
     ClickOn(w, "Btn_Login");
   });
   EXPECT_EQ(result, 1);

@@ -16,6 +16,7 @@
 #include "uicore/dispatch.h"
 #include "uicore/testhook.h"
 #include "workers/preview_files.h"
+#include "workers/viewer_launch.h"
 
 namespace {
 
@@ -427,6 +428,13 @@ TEST_F(MainWndTest, TileClickOpensPhoneWithInStepList) {
   uicore::testhook::Click(w->TileButtons()[0]);
   EXPECT_TRUE(launched.empty());
   EXPECT_EQ(prompts.back(), "获取云手机信息失败");
+
+  // More phones in step than the viewer takes: the user is told.
+  calls.launchViewer = [](std::vector<PhoneConnectInfo>) { return kViewerSetTooLarge; };
+  CMainWnd* again = Open();
+  again->GroupOptions()[0]->Selected(true, true);
+  uicore::testhook::Click(again->TileButtons()[0]);
+  EXPECT_EQ(prompts.back(), "同步控制的手机过多，云手机无法打开，请减少勾选的手机后重试");
 }
 
 TEST_F(MainWndTest, MenuCommandsAgainstTheService) {
