@@ -13,6 +13,8 @@
 
 #include "json_fields.h"
 #include "nbase/framework_thread.h"
+#include "ui/dialogs.h"
+#include "viewer_args.h"
 
 namespace skylet {
 
@@ -25,9 +27,9 @@ const wchar_t* const QualityNames[5] = {L"自动", L"高清", L"普清", L"快�
     if (expr) ___sw_log_assert(__FILE__, "InitWindow", __LINE__, #expr); \
   } while (0)
 
-MainForm::MainForm(const std::string& argumentText)
-    : m_ScreenshotDir(yc::ApplicationDir()) {
-  m_Args = ParseJsonObject(argumentText);
+MainForm::MainForm(const std::optional<std::string>& argumentText)
+    : m_ScreenshotDir(yc::ApplicationDir()), m_HandOverRefused(!argumentText) {
+  m_Args = ParseJsonObject(argumentText.value_or(std::string()));
   m_PadCode = TextOf(m_Args, "padCode");
   m_RelayClient =
       std::make_unique<CloudApiClient>(TextOf(m_Args, "token"), TextOf(m_Args, "auth"), TextOf(m_Args, "client"));
@@ -107,7 +109,18 @@ void MainForm::InitWindow() {
   AddMessageFilter(this);
   CenterWindow();
   PlaceApartFromOthers();
+  if (m_HandOverRefused) {
+    // Said once the window is up and its loop runs.
+    nbase::ThreadManager::PostTask(nbase::kThreadUI, ToWeakCallback([this] { RefuseHandOver(); }));
+    return;
+  }
   StartPlay();
+}
+
+void MainForm::RefuseHandOver() {
+  if (m_ConMsg) m_ConMsg->SetText(HandOverTooLargeText());
+  ui::ShowMessageBox(this, HandOverTooLargeText(), L"云手机", ui::kMsgBoxOk);
+  Close(ui::kIdCancel);
 }
 
 LRESULT MainForm::OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {

@@ -12,6 +12,7 @@
 
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cloud_api_client.h"
@@ -33,7 +34,9 @@ class MainForm : public ui::WindowImplBase,
                  public OnVideoSizeChangedListener,
                  public ui::OnVideoViewListener {
  public:
-  explicit MainForm(const std::string& argumentText);
+  // Without a text (the hand-over was refused as too long) the window says
+  // so, connects to nothing and closes.
+  explicit MainForm(const std::optional<std::string>& argumentText);
   ~MainForm() override;
 
   std::wstring GetWindowClassName() const override;
@@ -67,6 +70,7 @@ class MainForm : public ui::WindowImplBase,
   void ShowDisconnected(const std::wstring& text);
   void ShowPlayInfo(const std::wstring& text);
   void ShowSyncNotJoined(int count);
+  void RefuseHandOver();
   void ResizeVideoBox(const std::wstring& state);
   void UpdateCaptionArea(const std::wstring& state);
 
@@ -100,6 +104,7 @@ class MainForm : public ui::WindowImplBase,
   Mutex m_Mutex;
   int m_Orientation = 0;
   Json::Value m_Args;
+  bool m_HandOverRefused = false;
   std::string m_ScreenshotDir;
   ui::Combo* m_PicQuality = nullptr;
   ui::Label* m_ConMsg = nullptr;

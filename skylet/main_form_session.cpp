@@ -7,6 +7,7 @@
 
 #include "json_fields.h"
 #include "main_form.h"
+#include "open_file_limit.h"
 #include "nbase/framework_thread.h"
 #include "play_info.h"
 #include "ui/dialogs.h"
@@ -59,12 +60,20 @@ void MainForm::StartPlay() {
   m_SyncTally = std::make_unique<SyncJoinTally>(syncList.size(), [this](int notJoined) {
     PostToUi([this, notJoined] { ShowSyncNotJoined(notJoined); });
   });
+  // Phones beyond the descriptors left are not started: they are told as not
+  // connected, as a phone whose socket cannot be had, while the window keeps
+  // what it needs to live.
+  const size_t startable = DescriptorsForPhonesInStep();
   for (const Json::Value& phone : syncList) {
+    m_SyncPadCodes.push_back(TextOf(phone, "padCode"));
+    if (m_SyncSources.size() >= startable) {
+      m_SyncTally->AddPhone()->onDisconnected(SW_DISCONNECT_CONNECT_FAILED);
+      continue;
+    }
     auto source = CreateDataSource(phone, kSyncPlayValue, kSyncLevel, false);
     source->setBufferSize(kSyncBufferSize);
     m_SyncSources.push_back(source);
     source->start();
-    m_SyncPadCodes.push_back(TextOf(phone, "padCode"));
   }
 }
 

@@ -16,7 +16,7 @@ constexpr int kThemeResourceId = 130;
 
 }  // namespace
 
-MainThread::MainThread(std::string argumentText)
+MainThread::MainThread(std::optional<std::string> argumentText)
     : FrameworkThread("MainThread"), m_ArgumentText(std::move(argumentText)) {}
 
 MainThread::~MainThread() = default;

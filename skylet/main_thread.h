@@ -3,6 +3,7 @@
 // the loop.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "nbase/framework_thread.h"
@@ -14,7 +15,8 @@ class MainForm;
 
 class MainThread : public nbase::FrameworkThread {
  public:
-  explicit MainThread(std::string argumentText);
+  // Without a text the hand-over was refused (MainForm says so).
+  explicit MainThread(std::optional<std::string> argumentText);
   ~MainThread() override;
 
  protected:
@@ -22,7 +24,7 @@ class MainThread : public nbase::FrameworkThread {
   void Cleanup() override;
 
  private:
-  std::string m_ArgumentText;
+  std::optional<std::string> m_ArgumentText;
   MainForm* m_MainForm = nullptr;
 };
 

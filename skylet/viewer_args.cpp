@@ -4,36 +4,41 @@
 
 #include <cerrno>
 
+#include "base/viewer_hand_over.h"
 #include "json_fields.h"
 
 namespace skylet {
 namespace {
 
-constexpr size_t kMaxInput = 1 << 20;
-
+// Up to one byte past the bound, which tells a text at the bound from a
+// longer one.
 std::string ReadAll(int fd) {
   std::string text;
-  char chunk[4096];
-  while (text.size() < kMaxInput) {
+  char chunk[65536];
+  while (text.size() <= yc::kMaxViewerArgsBytes) {
     ssize_t got = read(fd, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     text.append(chunk, size_t(got));
   }
-  if (text.size() > kMaxInput) text.resize(kMaxInput);
   return text;
 }
 
 }  // namespace
 
-std::string ReadArgumentText(int argc, char** argv, int inputFd) {
+std::optional<std::string> ReadArgumentText(int argc, char** argv, int inputFd) {
   std::string text;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) text += ' ';
     text += argv[i];
   }
-  if (argc > 1 || isatty(inputFd)) return text;
-  return ReadAll(inputFd);
+  if (argc == 1 && !isatty(inputFd)) text = ReadAll(inputFd);
+  if (text.size() > yc::kMaxViewerArgsBytes) return std::nullopt;
+  return text;
+}
+
+std::wstring HandOverTooLargeText() {
+  return L"同步手机过多（超过" + std::to_wstring(yc::kMaxViewerArgsBytes >> 20) + L" MB），无法打开";
 }
 
 uint16_t LoginPortOf(const Json::Value& args) {

@@ -5,6 +5,7 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace skylet {
@@ -13,8 +14,12 @@ namespace skylet {
 // joined by one blank, bytes as given), or, when there is none and `inputFd`
 // is not a terminal, what `inputFd` holds up to its end (the management
 // client hands the object over on standard input so its tokens stay out of
-// the process list). Input beyond 1 MiB is not read.
-std::string ReadArgumentText(int argc, char** argv, int inputFd);
+// the process list). Read whole up to yc::kMaxViewerArgsBytes; nullopt for a
+// longer text, which is refused rather than cut into a broken object.
+std::optional<std::string> ReadArgumentText(int argc, char** argv, int inputFd);
+
+// What the viewer says when the hand-over was refused.
+std::wstring HandOverTooLargeText();
 
 // "controlPort" as a login port; 0, which no connection can reach, when it is
 // outside 1..65535, so the connection fails instead of going to a wrapped port.

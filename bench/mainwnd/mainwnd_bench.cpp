@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
   InitRequestHeaders();
 
   MainWndCalls calls;
-  calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones) {
-    StartPreviewRefresh(window, message, std::move(phones));
+  calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones, bool landscape) {
+    StartPreviewRefresh(window, message, std::move(phones), landscape);
   };
   // The empty account's cost: the process once it has shown the main
   // window of the seed's second account, of a few phones, and closed it.

@@ -32,10 +32,11 @@ void WriteString(const CString& file, const char16_t* key, const CString& value)
   UK_SetString(file, kSection, key, value);
 }
 
-CString Seal(const CString& password) {
+std::optional<CString> Seal(const CString& password) {
   if (password.IsEmpty()) return CString();
   const std::optional<std::string> sealed = SealSecret(password.ToUtf8());
-  return sealed ? CString::FromUtf8(*sealed) : CString();
+  if (!sealed) return std::nullopt;
+  return CString::FromUtf8(*sealed);
 }
 
 // A value sealed by this client is opened; one that does not open is
@@ -60,13 +61,17 @@ RememberedLogin ReadRememberedLogin() {
   return stored;
 }
 
-void SaveLoginChoices(bool remember, bool autoLogin, const CString& userName, const CString& password) {
+bool SaveLoginChoices(bool remember, bool autoLogin, const CString& userName, const CString& password) {
   const CString file = ConfigIniPath();
   KeepPrivate(file);
-  WriteString(file, u"UserName", remember ? userName : CString());
-  WriteString(file, u"Password", remember ? Seal(password) : CString());
+  const std::optional<CString> sealed = remember ? Seal(password) : std::optional<CString>(CString());
+  if (sealed) {
+    WriteString(file, u"UserName", remember ? userName : CString());
+    WriteString(file, u"Password", *sealed);
+  }
   UK_SetInt(file, kSection, u"Rememb", remember ? 1 : 0);
   UK_SetInt(file, kSection, u"AutoLogin", autoLogin ? 1 : 0);
+  return sealed.has_value();
 }
 
 void ForgetCredentials() {

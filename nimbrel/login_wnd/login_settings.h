@@ -16,8 +16,11 @@ struct RememberedLogin {
 RememberedLogin ReadRememberedLogin();
 
 // After a successful password login: the account and password are kept only
-// when `remember` is set; "AutoLogin" follows `autoLogin` either way.
-void SaveLoginChoices(bool remember, bool autoLogin, const CString& userName, const CString& password);
+// when `remember` is set; "AutoLogin" follows `autoLogin` either way. False
+// when the password was to be remembered but could not be sealed (no key
+// file could be read or written): the account and password stored before
+// are then left as they were, so a sealing fault never empties them.
+bool SaveLoginChoices(bool remember, bool autoLogin, const CString& userName, const CString& password);
 
 // After the service refused the stored account and password: both are
 // emptied, the two choices stay.

@@ -16,6 +16,8 @@ namespace {
 
 constexpr char16_t kNetworkFailedText[] = u"登录失败，网络连接异常，请检查网络后重试！";
 
+constexpr char16_t kNotRememberedText[] = u"登录成功，但未能记住密码（无法写入密钥文件），下次请重新输入密码。";
+
 template <typename T>
 T* Find(CPaintManagerUI& pm, const char16_t* name) {
   return static_cast<T*>(pm.FindControl(name));
@@ -120,12 +122,13 @@ void CLoginWnd::LoginByPassword() {
   }
   const LoginOutcome outcome = ::LoginByPassword(account, password);
   if (outcome == LoginOutcome::kLoggedIn) {
-    SaveLoginChoices(m_pChkRememb->IsSelected(), m_pChkAutoLogin->IsSelected(), account, password);
+    if (!SaveLoginChoices(m_pChkRememb->IsSelected(), m_pChkAutoLogin->IsSelected(), account, password))
+      ShowPrompt(GetHWND(), kPromptOk, kNotRememberedText);
     Close(1);
     return;
   }
   // Only the service's refusal says the stored account and password are
-  // wrong; a service that could not be reached leaves them remembered.
+  // wrong; no answer, or one the client cannot take, leaves them remembered.
   if (outcome == LoginOutcome::kUnreachable) {
     ShowPrompt(GetHWND(), kPromptOk, kNetworkFailedText);
     return;

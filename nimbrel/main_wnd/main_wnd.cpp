@@ -202,6 +202,9 @@ void CMainWnd::Notify(TNotifyUI& msg) {
       ApplyTileSize();
       Repage();
       RebuildTiles();
+      // The worker turns the pictures: fetch them in the new mode now rather
+      // than at the next tick.
+      StartPreviewRefresh();
       return;
     }
     if (sender == m_chkSortName || sender == m_chkSortVIP || sender == m_chkSortState ||
@@ -256,11 +259,17 @@ void CMainWnd::Notify(TNotifyUI& msg) {
   WindowImplBase::Notify(msg);
 }
 
+bool CMainWnd::IsLandscape() const { return m_chkScreenMode && m_chkScreenMode->IsSelected(); }
+
+void CMainWnd::StartPreviewRefresh() {
+  if (IsWindowVisible(GetHWND()) && m_calls.startPreviewRefresh)
+    m_calls.startPreviewRefresh(GetHWND(), kPreviewResultMessage, m_pagePhones, IsLandscape());
+}
+
 LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
   if (uMsg == WM_TIMER && wParam == TIMER_PREVIEW_REFRESH) {
     bHandled = TRUE;
-    if (IsWindowVisible(GetHWND()) && m_calls.startPreviewRefresh)
-      m_calls.startPreviewRefresh(GetHWND(), kPreviewResultMessage, m_pagePhones);
+    StartPreviewRefresh();
     return 0;
   }
   if (uMsg == WM_TIMER && wParam == TIMER_VIEWER_STARTING) {

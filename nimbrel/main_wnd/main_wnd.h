@@ -80,6 +80,9 @@ class CMainWnd : public DuiLib::WindowImplBase {
   void FindControls();
   void ApplyTileSize();
   void SetPreviewImage(DuiLib::CButtonUI* tile, const CString& previewPath);
+  // The tiles lie on their side (Chk_ScreenMode selected).
+  bool IsLandscape() const;
+  void StartPreviewRefresh();
   DuiLib::CTreeNodeUI* BuildGroupNode(const PhoneGroupInfo& group, bool first, size_t phoneCount);
   DuiLib::CTreeNodeUI* BuildPhoneNode(size_t treeIndex);
   // Brings the made rows up to date with their phones' records.

@@ -16,6 +16,7 @@
 #include "service/relay_api.h"
 #include "service/service_fragments.h"
 #include "service/service_transport.h"
+#include "workers/viewer_launch.h"
 
 using namespace DuiLib;
 
@@ -23,6 +24,7 @@ namespace {
 
 constexpr char16_t kRestartQuestion[] =
     u"重启云手机能够完全关闭后台进程，恢复云手机运行的速度。重启期间云手机将无法控制。";
+constexpr char16_t kTooManyInStepText[] = u"同步控制的手机过多，云手机无法打开，请减少勾选的手机后重试";
 
 // Requests for phone details in flight at once.
 constexpr size_t kDetailRequestsAtOnce = 8;
@@ -178,5 +180,7 @@ void CMainWnd::OpenPhone(const tagPhoneInfo& phone) {
   for (const std::optional<PhoneConnectInfo>& info : FetchPhoneDetails({ids.begin() + 1, ids.end()}))
     if (info) list.push_back(*info);
   yc::StartupMark("phone.info");
-  if (m_calls.launchViewer && m_calls.launchViewer(list) == 1) MarkViewerStarting(phone.padcode);
+  const int launched = m_calls.launchViewer ? m_calls.launchViewer(list) : 0;
+  if (launched == 1) MarkViewerStarting(phone.padcode);
+  else if (launched == kViewerSetTooLarge) Prompt(0, kTooManyInStepText);
 }

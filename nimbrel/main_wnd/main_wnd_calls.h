@@ -16,12 +16,16 @@ struct MainWndCalls {
   std::function<int(HWND parent, int mode, CString caption, CString text)> showMessageWnd;
   // `value` is preset and receives the typed text when accepted (1).
   std::function<int(HWND parent, CString& value, CString caption, CString prompt)> showInputWnd;
-  // Opens the viewer for element 0, the others in step.
+  // Opens the viewer for element 0, the others in step: 1 when started,
+  // kViewerSetTooLarge (workers/viewer_launch.h) for more phones in step
+  // than the viewer takes.
   std::function<int(std::vector<PhoneConnectInfo> phones)> launchViewer;
   // True while the viewer started for the phone has not shown its window yet.
   std::function<bool(CString padCode)> viewerStarting;
-  // Starts one detached preview refresh of `phones` reporting with `message`.
-  std::function<void(HWND window, UINT message, std::vector<tagPhoneInfo> phones)> startPreviewRefresh;
+  // Starts one detached preview refresh of `phones` reporting with `message`;
+  // with `landscape` the worker also writes the turned copies.
+  std::function<void(HWND window, UINT message, std::vector<tagPhoneInfo> phones, bool landscape)>
+      startPreviewRefresh;
   // Windows of the account and the phones, run modally over `parent`.
   std::function<void(HWND parent, std::vector<tagPhoneInfo> phones)> showBuyWnd;
   std::function<void(HWND parent)> showUploadFileWnd;

@@ -8,11 +8,10 @@ using namespace DuiLib;
 
 void CMainWnd::SetPreviewImage(CButtonUI* tile, const CString& previewPath) {
   if (previewPath.IsEmpty()) return;
-  CString path = previewPath;
-  if (m_chkScreenMode && m_chkScreenMode->IsSelected()) {
-    path = MakeLandscapePreview(previewPath);
-    if (path.IsEmpty()) return;
-  }
+  // The preview worker writes the turned copy: this thread decodes nothing
+  // but the picture it shows.
+  const CString path = IsLandscape() ? LandscapePathOf(previewPath) : previewPath;
+  if (path.IsEmpty()) return;
   // The worker rewrites the file under the same name: read it afresh.
   m_PaintManager.RemoveImage(path);
   tile->SetBkImage(path);

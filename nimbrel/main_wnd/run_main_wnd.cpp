@@ -22,8 +22,8 @@ int RunMainWnd() {
   calls.showInputWnd = ShowInputWnd;
   calls.launchViewer = LaunchViewer;
   calls.viewerStarting = ViewerStarting;
-  calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones) {
-    StartPreviewRefresh(window, message, std::move(phones));
+  calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones, bool landscape) {
+    StartPreviewRefresh(window, message, std::move(phones), landscape);
   };
   calls.showBuyWnd = ShowBuyWnd;
   calls.showPurchaseHistoryWnd = ShowPurchaseHistoryWnd;

@@ -36,6 +36,18 @@ BOOL TakeSessionToken(const CString& answer, const char16_t* successText) {
   return 1;
 }
 
+// The service's own refusal of a login: its answer form with its failure
+// code 0 and a message that is not the login's success. A proxy's error
+// object ("code":502) or a success whose token cannot be taken is no verdict
+// on the account and password.
+bool IsLoginRefusal(const CString& answer) {
+  Json::Value root;
+  if (!ParseServiceJson(answer, root) || !root.isObject()) return false;
+  const Json::Value& code = root["code"];
+  const Json::Value& msg = root["msg"];
+  return code.isIntegral() && code.asLargestInt() == 0 && msg.isString() && msg.asString() != "登录成功";
+}
+
 }  // namespace
 
 BOOL ApiSendVerifyCode(CString phone) {
@@ -55,8 +67,7 @@ BOOL ApiLoginByPassword(CString username, CString password, LoginOutcome& outcom
     outcome = LoginOutcome::kLoggedIn;
     return 1;
   }
-  Json::Value root;
-  outcome = ParseServiceJson(answer, root) ? LoginOutcome::kRefused : LoginOutcome::kUnreachable;
+  outcome = IsLoginRefusal(answer) ? LoginOutcome::kRefused : LoginOutcome::kUnreachable;
   return 0;
 }
 

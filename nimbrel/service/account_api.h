@@ -13,9 +13,10 @@ BOOL ApiSendVerifyCode(CString phone);
 // header line; a failed one leaves the session as it was.
 BOOL ApiLoginByPassword(CString username, CString password);
 
-// How a password login ended. Only an answer in the service's own form is a
-// refusal; no answer, a broken one or a proxy's error page says nothing
-// about the credentials.
+// How a password login ended. Only the service's own refusal (its failure
+// code 0 with a message) is kRefused; no answer, a broken one, a proxy's
+// error page or error object, or a success whose token cannot be taken says
+// nothing about the credentials and is kUnreachable.
 enum class LoginOutcome { kLoggedIn, kRefused, kUnreachable };
 BOOL ApiLoginByPassword(CString username, CString password, LoginOutcome& outcome);
 BOOL ApiLoginByVerifyCode(CString phone, CString verifycode);

@@ -310,8 +310,8 @@ bool Session(Shooter& shots, cloudsim::ServiceSettings settings, const std::func
     std::printf("prompt: %s\n", text.ToUtf8().c_str());
     return 1;
   };
-  calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones) {
-    StartPreviewRefresh(window, message, std::move(phones));
+  calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones, bool landscape) {
+    StartPreviewRefresh(window, message, std::move(phones), landscape);
   };
   shots.window = new CMainWnd(calls);
   if (!shots.window->Create(nullptr, u"MainWnd", 0x80C00000, 0x80)) {

@@ -1,9 +1,12 @@
 #include "preview_refresh.h"
 
+#include <unistd.h>
+
 #include <mutex>
 #include <set>
 #include <utility>
 
+#include "base/image_header.h"
 #include "detached.h"
 #include "netfetch.h"
 #include "preview_files.h"
@@ -47,13 +50,21 @@ class PreviewLockHold {
   bool held_;
 };
 
-void RefreshOne(const TaskWindow& window, UINT message, const tagPhoneInfo& phone, const CString& cacheDir) {
+void Send(const TaskWindow& window, UINT message, CString text) {
+  if (window.IsNull()) return;
+  window.send(window.hwnd, message, reinterpret_cast<WPARAM>(&text), 0);
+}
+
+void RefreshOne(const TaskWindow& window, UINT message, const tagPhoneInfo& phone, const CString& cacheDir,
+                bool landscape) {
   const CString path = PreviewFilePath(cacheDir, phone.padcode);
   if (path.IsEmpty() || !InFlight().Begin(path)) return;
   CString url;
   ApiPadScreenshot(phone.padcode, url);
-  const bool started = RunDetached([window, message, url, path] {
-    DownloadFileThread(window, message, url, path);
+  const bool started = RunDetached([window, message, url, path, landscape] {
+    CString text = DownloadPicture(url, path);
+    if (landscape && !text.IsEmpty() && MakeLandscapePreview(text).IsEmpty()) text = CString();
+    Send(window, message, text);
     InFlight().End(path);
   });
   if (!started) InFlight().End(path);
@@ -62,26 +73,30 @@ void RefreshOne(const TaskWindow& window, UINT message, const tagPhoneInfo& phon
 }  // namespace
 
 void RefreshPreviews(const TaskWindow& window, UINT message, const std::vector<tagPhoneInfo>& phones,
-                     const CString& cacheDir) {
+                     const CString& cacheDir, bool landscape) {
   PreviewLockHold hold;
   if (!hold.held()) return;
-  for (const tagPhoneInfo& phone : phones) RefreshOne(window, message, phone, cacheDir);
+  for (const tagPhoneInfo& phone : phones) RefreshOne(window, message, phone, cacheDir, landscape);
 }
 
-void PreviewRefreshThread(HWND hWnd, UINT message, std::vector<tagPhoneInfo> phones) {
-  RefreshPreviews(TaskWindow::Of(hWnd), message, phones, PreviewCacheDir());
+void PreviewRefreshThread(HWND hWnd, UINT message, std::vector<tagPhoneInfo> phones, bool landscape) {
+  RefreshPreviews(TaskWindow::Of(hWnd), message, phones, PreviewCacheDir(), landscape);
+}
+
+CString DownloadPicture(const CString& url, const CString& path) {
+  if (url.IsEmpty() || !NF_CURL_DownloadFile(url, path)) return CString();
+  if (yc::IsDecodableImageFile(path.ToUtf8())) return path;
+  unlink(path.ToUtf8().c_str());
+  return CString();
 }
 
 void DownloadFileThread(const TaskWindow& window, UINT message, CString url, CString path) {
-  CString text;
-  if (!url.IsEmpty() && NF_CURL_DownloadFile(url, path)) text = path;
-  if (window.IsNull()) return;
-  window.send(window.hwnd, message, reinterpret_cast<WPARAM>(&text), 0);
+  Send(window, message, DownloadPicture(url, path));
 }
 
-bool StartPreviewRefresh(HWND hWnd, UINT message, std::vector<tagPhoneInfo> phones) {
-  return RunDetached([hWnd, message, phones = std::move(phones)]() mutable {
-    PreviewRefreshThread(hWnd, message, std::move(phones));
+bool StartPreviewRefresh(HWND hWnd, UINT message, std::vector<tagPhoneInfo> phones, bool landscape) {
+  return RunDetached([hWnd, message, phones = std::move(phones), landscape]() mutable {
+    PreviewRefreshThread(hWnd, message, std::move(phones), landscape);
   });
 }
 

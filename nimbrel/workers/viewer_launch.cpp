@@ -8,6 +8,7 @@
 
 #include "base/launcher.h"
 #include "base/startup_trace.h"
+#include "base/viewer_hand_over.h"
 #include "service/service_session.h"
 #include "utilkit.h"
 
@@ -92,10 +93,12 @@ int LaunchViewerProgram(const std::vector<PhoneConnectInfo>& phones, const std::
   if (phones.empty()) return 0;
   const std::string padCode = phones[0].padcode.ToUtf8();
   if (IsStarting(padCode) || ViewerWindowExists(phones[0].padcode)) return 0;
+  const std::string args = BuildViewerArgs(phones);
+  if (args.size() > yc::kMaxViewerArgsBytes) return kViewerSetTooLarge;
   SetStarting(padCode, true);
   yc::StartupMark("viewer.spawn");
-  const bool started = yc::SpawnDetachedWithInput({viewerPath}, BuildViewerArgs(phones), {},
-                                                  [padCode] { SetStarting(padCode, false); });
+  const bool started =
+      yc::SpawnDetachedWithInput({viewerPath}, args, {}, [padCode] { SetStarting(padCode, false); });
   yc::StartupMark("viewer.spawned");
   if (!started) SetStarting(padCode, false);
   return started ? 1 : 0;

@@ -20,9 +20,14 @@ bool ViewerWindowExists(const CString& padCode);
 // ended: a second one would only displace it from the phone.
 bool ViewerStarting(const CString& padCode);
 
+// LaunchViewerProgram's answer when ViewerArgs would be longer than the
+// viewer reads (yc::kMaxViewerArgsBytes): too many phones in step.
+inline constexpr int kViewerSetTooLarge = -1;
+
 // Starts `viewerPath` with ViewerArgs on its standard input: 1 when started;
 // 0 for an empty list, a phone whose viewer is starting or already open, or
-// a failed start.
+// a failed start; kViewerSetTooLarge when nothing was started because the
+// viewer would refuse the hand-over.
 int LaunchViewerProgram(const std::vector<PhoneConnectInfo>& phones, const std::string& viewerPath);
 
 // LaunchViewerProgram with the application folder's "Skylet/Skylet".

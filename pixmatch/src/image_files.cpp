@@ -9,6 +9,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <vector>
 
+#include "base/image_header.h"
 #include "base/paths.h"
 
 namespace pixmatch {
@@ -16,8 +17,9 @@ namespace {
 
 cv::Mat Read(const std::string& path, int flags) {
   // OpenCV warns on standard error about files it cannot open; a missing
-  // input is an ordinary failure here.
-  if (!IsReadableFile(path)) return {};
+  // input is an ordinary failure here. A picture whose header declares more
+  // pixels than may be decoded is refused before OpenCV allocates them.
+  if (!IsReadableFile(path) || !yc::IsDecodableImageFile(path)) return {};
   return cv::imread(path, flags);
 }
 

@@ -7,6 +7,7 @@
 
 #include "pixmatch/pixmatch.h"
 #include "pixmatch_fixture.h"
+#include "png_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -37,9 +38,13 @@ class FailuresTest : public PixmatchTest {
 };
 
 TEST_F(FailuresTest, UnreadableSourcesGiveZeroAndNoTarget) {
+  // 36 million pixels in a few kilobytes: just past the bound, refused
+  // before anything is decoded.
+  yctest::WriteFile(File("bomb.png"), yctest::BlackPng(6000, 6000));
   const std::pair<const char*, CString> sources[] = {
       {"missing", Path("missing.png")},
       {"not an image", Path("notes.png")},
+      {"more pixels than may be decoded", Path("bomb.png")},
       {"a folder", CString::FromUtf8(std::filesystem::current_path().string())},
       {"empty path", CString()},
       {"broken UTF-16", CString(std::u16string(1, char16_t(0xD800)))},

@@ -1,5 +1,7 @@
 #include "uicore/image_cache.h"
 
+#include "base/image_header.h"
+
 namespace uicore {
 
 QString ImageCache::Key(const QString& path) {
@@ -14,7 +16,10 @@ const QImage* ImageCache::Get(const QString& path) {
   auto it = images_.find(key);
   if (it != images_.end()) return &it->second;
   std::string bytes;
-  if (!files_->Read(path.trimmed(), bytes)) return nullptr;
+  // Pictures come from the service too (previews, QR codes): one whose
+  // header declares more pixels than may be decoded is never decoded here,
+  // on the UI thread.
+  if (!files_->Read(path.trimmed(), bytes) || !yc::IsDecodableImage(bytes)) return nullptr;
   QImage image;
   if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())))
     return nullptr;

@@ -4,6 +4,7 @@
 #include "main_form_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QColor>
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <thread>
 
+#include "open_file_limit.h"
 #include "recording_sdk.h"
 #include "temp_dir.h"
 #include "ui/combo.h"
@@ -18,6 +20,7 @@
 #include "uicore/dialogs.h"
 #include "uicore/testhook.h"
 #include "ui/dialogs.h"
+#include "viewer_args.h"
 
 namespace {
 
@@ -208,6 +211,56 @@ TEST_F(MainFormTest, SaysHowManyPhonesInStepCouldNotBeJoined) {
     // The phones in step never reach the main phone's handlers.
     EXPECT_EQ(state->GetText(), stateBefore);
     CloseAndWait(form);
+  });
+}
+
+// With few descriptors left, the phones in step beyond what is left after
+// the viewer's own reserve are not started, and are told as not joined once
+// the started ones are heard from.
+TEST_F(MainFormTest, PhonesInStepBeyondTheDescriptorsLeftAreNotStarted) {
+  RunOnUiThread([] {
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // Room for one socket beyond the reserve over what is open now.
+    const size_t open = size_t(saved.rlim_cur) - skylet::kReservedDescriptors - skylet::DescriptorsForPhonesInStep();
+    rlimit low = saved;
+    low.rlim_cur = open + skylet::kReservedDescriptors + 1;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    MainForm* form = Open(kFourPhones);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    std::vector<unsigned> started;
+    for (unsigned id = 2; id <= 4; ++id)
+      if (!recsdk::CallsStartingWith("source#" + std::to_string(id) + " start").empty()) started.push_back(id);
+    ASSERT_LE(started.size(), 1u);
+    EXPECT_EQ(form->SyncPadCodes(), (std::list<std::string>{"AC1", "AC2", ""}));
+    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+    std::thread([&] {
+      for (unsigned id : started) recsdk::ListenerOf(id)->onConnected();
+    }).join();
+    Pump();
+    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(uicore::ShownMessageBoxTexts()[0],
+              QString::fromUtf8((std::to_string(3 - started.size()) + "台同步手机未能连接").c_str()));
+    CloseAndWait(form);
+  });
+}
+
+// A hand-over the viewer refused (too long) connects to nothing: the window
+// says why and closes.
+TEST_F(MainFormTest, RefusedHandOverIsToldAndConnectsNothing) {
+  RunOnUiThread([] {
+    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+    auto* form = new MainForm(std::nullopt);
+    ASSERT_TRUE(form->Create(nullptr, skylet::MainFormClassName, 0x00CE0000, 0, true, ui::UiRect{}));
+    auto alive = form->GetWeakFlag();
+    form->ShowWindow(true, true);
+    uicore::testhook::WaitUntil([&] { return alive.expired(); }, 2000);
+    EXPECT_TRUE(alive.expired());
+    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(uicore::ShownMessageBoxTexts()[0], QString::fromStdWString(skylet::HandOverTooLargeText()));
+    EXPECT_TRUE(recsdk::CallsStartingWith("player start").empty());
+    EXPECT_TRUE(recsdk::CallsStartingWith("source#").empty());
   });
 }
 

@@ -1,7 +1,11 @@
 // Skylet as a user runs it: the real program on a real X server (the one of
 // $DISPLAY, which ./test.sh provides with Xvfb) playing simulated phones.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,10 +47,12 @@ bool WaitFor(Pred pred, std::chrono::milliseconds limit) {
 }
 
 // The viewer started as the management client starts it: arguments on
-// standard input, current directory of its own.
+// standard input, current directory of its own; its standard output to
+// `outputPath` and its open-file limits lowered to `fileLimit` when given.
 class Viewer {
  public:
-  Viewer(const std::string& program, const std::string& args, const std::string& cwd) {
+  Viewer(const std::string& program, const std::string& args, const std::string& cwd,
+         const std::string& outputPath = {}, rlim_t fileLimit = 0) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -55,6 +61,9 @@ class Viewer {
       close(fds[0]);
       close(fds[1]);
       if (chdir(cwd.c_str()) != 0) _exit(126);
+      if (!outputPath.empty() && !freopen(outputPath.c_str(), "w", stdout)) _exit(126);
+      const rlimit limit{fileLimit, fileLimit};
+      if (fileLimit != 0 && setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
       execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -156,6 +165,53 @@ TEST(SkyletOnXvfb, PlaysAPhoneAndItsClicksReachEveryPhoneInStep) {
   // The window's close button ends the viewer.
   Shell("xdotool mousemove --window " + window + " 431 15 click 1");
   EXPECT_EQ(viewer.WaitExit(30s), 0);
+}
+
+// With the hard open-file limit reached by phones in step the viewer keeps
+// descriptors for itself: the main phone still plays, the phones beyond are
+// told as not joined, and the viewer lives on.
+TEST(SkyletOnXvfb, PhonesInStepBeyondTheHardFileLimitLeaveTheViewerWorking) {
+  if (!getenv("DISPLAY") || !*getenv("DISPLAY")) GTEST_SKIP() << "needs an X server ($DISPLAY)";
+  const std::string program = std::string(getenv("YC_DIST_DIR") ? getenv("YC_DIST_DIR") : "") + "/Skylet/Skylet";
+  yctest::TempDir dir;
+  simphones::PhoneFarm farm;
+  const uint16_t mainPort = farm.AddPhone({"AC9000011", "811", "sess-m"});
+  ASSERT_TRUE(mainPort);
+  // The phones in step reach a port that takes connections and never
+  // answers, so each holds its socket.
+  const int silent = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(silent, 1024), 0);
+  ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string silentPort = std::to_string(ntohs(address.sin_port));
+  std::string sync;
+  for (int i = 0; i < 100; ++i)
+    sync += std::string(i ? "," : "") + "{\"controlIp\":\"127.0.0.1\",\"controlPort\":" + silentPort +
+            ",\"padCode\":\"AC91" + std::to_string(10000 + i) + "\",\"sessionId\":\"s\",\"userId\":9}";
+  const std::string args = "{\"auth\":\"x\",\"client\":\"PC\",\"controlIp\":\"127.0.0.1\",\"controlPort\":" +
+                           std::to_string(mainPort) + ",\"padCode\":\"AC9000011\",\"sessionId\":\"sess-m\",\"sync\":[" +
+                           sync + "],\"token\":\"t\",\"userId\":811}";
+  const std::string output = dir.file("viewer.out");
+  Viewer viewer(program, args, dir.path().string(), output, 64);
+
+  auto said = [&](const std::string& text) {
+    std::FILE* f = std::fopen(output.c_str(), "r");
+    if (!f) return false;
+    std::string all(1 << 16, '\0');
+    all.resize(std::fread(all.data(), 1, all.size(), f));
+    std::fclose(f);
+    return all.find(text) != std::string::npos;
+  };
+  ASSERT_TRUE(WaitFor([&] { return said("onRenderedFirstFrame"); }, 20s)) << "the main phone never played";
+  EXPECT_FALSE(FindViewerWindow("AC9000011").empty());
+  ASSERT_TRUE(WaitFor([&] { return !Shell("xdotool search --name '^同步控制$' 2>/dev/null").empty(); }, 10s))
+      << "the phones in step not joined were not told";
+  EXPECT_EQ(viewer.WaitExit(0ms), -1) << "the viewer ended";
+  close(silent);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/viewer_hand_over.h"
 #include "json_fields.h"
 
 namespace {
@@ -16,15 +17,24 @@ namespace {
 using skylet::IntegerOf;
 using skylet::TextOf;
 
-std::string FromPipe(const std::string& input, std::vector<std::string> args) {
+std::optional<std::string> FromPipe(const std::string& input, std::vector<std::string> args) {
+  signal(SIGPIPE, SIG_IGN);  // a refused writer outlives the reader
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
-  EXPECT_EQ(write(fds[1], input.data(), input.size()), ssize_t(input.size()));
-  close(fds[1]);
+  std::thread writer([&input, fd = fds[1]] {
+    size_t done = 0;
+    while (done < input.size()) {
+      const ssize_t n = write(fd, input.data() + done, input.size() - done);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+    close(fd);
+  });
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
-  std::string text = skylet::ReadArgumentText(int(argv.size()), argv.data(), fds[0]);
+  std::optional<std::string> text = skylet::ReadArgumentText(int(argv.size()), argv.data(), fds[0]);
   close(fds[0]);
+  writer.join();
   return text;
 }
 
@@ -39,22 +49,15 @@ TEST(ViewerArgsText, StandardInputWhenTheCommandLineIsEmpty) {
   EXPECT_EQ(FromPipe("", {"Skylet"}), "");
 }
 
-TEST(ViewerArgsText, StandardInputIsCappedAtOneMebibyte) {
-  signal(SIGPIPE, SIG_IGN);  // the writer outlives the reader
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  std::thread writer([fd = fds[1]] {
-    std::string block(64 * 1024, 'x');
-    for (int i = 0; i < 20; ++i)
-      if (write(fd, block.data(), block.size()) < 0) break;
-    close(fd);
-  });
-  char name[] = "Skylet";
-  char* argv[] = {name};
-  std::string text = skylet::ReadArgumentText(1, argv, fds[0]);
-  close(fds[0]);
-  writer.join();
-  EXPECT_EQ(text.size(), size_t(1 << 20));
+// Thousands of phones in step come to megabytes: read whole up to the bound
+// the management client keeps to, refused beyond it, never cut.
+TEST(ViewerArgsText, StandardInputIsReadWholeUpToTheBoundAndRefusedBeyond) {
+  const std::string sync = "{\"sync\":[" + std::string(3 << 20, ' ') + "]}";
+  EXPECT_EQ(FromPipe(sync, {"Skylet"}), sync);
+  const std::string atBound(yc::kMaxViewerArgsBytes, ' ');
+  EXPECT_EQ(FromPipe(atBound, {"Skylet"}), atBound);
+  EXPECT_EQ(FromPipe(atBound + " ", {"Skylet"}), std::nullopt);
+  EXPECT_EQ(FromPipe(std::string(yc::kMaxViewerArgsBytes * 2, ' '), {"Skylet"}), std::nullopt);
 }
 
 TEST(ViewerArgsParse, OnlyAnObjectIsAccepted) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "blocked_key_folder.h"
 #include "cloudsim_harness.h"
 #include "client_folder.h"
 #include "login_settings.h"
@@ -49,6 +50,29 @@ TEST_F(LoginSettingsTest, RememberedPasswordIsSealedAndReadBack) {
 
   EXPECT_EQ(ModeOf(ConfigIniPath().ToUtf8()), 0600u);
   EXPECT_EQ(ModeOf(SecretKeyPath()), 0600u);
+}
+
+// A password that cannot be sealed (no key can be written) never empties
+// what was remembered before: the stored account and password stay as they
+// were, the choices are written, and the caller is told.
+TEST_F(LoginSettingsTest, PasswordThatCannotBeSealedKeepsTheStoredOne) {
+  ASSERT_TRUE(SaveLoginChoices(true, false, u"demo", u"demo123"));
+  const CString sealed = Stored(u"Password");
+  {
+    BlockedKeyFolder blocked;
+    EXPECT_FALSE(SaveLoginChoices(true, true, u"other", u"new-password"));
+    EXPECT_EQ(Stored(u"UserName"), CString(u"demo"));
+    EXPECT_EQ(Stored(u"Password"), sealed);
+    EXPECT_EQ(UK_GetInt(ConfigIniPath(), u"UserInfo", u"AutoLogin"), 1);
+    EXPECT_TRUE(SaveLoginChoices(false, true, u"other", u"new-password")) << "nothing to seal";
+    EXPECT_TRUE(Stored(u"Password").IsEmpty());
+  }
+  ASSERT_TRUE(SaveLoginChoices(true, false, u"demo", u"demo123"));
+  {
+    BlockedKeyFolder blocked;
+    EXPECT_FALSE(SaveLoginChoices(true, false, u"demo", u"demo124"));
+  }
+  EXPECT_EQ(ReadRememberedLogin().password, CString(u"demo123"));
 }
 
 TEST_F(LoginSettingsTest, ChoicesTable) {
@@ -119,6 +143,14 @@ TEST(PasswordLogin, OutcomesAgainstCloudsim) {
   PointClientAt(sim);
 
   EXPECT_EQ(LoginByPassword(u"demo", u"wrong"), LoginOutcome::kRefused);
+  EXPECT_TRUE(ApiAuthToken().IsEmpty());
+  // A success whose token is no text is no verdict on the password.
+  Json::Value broken;
+  broken["kind"] = "wrong_types";
+  broken["path"] = "api/Login/index";
+  broken["count"] = 1;
+  ASSERT_TRUE(sim.admin().ArmFault(broken));
+  EXPECT_EQ(LoginByPassword(u"demo", u"demo123"), LoginOutcome::kUnreachable);
   EXPECT_TRUE(ApiAuthToken().IsEmpty());
   EXPECT_EQ(LoginByPassword(u"demo", u"demo123"), LoginOutcome::kLoggedIn);
   EXPECT_FALSE(ApiAuthToken().IsEmpty());

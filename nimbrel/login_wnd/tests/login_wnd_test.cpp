@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "blocked_key_folder.h"
 #include "client_folder.h"
 #include "cloudsim_harness.h"
 #include "login_settings.h"
@@ -190,11 +191,14 @@ TEST_F(LoginWindowTest, RefusalForgetsTheCredentialsButAnUnreachableServiceDoesN
   AutoLoginPending = FALSE;
   std::vector<std::string> messages;
   const int result = RunLoginWindow([&](Window& w) {
-    ArmFault("drop", "api/Login/index");
-    AnswerNextMessage(messages);
-    ClickOn(w, "Btn_Login");
-    EXPECT_EQ(Stored(u"UserName"), CString(u"demo"));
-    EXPECT_EQ(ReadRememberedLogin().password, CString(u"demo123"));
+    // No answer, or a success whose token is no text, is not a refusal.
+    for (const char* fault : {"drop", "wrong_types"}) {
+      ArmFault(fault, "api/Login/index");
+      AnswerNextMessage(messages);
+      ClickOn(w, "Btn_Login");
+      EXPECT_EQ(Stored(u"UserName"), CString(u"demo")) << fault;
+      EXPECT_EQ(ReadRememberedLogin().password, CString(u"demo123")) << fault;
+    }
 
     Type(w, "REdt_Password", "x");
     AnswerNextMessage(messages);
@@ -203,11 +207,39 @@ TEST_F(LoginWindowTest, RefusalForgetsTheCredentialsButAnUnreachableServiceDoesN
     ClickOn(w, "Btn_Close");
   });
   EXPECT_EQ(result, 2);
-  // No answer is not a refusal: the user is told the network failed.
-  EXPECT_EQ(messages, (std::vector<std::string>{"登录失败，网络连接异常，请检查网络后重试！", "登录失败，账号密码不正确！"}));
+  // Those are told as a network failure.
+  EXPECT_EQ(messages, (std::vector<std::string>{"登录失败，网络连接异常，请检查网络后重试！",
+                                                "登录失败，网络连接异常，请检查网络后重试！", "登录失败，账号密码不正确！"}));
   EXPECT_TRUE(Stored(u"UserName").IsEmpty());
   EXPECT_TRUE(Stored(u"Password").IsEmpty());
   EXPECT_EQ(StoredInt(u"Rememb"), 1);
+  EXPECT_EQ(StoredInt(u"AutoLogin"), 1);
+}
+
+// A login whose password cannot be remembered (no key file can be written)
+// still logs in, says so, and keeps the password remembered before.
+TEST_F(LoginWindowTest, PasswordThatCannotBeRememberedIsToldAndTheOldOneKept) {
+  SaveLoginChoices(true, false, u"demo", u"demo123");
+  const CString sealed = Stored(u"Password");
+  AutoLoginPending = FALSE;
+  std::vector<std::string> messages;
+  BlockedKeyFolder blocked;
+  const int result = RunLoginWindow([&](Window& w) {
+    // The stored password cannot be opened without its key either.
+    EXPECT_EQ(Text(w, "REdt_Password"), "");
+    Type(w, "REdt_Password", "demo123");
+    ClickOn(w, "Chk_AutoLogin");
+    WhenModal([&messages](Window& box) {
+      messages.push_back(Text(box, "REdt_Text"));
+      SaveScreenshot(box, "login_password_not_remembered.png");
+      ClickOn(box, "Btn_OK");
+    });
+    ClickOn(w, "Btn_Login");
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(messages, std::vector<std::string>{"登录成功，但未能记住密码（无法写入密钥文件），下次请重新输入密码。"});
+  EXPECT_EQ(Stored(u"UserName"), CString(u"demo"));
+  EXPECT_EQ(Stored(u"Password"), sealed);
   EXPECT_EQ(StoredInt(u"AutoLogin"), 1);
 }
 

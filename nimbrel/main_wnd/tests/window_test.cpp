@@ -16,6 +16,7 @@
 #include "uicore/dispatch.h"
 #include "uicore/testhook.h"
 #include "workers/preview_files.h"
+#include "workers/viewer_launch.h"
 
 namespace {
 
@@ -427,6 +428,13 @@ TEST_F(MainWndTest, TileClickOpensPhoneWithInStepList) {
   uicore::testhook::Click(w->TileButtons()[0]);
   EXPECT_TRUE(launched.empty());
   EXPECT_EQ(prompts.back(), "获取云手机信息失败");
+
+  // More phones in step than the viewer takes: the user is told.
+  calls.launchViewer = [](std::vector<PhoneConnectInfo>) { return kViewerSetTooLarge; };
+  CMainWnd* again = Open();
+  again->GroupOptions()[0]->Selected(true, true);
+  uicore::testhook::Click(again->TileButtons()[0]);
+  EXPECT_EQ(prompts.back(), "同步控制的手机过多，云手机无法打开，请减少勾选的手机后重试");
 }
 
 TEST_F(MainWndTest, MenuCommandsAgainstTheService) {
@@ -491,9 +499,15 @@ TEST_F(MainWndTest, PageFollowsTheWindowSize) {
   EXPECT_EQ(w->PagePhones()[0].id, w->CheckedPhones()[6].id);
 }
 
-// A preview lands on the tile of the page phone whose file it is, rotated in
-// landscape; one of a phone not on the page changes nothing.
+// A preview lands on the tile of the page phone whose file it is, as its
+// turned copy in landscape; one of a phone not on the page changes nothing.
+// The window decodes no preview to turn it: switching to landscape asks the
+// preview worker for turned copies at once.
 TEST_F(MainWndTest, PreviewResultLandsOnItsTile) {
+  std::vector<bool> refreshes;
+  calls.startPreviewRefresh = [&](HWND, UINT, std::vector<tagPhoneInfo>, bool landscape) {
+    refreshes.push_back(landscape);
+  };
   CMainWnd* w = Open();
   w->GroupOptions()[0]->Selected(true, true);
   ASSERT_GE(w->TileButtons().size(), 2u);
@@ -521,13 +535,16 @@ TEST_F(MainWndTest, PreviewResultLandsOnItsTile) {
   EXPECT_EQ(w->TileButtons()[0]->GetBkImage(), before0);
   EXPECT_EQ(w->TileButtons()[1]->GetBkImage(), second);
 
+  refreshes.clear();
   static_cast<DuiLib::COptionUI*>(Find(w, u"Chk_ScreenMode"))->Selected(true, true);
+  EXPECT_EQ(refreshes, std::vector<bool>{true});
   ASSERT_FALSE(w->TileButtons().empty());
   const CString first = preview(w->PagePhones()[0]);
-  deliver(first);
   const CString rotated = LandscapePathOf(first);
+  std::filesystem::remove(rotated.ToUtf8());
+  deliver(first);
   EXPECT_EQ(w->TileButtons()[0]->GetBkImage(), rotated);
-  EXPECT_EQ(QImage(QString::fromStdU16String(rotated.str())).size(), QSize(64, 36));
+  EXPECT_FALSE(std::filesystem::exists(rotated.ToUtf8())) << "turned on the window's thread";
 }
 
 // A new group's name goes out as typed, quote included; the tree alone is

@@ -32,17 +32,23 @@ TEST_F(AccountTest, LoginAnswers) {
     LoginOutcome outcome;
   } cases[] = {
       {kLoginOk, 1, "TOKEN-1", LoginOutcome::kLoggedIn},
-      {R"({"code":1,"msg":"登录成功","data":{"id":7}})", 0, "", LoginOutcome::kRefused},              // no token
+      // Only the service's own refusal speaks about the account and password.
       {R"({"code":0,"msg":"账号或密码错误","data":{"apiAuth":"X"}})", 0, "", LoginOutcome::kRefused},  // token not taken
-      {R"({"code":1,"msg": "登录成功","data":{"apiAuth":"X"}})", 0, "", LoginOutcome::kRefused},      // not the literal text
+      {R"({"code":0,"msg":"账号或密码错误"})", 0, "", LoginOutcome::kRefused},
+      {R"({"code":502,"msg":"Bad Gateway"})", 0, "", LoginOutcome::kUnreachable},  // a proxy's error object
+      {R"({"code":"0","msg":"账号或密码错误"})", 0, "", LoginOutcome::kUnreachable},
+      {R"({"code":0,"msg":{}})", 0, "", LoginOutcome::kUnreachable},
+      {R"({"code":1,"msg":"登录成功","data":{"id":7}})", 0, "", LoginOutcome::kUnreachable},          // no token
+      {R"({"code":1,"msg":"登录成功","data":{"apiAuth":{}}})", 0, "", LoginOutcome::kUnreachable},   // no text
+      {R"({"code":1,"msg": "登录成功","data":{"apiAuth":"X"}})", 0, "", LoginOutcome::kUnreachable},  // not the literal text
       {"<html>502 Bad Gateway</html>", 0, "", LoginOutcome::kUnreachable},
       {"", 0, "", LoginOutcome::kUnreachable},
       // A token that would make every later request fail is no token.
-      {loggedIn + R"("}})", 0, "", LoginOutcome::kRefused},
-      {loggedIn + "AB\r\nX-Other:1\"}}", 0, "", LoginOutcome::kRefused},
-      {loggedIn + "AB\tC\"}}", 0, "", LoginOutcome::kRefused},
-      {loggedIn + "令牌\"}}", 0, "", LoginOutcome::kRefused},
-      {loggedIn + std::string(2 << 20, 'A') + "\"}}", 0, "", LoginOutcome::kRefused},
+      {loggedIn + R"("}})", 0, "", LoginOutcome::kUnreachable},
+      {loggedIn + "AB\r\nX-Other:1\"}}", 0, "", LoginOutcome::kUnreachable},
+      {loggedIn + "AB\tC\"}}", 0, "", LoginOutcome::kUnreachable},
+      {loggedIn + "令牌\"}}", 0, "", LoginOutcome::kUnreachable},
+      {loggedIn + std::string(2 << 20, 'A') + "\"}}", 0, "", LoginOutcome::kUnreachable},
       // An answer cut short, or cut by a NUL byte, gives no token.
       {loggedIn + "TOKEN-2", 0, "", LoginOutcome::kUnreachable},
       {loggedIn + std::string("\0TOKEN-2\"}}", 10), 0, "", LoginOutcome::kUnreachable},

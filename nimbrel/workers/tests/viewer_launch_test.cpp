@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "base/viewer_hand_over.h"
 #include "fake_viewer_window.h"
 #include "service/service_session.h"
 #include "support_files.h"
@@ -77,6 +78,27 @@ TEST_F(ViewerLaunchTest, ViewerGetsTheArgsOnStandardInputAndNothingOnItsCommandL
   const std::vector<PhoneConnectInfo> phones = {Connect("AC21010010005", "127.0.0.1", "19005", "s5", "5")};
   ASSERT_EQ(LaunchViewerProgram(phones, YC_VIEWER_PROBE), 1);
   EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs(phones));
+}
+
+// Thousands of phones in step (over a megabyte) reach the viewer whole; a
+// set whose hand-over the viewer would refuse starts nothing and says so.
+TEST_F(ViewerLaunchTest, LargeSetsReachTheViewerWholeUpToWhatItReads) {
+  std::vector<PhoneConnectInfo> phones;
+  for (int i = 0; i < 6000; ++i)
+    phones.push_back(Connect(("AC3" + std::to_string(1000000 + i)).c_str(), "10.20.30.40", "19001",
+                             "session-0123456789abcdef", "123456"));
+  const std::string args = BuildViewerArgs(phones);
+  ASSERT_GT(args.size(), size_t(1) << 20);
+  ASSERT_EQ(LaunchViewerProgram(phones, YC_VIEWER_PROBE), 1);
+  EXPECT_EQ(ProbeOutput(), "1\n" + args);
+  std::filesystem::remove(out);
+
+  const size_t perPhone = args.size() / phones.size();
+  phones.resize(yc::kMaxViewerArgsBytes / perPhone + 1, phones.back());
+  phones[0].padcode = CString("AC3999999");
+  ASSERT_GT(BuildViewerArgs(phones).size(), yc::kMaxViewerArgsBytes);
+  EXPECT_EQ(LaunchViewerProgram(phones, YC_VIEWER_PROBE), kViewerSetTooLarge);
+  EXPECT_FALSE(ViewerStarting(CString("AC3999999")));
 }
 
 TEST_F(ViewerLaunchTest, EmptyListOrMissingProgramStartsNothing) {

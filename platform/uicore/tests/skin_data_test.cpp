@@ -6,6 +6,7 @@
 
 #include "temp_dir.h"
 #include "offscreen_app.h"
+#include "png_fixture.h"
 #include "uicore/attr_list.h"
 #include "uicore/color.h"
 #include "uicore/dispatch.h"
@@ -187,4 +188,18 @@ TEST_F(UiApp, ImageCacheReadsSkinAndDiskAndForgetsOneEntry) {
   EXPECT_EQ(cache.Get(onDisk)->size(), QSize(5, 5));
   yctest::WriteFile(dir.file("bad.png"), "not an image");
   EXPECT_EQ(cache.Get(QString::fromStdString(dir.file("bad.png"))), nullptr);
+}
+
+// A picture from outside that declares more pixels than may be decoded is
+// refused from its header: 36 million pixels in a few kilobytes would
+// otherwise be decoded, and turned into 144 MB, on the UI thread.
+TEST_F(UiApp, ImageCacheRefusesPicturesDeclaringTooManyPixels) {
+  yctest::TempDir dir;
+  yctest::WriteFile(dir.file("bomb.png"), yctest::BlackPng(6000, 6000));
+  yctest::WriteFile(dir.file("phone.png"), yctest::BlackPng(1080, 2400));
+  ImageCache cache;
+  EXPECT_EQ(cache.Get(QString::fromStdString(dir.file("bomb.png"))), nullptr);
+  const QImage* phone = cache.Get(QString::fromStdString(dir.file("phone.png")));
+  ASSERT_TRUE(phone);
+  EXPECT_EQ(phone->size(), QSize(1080, 2400));
 }

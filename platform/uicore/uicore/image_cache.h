@@ -16,7 +16,8 @@ class ImageCache {
   explicit ImageCache(const SkinFiles* files = &SharedSkin()) : files_(files) {}
   void SetFiles(const SkinFiles* files) { files_ = files; }
 
-  // Null when the file is missing or not an image. Misses are not kept.
+  // Null when the file is missing, not an image, or not one that may be
+  // decoded (yc::IsDecodableImage). Misses are not kept.
   const QImage* Get(const QString& path);
   void Remove(const QString& path);
   void Clear() { images_.clear(); }
