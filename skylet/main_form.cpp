@@ -28,7 +28,7 @@ const wchar_t* const QualityNames[5] = {L"自动", L"高清", L"普清", L"快�
   } while (0)
 
 MainForm::MainForm(const std::optional<std::string>& argumentText)
-    : m_ScreenshotDir(yc::ApplicationDir()), m_HandOverRefused(!argumentText) {
+    : m_HandOverRefused(!argumentText), m_ScreenshotDir(yc::ApplicationDir()) {
   m_Args = ParseJsonObject(argumentText.value_or(std::string()));
   m_PadCode = TextOf(m_Args, "padCode");
   m_RelayClient =

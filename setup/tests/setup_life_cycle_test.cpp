@@ -290,7 +290,9 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
   const std::string remembered = yctest::ReadFile(config);
   EXPECT_NE(remembered.find("UserName=demo"), std::string::npos) << config;
   EXPECT_EQ(remembered.find("demo123"), std::string::npos);
-  if (machine) EXPECT_EQ(StatOf(config).st_uid, kNobody);
+  if (machine) {
+    EXPECT_EQ(StatOf(config).st_uid, kNobody);
+  }
 
   // Local data the uninstaller keeps, and a link out of the install folder.
   fs::create_directories(install + "lesson");
@@ -358,7 +360,9 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
   EXPECT_FALSE(fs::exists(menu));
   EXPECT_TRUE(UK_GetUninstallInstallLocation(u"yaochuan").IsEmpty());
   // A user's own install leaves no key for a password nothing remembers.
-  if (!machine) EXPECT_FALSE(fs::exists(home + ".config/yaochuan/login.key"));
+  if (!machine) {
+    EXPECT_FALSE(fs::exists(home + ".config/yaochuan/login.key"));
+  }
 
   // A second uninstall, with the entry gone, deletes nothing, itself
   // included, and says so.

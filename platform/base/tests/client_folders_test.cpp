@@ -50,7 +50,9 @@ TEST(ClientFolders, BesideAWritableProgramElseInTheUsersPrivateXdgFolders) {
   const std::string program = root.dir() + "opt/yaochuan/";
   fs::create_directories(program);
   fs::create_directories(root.dir() + "home");
-  if (geteuid() == 0) ASSERT_EQ(chown((root.dir() + "home").c_str(), kNobody, kNobody), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown((root.dir() + "home").c_str(), kNobody, kNobody), 0);
+  }
 
   const yc::ClientFolders beside = yc::ClientFoldersFor(program, "");
   EXPECT_TRUE(beside.besideProgram);
