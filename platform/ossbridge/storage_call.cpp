@@ -19,7 +19,7 @@ constexpr long kDefaultStallSeconds = 30;
 // libcurl's own size: a larger buffer is fresh memory for every put.
 constexpr long kUploadBuffer = 64 * 1024;
 // The storage service's answers to these requests are a few lines of XML:
-// a longer one is no answer of its.
+// a longer one is not the storage service answering.
 constexpr size_t kMaxAnswerBytes = 64 * 1024;
 
 // A request whose body stops moving for this long has stalled; once the
