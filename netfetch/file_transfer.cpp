@@ -10,7 +10,6 @@
 #include <string>
 
 #include "curl_session.h"
-#include "netfetch.h"
 
 namespace netfetch {
 namespace {
@@ -18,8 +17,8 @@ namespace {
 constexpr long kConnectSeconds = 10;
 constexpr long kProbeSeconds = 30;
 constexpr long kDownloadSeconds = 10000;
-// A download that receives nothing for this long is given up.
-constexpr long kStallSeconds = 30;
+// Below this, averaged over the stall time, a download is not moving.
+constexpr long kLeastBytesPerSecond = 1024;
 
 void LimitToWeb(CURL* h) {
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -88,7 +87,8 @@ double ProbeContentLength(const CString& url) {
   return static_cast<double>(length);
 }
 
-bool DownloadToFile(const CString& url, const CString& path, const BlockCounter& countBlock, size_t maxBytes) {
+bool DownloadToFile(const CString& url, const CString& path, const BlockCounter& countBlock, size_t maxBytes,
+                    long stallSeconds) {
   EasyHandle handle = NewEasyHandle();
   if (!handle) return false;
   std::string localPath = ToUtf8OrEmpty(path);
@@ -116,8 +116,8 @@ bool DownloadToFile(const CString& url, const CString& path, const BlockCounter&
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kLeastBytesPerSecond);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stallSeconds);
   if (maxBytes) curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
   LimitToWeb(h);
   const CURLcode result = curl_easy_perform(h);
@@ -133,19 +133,3 @@ bool DownloadToFile(const CString& url, const CString& path, const BlockCounter&
 }
 
 }  // namespace netfetch
-
-double NF_CURL_GetFileLenght(CString url) {
-  try {
-    return netfetch::ProbeContentLength(url);
-  } catch (...) {
-    return 0.0;
-  }
-}
-
-int NF_CURL_DownloadFile(CString url, CString path) {
-  try {
-    return netfetch::DownloadToFile(url, path, {}, kNfMaxDownloadFileBytes) ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
-}

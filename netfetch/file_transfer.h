@@ -21,8 +21,11 @@ using BlockCounter = std::function<void(size_t bytes)>;
 // temporary file beside `path` and renames it over `path` only when the
 // transfer completed with a status below 400; otherwise `path` is untouched.
 // The folders of `path` are created first. "\" counts as a separator. A body
-// of more than `maxBytes` fails the download (0: no limit).
+// of more than `maxBytes` fails the download (0: no limit), and so does one
+// that moves less than 1 KiB a second for `stallSeconds`: a server dripping
+// a byte at a time holds no download for longer.
+inline constexpr long kDownloadStallSeconds = 30;
 bool DownloadToFile(const CString& url, const CString& path, const BlockCounter& countBlock,
-                    size_t maxBytes = 0);
+                    size_t maxBytes = 0, long stallSeconds = kDownloadStallSeconds);
 
 }  // namespace netfetch

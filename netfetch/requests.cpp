@@ -1,4 +1,6 @@
 // POST and GET requests and the global start/end exports.
+#include <algorithm>
+
 #include "answer_request.h"
 #include "curl_session.h"
 #include "netfetch.h"
@@ -50,5 +52,20 @@ int NF_CURL_GetRequest(CString url, CString& response) {
 int NF_CURL_GetRequest(CString url, CString& response, std::vector<CString> headers) {
   return netfetch::Guarded(response, [&] {
     return netfetch::RequestAnswer(Method::Get, url, nullptr, response, headers, kNfMaxResponseBytes);
+  });
+}
+
+int NF_CURL_SendRequest(CString url, CString body, CString& response, std::vector<CString> headers,
+                        size_t maxAnswerBytes) {
+  return netfetch::Guarded(response, [&] {
+    return netfetch::RequestAnswer(Method::Post, url, &body, response, headers,
+                                   std::min(maxAnswerBytes, kNfMaxResponseBytes));
+  });
+}
+
+int NF_CURL_GetRequest(CString url, CString& response, std::vector<CString> headers, size_t maxAnswerBytes) {
+  return netfetch::Guarded(response, [&] {
+    return netfetch::RequestAnswer(Method::Get, url, nullptr, response, headers,
+                                   std::min(maxAnswerBytes, kNfMaxResponseBytes));
   });
 }

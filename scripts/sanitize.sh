@@ -6,8 +6,11 @@
 #   scripts/sanitize.sh          both runs
 #   scripts/sanitize.sh tsan     one of them (asan or tsan)
 #
-# Suppressions (system libraries only) live in cmake/sanitizers/. Not part of
-# ./test.sh: a run takes far longer than the ordinary suite.
+# Suppressions (system libraries only) live in cmake/sanitizers/. Every
+# process of the run (test programs and the Nimbrel, Skylet and cloudsim they
+# start) writes its reports to build-<run>/sanitizer-logs/, where they are
+# counted. Not part of ./test.sh: a run takes far longer than the ordinary
+# suite.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -26,14 +29,24 @@ for run in "${runs[@]}"; do
     *) echo "unknown run '$run' (known: asan, tsan)"; exit 2 ;;
   esac
   build=$root/build-$run
-  mkdir -p "$build"
+  reports=$build/sanitizer-logs
+  rm -rf "$reports"
+  mkdir -p "$reports"
   log=$build/sanitize.log
+  # Set here, the options reach every process the tests start, and replace
+  # the ones the test programs would otherwise set for themselves.
+  supp=$root/cmake/sanitizers
+  ASAN_OPTIONS="log_path=$reports/asan" \
+  LSAN_OPTIONS="suppressions=$supp/lsan.supp:log_path=$reports/lsan" \
+  UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
+  TSAN_OPTIONS="suppressions=$supp/tsan.supp:log_path=$reports/tsan" \
   YC_BUILD_DIR=$build YC_CMAKE_ARGS="$option -DYC_BUILD_BENCH=OFF $launcher" ./test.sh >"$log" 2>&1
   result=$?
   counts=$(tail -n1 "$log")
-  findings=$(grep -cE 'ERROR: (Address|Leak)Sanitizer|runtime error:|WARNING: ThreadSanitizer' "$build/ctest.log" 2>/dev/null)
+  findings=$(cat "$reports"/* 2>/dev/null |
+             grep -cE 'ERROR: (Address|Leak)Sanitizer|runtime error:|WARNING: ThreadSanitizer')
   case $counts in *passed,*failed) ;; *) counts="build failed" ;; esac
-  echo "$run: $counts, ${findings:-0} findings (log: $log)"
+  echo "$run: $counts, ${findings:-0} findings (log: $log, reports: $reports)"
   [ "$result" -eq 0 ] && [ "${findings:-0}" -eq 0 ] || status=1
 done
 exit "$status"

@@ -27,6 +27,11 @@ constexpr char kRelayPath[] = "api/Vcore/vCore";
 constexpr long kRelayTimeoutSeconds = 3;
 constexpr long kDownloadTimeoutSeconds = 30;
 constexpr long kDownloadConnectSeconds = 10;
+// A picture server that sends less than 1 KiB a second for this long (a
+// silent or dripping one) fails its download, so phones in step do not keep
+// the viewer waiting the whole time-out each.
+constexpr long kDownloadStallSeconds = 5;
+constexpr long kLeastBytesPerSecond = 1024;
 constexpr long kMaxRedirects = 5;
 constexpr size_t kMaxPadCodeLength = 64;
 constexpr auto kTaskSettleTime = std::chrono::milliseconds(100);
@@ -187,6 +192,8 @@ bool CloudApiClient::DownloadFile(const std::string& url, const std::string& pat
   curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kDownloadConnectSeconds);
   curl_easy_setopt(h, CURLOPT_TIMEOUT, kDownloadTimeoutSeconds);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kLeastBytesPerSecond);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kDownloadStallSeconds);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteToFile);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, file);
   curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kMaxScreenshotBytes));

@@ -55,6 +55,7 @@ class CloudApiClient {
 
   // Downloads an http or https address to `path` through a temporary file
   // beside it: true when the whole file arrived and was renamed into place.
+  // At most 30 s, and 5 s in which less than 1 KiB a second arrives.
   bool DownloadFile(const std::string& url, const std::string& path);
 
   const std::string& BaseUrl() const { return m_BaseUrl; }

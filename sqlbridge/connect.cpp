@@ -1,5 +1,6 @@
 // Opening and closing the one connection.
 #include <arpa/inet.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -12,6 +13,15 @@
 namespace {
 
 constexpr char kSystemAuthorities[] = "/etc/ssl/certs";
+constexpr unsigned kConnectSeconds = 10;
+constexpr unsigned kReadWriteSeconds = 60;
+
+// The time-out the environment sets for every wait, or `fallback`.
+unsigned TimeoutSeconds(unsigned fallback) {
+  const char* text = getenv("SQLBRIDGE_TIMEOUT_SECONDS");
+  const long value = text ? strtol(text, nullptr, 10) : 0;
+  return value > 0 && value < 86400 ? static_cast<unsigned>(value) : fallback;
+}
 
 bool IsLoopbackHost(const std::string& host) {
   if (host.empty() || host == "localhost") return true;
@@ -25,6 +35,12 @@ bool ApplyOptions(MYSQL* connection, bool verifiedTls) {
   // The client's character set is part of the handshake, so the session
   // speaks utf8mb4 from its first statement on.
   if (mysql_options(connection, MYSQL_SET_CHARSET_NAME, "utf8mb4") != 0) return false;
+  const unsigned connectSeconds = TimeoutSeconds(kConnectSeconds);
+  const unsigned readWriteSeconds = TimeoutSeconds(kReadWriteSeconds);
+  if (mysql_options(connection, MYSQL_OPT_CONNECT_TIMEOUT, &connectSeconds) != 0 ||
+      mysql_options(connection, MYSQL_OPT_READ_TIMEOUT, &readWriteSeconds) != 0 ||
+      mysql_options(connection, MYSQL_OPT_WRITE_TIMEOUT, &readWriteSeconds) != 0)
+    return false;
   if (!verifiedTls) return true;
   const my_bool on = 1;
   return mysql_options(connection, MYSQL_OPT_SSL_ENFORCE, &on) == 0 &&
@@ -66,6 +82,19 @@ bool EnableBackslashEscapes(MYSQL* connection) {
   return (connection->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0;
 }
 
+// The server drops a connection that sends a statement above its limit, so
+// the limit is read once and statements are held to it on this side.
+bool ReadServersPacketLimit(MYSQL* connection) {
+  if (mysql_query(connection, "SELECT @@SESSION.max_allowed_packet") != 0) return false;
+  MYSQL_RES* result = mysql_store_result(connection);
+  if (!result) return false;
+  MYSQL_ROW row = mysql_fetch_row(result);
+  const unsigned long limit = row && row[0] ? strtoul(row[0], nullptr, 10) : 0;
+  mysql_free_result(result);
+  sb::TheSession().maxStatementBytes = limit;
+  return sb::DiscardFollowingResults(connection) && limit > 0;
+}
+
 bool SessionIsUtf8mb4(MYSQL* connection) {
   const char* name = mysql_character_set_name(connection);
   return name && std::string_view(name) == "utf8mb4";
@@ -96,11 +125,13 @@ MYSQL* Connect(const std::string& host, const std::string& user, const std::stri
   if (!ApplyOptions(connection, verifiedTls) ||
       !mysql_real_connect(connection, host.c_str(), user.c_str(), password.c_str(), database.c_str(),
                           static_cast<unsigned int>(port), nullptr, 0)) {
+    sb::NoteFailure(connection);
     mysql_close(connection);
     return nullptr;
   }
   WipeClientCopy(connection);
-  if (!SessionIsUtf8mb4(connection) || !EnableBackslashEscapes(connection)) {
+  if (!SessionIsUtf8mb4(connection) || !EnableBackslashEscapes(connection) || !ReadServersPacketLimit(connection)) {
+    sb::NoteFailure(connection);
     mysql_close(connection);
     return nullptr;
   }
@@ -117,6 +148,7 @@ int SB_MySql_Open(CString host, CString user, CString password, CString database
 int SB_MySql_Open(CString host, CString user, CString password, CString database, int port,
                   int tlsMode) {
   sb::CloseConnection();
+  sb::TheSession().lastError.clear();
   std::string hostText, userText, passwordText, databaseText;
   const bool converted = sb::ToServerText(host, hostText) && sb::ToServerText(user, userText) &&
                          sb::ToServerText(password, passwordText) &&

@@ -13,6 +13,10 @@ void CloseConnection() {
   s.connection = nullptr;
 }
 
+void NoteFailure(MYSQL* connection) {
+  TheSession().lastError = mysql_error(connection);
+}
+
 void ReleaseResult() {
   Session& s = TheSession();
   if (s.result) mysql_free_result(s.result);

@@ -4,6 +4,8 @@
 
 #include <mysql.h>
 
+#include <string>
+
 namespace sb {
 
 struct Session {
@@ -11,11 +13,15 @@ struct Session {
   MYSQL_RES* result = nullptr;
   MYSQL_ROW row = nullptr;
   unsigned long* lengths = nullptr;  // of the current row's values
+  std::string lastError;             // why the last Open, Exec or Query failed
+  unsigned long maxStatementBytes = 0;  // the server's max_allowed_packet
 };
 
 Session& TheSession();
 
 void CloseConnection();
+// Keeps the connection's error text as the reason of the failed call.
+void NoteFailure(MYSQL* connection);
 // Frees the kept result and forgets the current row.
 void ReleaseResult();
 // Makes the kept result's next row current; false past the last one.

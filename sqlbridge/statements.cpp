@@ -8,12 +8,26 @@
 
 namespace {
 
+// Fails the call with the connection's reason.
+template <typename T>
+T Failed(MYSQL* connection, T result) {
+  sb::NoteFailure(connection);
+  return result;
+}
+
 // Sends the statement; null when it cannot be sent or the server refused it.
 MYSQL* Send(const CString& statement) {
+  sb::TheSession().lastError.clear();
   std::string sql;
   if (!sb::ToStatementText(statement, sql)) return nullptr;
   MYSQL* connection = sb::TheSession().connection;
-  if (!connection || mysql_real_query(connection, sql.data(), sql.size()) != 0) return nullptr;
+  if (!connection) return nullptr;
+  // The server would answer a larger one by closing the connection.
+  if (sql.size() >= sb::TheSession().maxStatementBytes) {
+    sb::TheSession().lastError = "Got a packet bigger than 'max_allowed_packet' bytes";
+    return nullptr;
+  }
+  if (mysql_real_query(connection, sql.data(), sql.size()) != 0) return Failed<MYSQL*>(connection, nullptr);
   return connection;
 }
 
@@ -23,7 +37,7 @@ int SB_MySql_Exec(CString statement, int* insertId) {
   MYSQL* connection = Send(statement);
   if (!connection) return 0;
   const auto id = static_cast<uint32_t>(mysql_insert_id(connection));
-  if (!sb::DiscardPendingResults(connection)) return 0;
+  if (!sb::DiscardPendingResults(connection)) return Failed(connection, 0);
   if (insertId) *insertId = static_cast<int>(id);
   return 1;
 }
@@ -36,15 +50,18 @@ int SB_MySql_Query(CString statement) {
   if (mysql_field_count(connection) != 0) {
     result = mysql_store_result(connection);
     if (!result) {
+      sb::NoteFailure(connection);
       sb::DiscardFollowingResults(connection);
       return 0;
     }
   }
   if (!sb::DiscardFollowingResults(connection)) {
     if (result) mysql_free_result(result);
-    return 0;
+    return Failed(connection, 0);
   }
   sb::TheSession().result = result;
   if (result) sb::FetchNextRow();
   return 1;
 }
+
+CString SB_MySql_GetLastError() { return CString(sb::TheSession().lastError); }

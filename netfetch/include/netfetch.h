@@ -48,6 +48,12 @@ NF_API int NF_CURL_SendRequest(CString url, CString body, CString& response,
                                std::vector<CString> headers);
 NF_API int NF_CURL_GetRequest(CString url, CString& response);
 NF_API int NF_CURL_GetRequest(CString url, CString& response, std::vector<CString> headers);
+// As above, with the answer held to `maxAnswerBytes` (never above
+// kNfMaxResponseBytes): a caller that knows how large its answer can be
+// refuses a hostile one before it costs seconds and memory.
+NF_API int NF_CURL_SendRequest(CString url, CString body, CString& response, std::vector<CString> headers,
+                               size_t maxAnswerBytes);
+NF_API int NF_CURL_GetRequest(CString url, CString& response, std::vector<CString> headers, size_t maxAnswerBytes);
 
 // Length announced by a HEAD request: 0 on failure, -1 when none is announced.
 NF_API double NF_CURL_GetFileLenght(CString url);

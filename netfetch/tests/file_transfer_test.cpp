@@ -1,10 +1,12 @@
 // The length probe and the synchronous download: what lands on disk, and
 // what a failed transfer leaves alone.
+#include <chrono>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "file_transfer.h"
 #include "local_servers.h"
 #include "netfetch.h"
 #include "support/temp_dir.h"
@@ -105,6 +107,24 @@ TEST_F(NetfetchDownload, FailedTransferLeavesTheOldFileAndNoLeftovers) {
     EXPECT_EQ("old picture", yctest::ReadFile(path));
     EXPECT_TRUE(Leftovers("a.png").empty());
   }
+}
+
+// A server that drips its picture a few bytes a second is given up after
+// the stall time, however long it would go on; left alone, this one would
+// end after 30 s with the picture seemingly whole.
+TEST_F(NetfetchDownload, ADrippingServerFailsTheDownloadAfterTheStallTime) {
+  RawServer dripping([&dripping](int fd, const std::string&) {
+    SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n");
+    for (int i = 0; i < 300 && !dripping.WaitReleased(std::chrono::milliseconds(100)); ++i) SendAll(fd, "p");
+  });
+  const std::string path = dir_.file("a.png");
+  yctest::WriteFile(path, "old picture");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(netfetch::DownloadToFile(CString(dripping.Url("/x.png")), CString(path), {}, kNfMaxDownloadFileBytes, 2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  dripping.Release();
+  EXPECT_EQ("old picture", yctest::ReadFile(path));
+  EXPECT_TRUE(Leftovers("a.png").empty());
 }
 
 TEST_F(NetfetchDownload, SynchronousDownloadLeavesTheProgressRecordAlone) {

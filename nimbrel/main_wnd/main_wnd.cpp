@@ -20,8 +20,9 @@ namespace {
 
 // Every group's phones, group after group. Each group's list is a request
 // of its own; a few are under way at once, as the window waits for them
-// all and an account may have a hundred groups.
-std::vector<tagPhoneInfo> ListPhonesOfGroups(const std::vector<PhoneGroupInfo>& groups) {
+// all and an account may have a hundred groups. `cut` tells whether a
+// group filled its list and may hold phones beyond it.
+std::vector<tagPhoneInfo> ListPhonesOfGroups(const std::vector<PhoneGroupInfo>& groups, bool& cut) {
   constexpr size_t kAtOnce = 4;
   std::vector<std::vector<tagPhoneInfo>> lists(groups.size());
   std::atomic<size_t> next{0};
@@ -33,7 +34,11 @@ std::vector<tagPhoneInfo> ListPhonesOfGroups(const std::vector<PhoneGroupInfo>& 
   fetch();
   for (std::thread& helper : helpers) helper.join();
   size_t total = 0;
-  for (const auto& list : lists) total += list.size();
+  cut = false;
+  for (const auto& list : lists) {
+    total += list.size();
+    cut = cut || list.size() >= kPhonesPerList;
+  }
   std::vector<tagPhoneInfo> all;
   all.reserve(total);
   for (auto& list : lists) all.insert(all.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
@@ -126,7 +131,13 @@ void CMainWnd::Reload() {
   ApiListPhoneGroup(m_groups);
   ApiListOrder(m_orders);
   ApiListCombo(m_combos);
-  m_allPhones = ListPhonesOfGroups(m_groups);
+  bool cut = false;
+  m_allPhones = ListPhonesOfGroups(m_groups, cut);
+  // Said once: every reload would find the same.
+  if (cut && !m_toldListCut) {
+    m_toldListCut = true;
+    Prompt(0, u"分组中的云手机超过9999台，列表只显示了前9999台。");
+  }
   FilterAndSort();
   // When the same phones sit in the same groups, the tree keeps its rows,
   // check marks and scroll position; the rows made so far take the new records.

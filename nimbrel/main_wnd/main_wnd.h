@@ -167,6 +167,7 @@ class CMainWnd : public DuiLib::WindowImplBase {
   std::vector<DuiLib::COptionUI*> m_phoneOptions;
   // Set while many check marks change at once: the tiles follow once at the end.
   bool m_checkingMany = false;
+  bool m_toldListCut = false;  // the user knows a group's list was cut
   std::vector<DuiLib::CButtonUI*> m_badges;
   int m_menuPhone = -1;
   std::vector<DuiLib::CButtonUI*> m_tileButtons;

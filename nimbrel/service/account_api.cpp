@@ -62,7 +62,7 @@ BOOL ApiLoginByPassword(CString username, CString password) {
 
 BOOL ApiLoginByPassword(CString username, CString password, LoginOutcome& outcome) {
   const CString body = u"{\"username\":\"" + JsonEscape(username) + u"\",\"password\":\"" + JsonEscape(password) + u"\"}";
-  const CString answer = PostServiceWhole(u"api/Login/index", body);
+  const CString answer = PostService(u"api/Login/index", body);
   if (TakeSessionToken(answer, kMsgLoggedIn)) {
     outcome = LoginOutcome::kLoggedIn;
     return 1;
@@ -74,7 +74,7 @@ BOOL ApiLoginByPassword(CString username, CString password, LoginOutcome& outcom
 BOOL ApiLoginByVerifyCode(CString phone, CString verifycode) {
   const CString body =
       u"{\"phone\":\"" + JsonEscape(phone) + u"\",\"verifycode\":\"" + JsonEscape(verifycode) + u"\"}";
-  return TakeSessionToken(PostServiceWhole(u"api/Login/loginByVerifyCode", body), kMsgLoggedIn);
+  return TakeSessionToken(PostService(u"api/Login/loginByVerifyCode", body), kMsgLoggedIn);
 }
 
 BOOL ApiGetWxPcQr(CString& qrUrl, CString& state) {
@@ -85,7 +85,7 @@ BOOL ApiGetWxPcQr(CString& qrUrl, CString& state) {
 }
 
 BOOL ApiGetWxPcState(CString state) {
-  return TakeSessionToken(GetServiceWhole(u"api/ThirdLogin/getWxPcState?state=" + QueryEscape(state)), kLoggedIn);
+  return TakeSessionToken(GetService(u"api/ThirdLogin/getWxPcState?state=" + QueryEscape(state)), kLoggedIn);
 }
 
 BOOL ApiGetUserInfo(AccountInfo& account) {

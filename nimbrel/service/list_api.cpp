@@ -87,7 +87,8 @@ BOOL ReadPhonesAnswer(const CString& answer, std::vector<tagPhoneInfo>& phones) 
 }
 
 BOOL ApiListPhones(std::vector<tagPhoneInfo>& phones, CString groupId) {
-  CString answer = GetService(u"api/Index/listPhones?group_id=" + QueryEscape(groupId) + u"&size=9999");
+  CString answer = GetService(u"api/Index/listPhones?group_id=" + QueryEscape(groupId) + u"&size=9999",
+                              kPhoneListAnswerBytes);
   if (std::optional<BOOL> read = ReadPhonesAnswerFast(answer, phones)) return *read;
   return ReadPhonesAnswer(answer, phones);
 }

@@ -3,6 +3,7 @@
 // output is replaced whole on success and left empty on failure.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "base/cstring.h"
@@ -10,7 +11,9 @@
 #include "service_records.h"
 
 BOOL ApiListPhoneGroup(std::vector<PhoneGroupInfo>& groups);
-// All phones of a group, in one page of up to 9999.
+// All phones of a group, in one page of up to kPhonesPerList: a group that
+// fills the page may hold more, which the list then lacks.
+inline constexpr size_t kPhonesPerList = 9999;
 BOOL ApiListPhones(std::vector<tagPhoneInfo>& phones, CString groupId);
 // On failure the record is emptied, so no stale connection is used.
 BOOL ApiInfoPhone(PhoneConnectInfo& phone, CString phoneId);

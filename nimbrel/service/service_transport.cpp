@@ -11,34 +11,28 @@ CString ServiceUrl(const CString& path) {
 
 namespace {
 
-enum class Need { kWhatArrived, kWholeAnswer };
-
-CString AsText(CString answer, int completed, Need need) {
-  if (need == Need::kWholeAnswer && !completed) return CString();
+// Only a whole answer is text to read: one cut by the time-out (an answer
+// without a length ends only when the server closes) or past its bound could
+// hold every fragment a caller tests for and still be half an answer.
+CString AsText(CString answer, int completed) {
+  if (!completed) return CString();
   if (answer.str().find(u'\0') != std::u16string::npos) return CString();
   return answer;
 }
 
-CString Post(const CString& path, const CString& body, Need need) {
-  CString answer;
-  const int completed = NF_CURL_SendRequest(ServiceUrl(path), body, answer, RequestHeaders());
-  return AsText(std::move(answer), completed, need);
-}
-
-CString Get(const CString& pathAndQuery, Need need) {
-  CString answer;
-  const int completed = NF_CURL_GetRequest(ServiceUrl(pathAndQuery), answer, RequestHeaders());
-  return AsText(std::move(answer), completed, need);
-}
-
 }  // namespace
 
-// Most answers need not be whole: an incomplete one fails the callers' tests
-// on its text.
-CString PostService(const CString& path, const CString& body) { return Post(path, body, Need::kWhatArrived); }
-CString GetService(const CString& pathAndQuery) { return Get(pathAndQuery, Need::kWhatArrived); }
-CString PostServiceWhole(const CString& path, const CString& body) { return Post(path, body, Need::kWholeAnswer); }
-CString GetServiceWhole(const CString& pathAndQuery) { return Get(pathAndQuery, Need::kWholeAnswer); }
+CString PostService(const CString& path, const CString& body, size_t maxAnswerBytes) {
+  CString answer;
+  const int completed = NF_CURL_SendRequest(ServiceUrl(path), body, answer, RequestHeaders(), maxAnswerBytes);
+  return AsText(std::move(answer), completed);
+}
+
+CString GetService(const CString& pathAndQuery, size_t maxAnswerBytes) {
+  CString answer;
+  const int completed = NF_CURL_GetRequest(ServiceUrl(pathAndQuery), answer, RequestHeaders(), maxAnswerBytes);
+  return AsText(std::move(answer), completed);
+}
 
 CString JsonEscape(const CString& text) {
   static constexpr char16_t kHex[] = u"0123456789abcdef";

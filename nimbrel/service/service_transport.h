@@ -1,9 +1,10 @@
 // Sending requests to the service and reading its answer text without
 // parsing. Every request carries a copy of the header lines taken when it is
 // sent; the answer is the status line and headers followed by the body, and
-// is empty when nothing arrived. Nothing here throws or shows anything.
+// is empty unless all of it arrived. Nothing here throws or shows anything.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -12,15 +13,16 @@
 // The full address of "api/<Controller>/<action>[?query]".
 CString ServiceUrl(const CString& path);
 
-// What arrived, also from a transfer that failed part-way; an answer holding
-// a NUL byte is not text and reads as empty.
-CString PostService(const CString& path, const CString& body);
-CString GetService(const CString& pathAndQuery);
+// Largest answer a request takes, headers included. A page of 9,999 phones
+// is about 3 MB; every other answer is a record or a short list.
+inline constexpr size_t kPhoneListAnswerBytes = 8u << 20;
+inline constexpr size_t kServiceAnswerBytes = 1u << 20;
 
-// As above, but empty unless the whole answer arrived: for answers whose
-// values are taken as they stand (a token cut short must not pass as one).
-CString PostServiceWhole(const CString& path, const CString& body);
-CString GetServiceWhole(const CString& pathAndQuery);
+// The whole answer, or empty: a transfer that failed (also part-way, or by
+// growing past `maxAnswerBytes`) and an answer holding a NUL byte, which is
+// not text, both read as empty.
+CString PostService(const CString& path, const CString& body, size_t maxAnswerBytes = kServiceAnswerBytes);
+CString GetService(const CString& pathAndQuery, size_t maxAnswerBytes = kServiceAnswerBytes);
 
 // `text` ready to stand between the quotes of a JSON string: quote, backslash
 // and control characters escaped, everything else unchanged, so ordinary

@@ -139,6 +139,31 @@ std::vector<Json::Value> PhoneInput(const std::string& log, const std::string& p
   return entries;
 }
 
+// Ends, as the test ends, every program still running from the test's own
+// installation (Nimbrel and the Skylet it started), so that a test that
+// failed half-way leaves none of them behind.
+class InstalledProgramsGuard {
+ public:
+  explicit InstalledProgramsGuard(fs::path folder) : folder_(std::move(folder)) {}
+  InstalledProgramsGuard(const InstalledProgramsGuard&) = delete;
+  InstalledProgramsGuard& operator=(const InstalledProgramsGuard&) = delete;
+  ~InstalledProgramsGuard() {
+    const std::string prefix = folder_.string() + "/";
+    std::error_code error;
+    for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
+      std::error_code unreadable;
+      const std::string exe = fs::read_symlink(process.path() / "exe", unreadable).string();
+      if (unreadable || exe.rfind(prefix, 0) != 0) continue;
+      const pid_t pid = static_cast<pid_t>(std::atoi(process.path().filename().c_str()));
+      if (pid <= 0 || kill(pid, SIGKILL) != 0) continue;
+      waitpid(pid, nullptr, 0);  // our own child is reaped; for any other this returns at once
+    }
+  }
+
+ private:
+  fs::path folder_;
+};
+
 // The processes running `program`.
 int ProcessesOf(const fs::path& program) {
   int running = 0;
@@ -210,6 +235,7 @@ TEST_F(NimbrelOnX, PasswordLoginReachesTheMainWindowTurn) {
 
   yctest::TempDir app;
   InstallInto(app.path());
+  const InstalledProgramsGuard programs(app.path());
   fs::create_directories(app.path() / "cache");
   yctest::WriteFile(app.path() / "cache" / "stale.png", "left by an earlier run");
 
@@ -268,6 +294,7 @@ TEST_F(NimbrelOnX, EndsAtOnceWhileAQrDownloadIsStillRunning) {
   ASSERT_TRUE(sim.ok()) << sim.error();
   yctest::TempDir app;
   InstallInto(app.path());
+  const InstalledProgramsGuard programs(app.path());
   const pid_t pid = Start(app.path() / "Nimbrel", {"YC_SYSROOT=" + app.file("root"),
                                                    "YC_SERVICE_URL=" + sim.base_url()});
   ASSERT_GT(pid, 0);
@@ -300,6 +327,7 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   cloudsim::testing::ChildCloudSim sim({"--input-log", inputLog});
   ASSERT_TRUE(sim.ok()) << sim.error();
   InstallInto(app.path());
+  const InstalledProgramsGuard programs(app.path());
   const fs::path skylet = app.path() / "Skylet" / "Skylet";
   ASSERT_TRUE(fs::exists(skylet)) << "Skylet is not built";
   pid_t pid = -1;
@@ -488,6 +516,21 @@ std::string NewUnpaidOrder(const cloudsim::testing::ChildCloudSim& sim, size_t k
   return number;
 }
 
+// Presses the buy window's 确认支付 until an order reaches the service: on a
+// loaded machine a click can be lost, and then no order exists. The pause
+// keeps two presses at one place from making a double click.
+std::string ConfirmPayment(const cloudsim::testing::ChildCloudSim& sim, const std::string& buy, size_t known) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ClickIn(buy, kBuyBottomRight);
+    const std::string number = NewUnpaidOrder(sim, known);
+    if (!number.empty()) return number;
+    Screenshot("nimbrel_xvfb_no_order");
+    std::fprintf(stderr, "no order reached the service; pressing 确认支付 again\n");
+  }
+  return {};
+}
+
 // Pays as the payer's scan would, through the admin channel.
 bool Pay(const cloudsim::testing::ChildCloudSim& sim, const std::string& orderNo) {
   httplib::Client admin("127.0.0.1", sim.admin_port());
@@ -501,6 +544,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   cloudsim::testing::ChildCloudSim sim({"--input-log", inputLog});
   ASSERT_TRUE(sim.ok()) << sim.error();
   InstallInto(app.path());
+  const InstalledProgramsGuard programs(app.path());
   pid_t pid = -1;
   std::string main;
   ASSERT_NO_FATAL_FAILURE(
@@ -568,8 +612,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   std::string buy = FindWindow("购买云手机");
   ASSERT_FALSE(buy.empty());
   ClickIn(buy, kBuyVip);
-  ClickIn(buy, kBuyBottomRight);  // 确认支付
-  std::string orderNo = NewUnpaidOrder(sim, ordersBefore);
+  std::string orderNo = ConfirmPayment(sim, buy, ordersBefore);
   ASSERT_FALSE(orderNo.empty());
   ASSERT_TRUE(Pay(sim, orderNo));
   ClickIn(buy, kBuyBottomRight);  // 支付完成
@@ -588,11 +631,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   ClickIn(buy, kBuyRenewFirstRow);
   Screenshot("nimbrel_xvfb_renew");
   ClickIn(buy, kBuyBottomRight);  // 立即续费
-  // A second press at the same place within the double-click time would be
-  // taken for a double click.
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  ClickIn(buy, kBuyBottomRight);  // 确认支付
-  orderNo = NewUnpaidOrder(sim, ordersBefore);
+  orderNo = ConfirmPayment(sim, buy, ordersBefore);
   ASSERT_FALSE(orderNo.empty());
   ASSERT_TRUE(Pay(sim, orderNo));
   ClickIn(buy, kBuyClose);
@@ -660,6 +699,7 @@ TEST_F(NimbrelOnX, UploadSendsAChineseNamedFileToTwoPhones) {
       {"--no-streams", "--seed", TwoPhoneSeed(app), "--storage-folder", app.file("objects")});
   ASSERT_TRUE(sim.ok()) << sim.error();
   InstallInto(app.path());
+  const InstalledProgramsGuard programs(app.path());
   const fs::path source = app.path() / "上传测试.apk";
   {
     std::ofstream out(source, std::ios::binary);

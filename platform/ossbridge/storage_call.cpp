@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 
@@ -17,10 +18,12 @@ constexpr long kConnectSeconds = 10;
 constexpr long kDefaultStallSeconds = 30;
 // libcurl's own size: a larger buffer is fresh memory for every put.
 constexpr long kUploadBuffer = 64 * 1024;
-// The storage service's answers to these requests are a few lines of XML.
+// The storage service's answers to these requests are a few lines of XML:
+// a longer one is not the storage service answering.
 constexpr size_t kMaxAnswerBytes = 64 * 1024;
 
-// A request that sends nothing and hears nothing for this long has stalled.
+// A request whose body stops moving for this long has stalled; once the
+// body is sent, the whole answer must come within it.
 long StallSeconds() {
   const char* text = getenv("OSSBRIDGE_STALL_SECONDS");
   const long value = text ? strtol(text, nullptr, 10) : 0;
@@ -59,12 +62,20 @@ std::string BaseUrl(std::string endpoint) {
   return scheme + endpoint;
 }
 
+using Clock = std::chrono::steady_clock;
+
 struct Transfer {
   const CallBody* body;
   int64_t sent = 0;
   int64_t sentBefore = 0;
   PutTicket* ticket;
   std::string* answer;
+  size_t answerBytes = 0;
+  // Only the body's bytes are progress: an answer dripping a byte at a time
+  // would otherwise hold the put for as long as the server likes.
+  std::chrono::seconds stall;
+  curl_off_t lastUploaded = 0;
+  Clock::time_point lastProgress = Clock::now();
 };
 
 size_t ReadBody(char* buffer, size_t size, size_t count, void* user) {
@@ -86,8 +97,16 @@ size_t ReadBody(char* buffer, size_t size, size_t count, void* user) {
   return static_cast<size_t>(n);
 }
 
+// libcurl calls this at least once a second, also while nothing moves.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
   auto* t = static_cast<Transfer*>(user);
+  const Clock::time_point now = Clock::now();
+  if (uploaded != t->lastUploaded) {
+    t->lastUploaded = uploaded;
+    t->lastProgress = now;
+  } else if (now - t->lastProgress > t->stall) {
+    return 1;
+  }
   // Only the file's bytes count; the small requests around them do not.
   if (t->body->fd >= 0) {
     PutProgress& progress = t->ticket->progress();
@@ -96,10 +115,13 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t upload
   return t->ticket->Aborted() ? 1 : 0;
 }
 
+// A short count ends the transfer: an answer past the bound fails the call.
 size_t KeepAnswer(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t bytes = size * count;
-  if (t->answer && t->answer->size() + bytes <= kMaxAnswerBytes) t->answer->append(data, bytes);
+  if (bytes > kMaxAnswerBytes - t->answerBytes) return 0;
+  t->answerBytes += bytes;
+  if (t->answer) t->answer->append(data, bytes);
   return bytes;
 }
 
@@ -136,6 +158,7 @@ bool StorageClient::Send(const StorageCall& call, std::string* answer, int64_t s
   }
 
   Transfer transfer{&call.body, 0, sentBefore, &ticket_, answer};
+  transfer.stall = std::chrono::seconds(StallSeconds());
   if (answer) answer->clear();
   const std::string url = baseUrl_ + UrlPath("/" + request_.bucket + "/" + request_.objectKey) + call.subresource;
   CURL* h = handle_.get();
@@ -164,8 +187,6 @@ bool StorageClient::Send(const StorageCall& call, std::string* answer, int64_t s
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, StallSeconds());
 
   if (curl_easy_perform(h) != CURLE_OK) return false;
   long status = 0;

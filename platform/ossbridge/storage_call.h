@@ -36,9 +36,10 @@ class StorageClient {
   StorageClient(const PutRequest& request, PutTicket& ticket);
   bool ok() const { return handle_ != nullptr && !baseUrl_.empty(); }
 
-  // True for a 2xx answer; its body (at most a few KiB are kept) goes to
-  // `answer`. Bytes of a file body count into the ticket's progress on top
-  // of `sentBefore`.
+  // True for a 2xx answer; its body goes to `answer`. An answer above
+  // 64 KiB, or a body that stops moving (or an answer that does not end)
+  // for the stall time, fails the call. Bytes of a file body count into the
+  // ticket's progress on top of `sentBefore`.
   bool Send(const StorageCall& call, std::string* answer = nullptr, int64_t sentBefore = 0);
 
  private:

@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 
 #include "cloudsim_harness.h"
 #include "json_fields.h"
+#include "local_servers.h"
 #include "raw_http_server.h"
 #include "relay_trace.h"
 #include "temp_dir.h"
@@ -342,6 +344,22 @@ TEST(RelayClientDownload, FailedTransfersLeaveNoFileAndKeepAnOldOne) {
   }
   EXPECT_EQ(FilesIn(shots.path()), std::vector<std::string>{"shot.png"});
   EXPECT_FALSE(client.DownloadFile(files.Url("/whole.png"), shots.file("no-such-folder/shot.png")));
+}
+
+// A picture server that falls silent after its headers costs seconds, not
+// the whole time-out, so the phones in step do not freeze the viewer.
+TEST(RelayClientDownload, ASilentPictureServerFailsWithinSeconds) {
+  nftest::RawServer silent([&silent](int fd, const std::string&) {
+    nftest::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 5000\r\n\r\n\x89PNG");
+    silent.HoldUntilReleased();
+  });
+  CloudApiClient client("http://127.0.0.1:1/", "T", "A", "PC");
+  yctest::TempDir shots;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(client.DownloadFile(silent.Url("/shot.png"), shots.file("shot.png")));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  silent.Release();
+  EXPECT_TRUE(FilesIn(shots.path()).empty());
 }
 
 }  // namespace

@@ -41,8 +41,20 @@ enum SB_TlsMode : int {
 SB_API int SB_MySql_Open(CString host, CString user, CString password, CString database, int port);
 SB_API int SB_MySql_Open(CString host, CString user, CString password, CString database, int port,
                          int tlsMode);
+// Connecting may take 10 s, and waiting for the server to read or answer
+// 60 s (SQLBRIDGE_TIMEOUT_SECONDS in the environment replaces all three);
+// past that the call fails, so a server that hangs cannot hold a caller.
+// A statement of the server's max_allowed_packet or more is refused before
+// it is sent (the server would drop the connection), with the server's
+// reason in SB_MySql_GetLastError.
 // Closes the connection; the kept result and current row stay readable.
 SB_API void SB_MySql_Close();
+
+// Why the last Open, Exec or Query failed, in the server's or the client
+// library's words ("Got packet bigger than 'max_allowed_packet' bytes");
+// empty after one that succeeded, or that failed before it reached the
+// connection (no connection, a text that is not valid UTF-16).
+SB_API CString SB_MySql_GetLastError();
 
 // 1 when the server accepted the statement; `insertId` (may be null) then
 // gets the low 32 bits of the id it generated. The kept result is untouched.

@@ -55,6 +55,7 @@ TEST_F(SqlbridgeLifecycle, WrongPasswordFailsAndDropsThePreviousConnection) {
   ASSERT_EQ(SB_MySql_Query(u"SELECT 'kept'"), 1);
 
   EXPECT_EQ(OpenWithPassword(CString(Server().password + "x")), 0);
+  EXPECT_NE(SB_MySql_GetLastError().ToUtf8().find("Access denied"), std::string::npos);
   EXPECT_EQ(OpenWithPassword(CString()), 0);
   EXPECT_EQ(SB_MySql_Exec(u"INSERT INTO " + Table() + u" (v) VALUES ('x')", nullptr), 0);
   EXPECT_TRUE(SessionEnds(raw(), first));

@@ -284,6 +284,27 @@ TEST_F(MainWndTest, LargeAccountMakesOnlyTheRowsInViewAndChecksTheRest) {
   EXPECT_LT(w->MadePhoneRows(), 200u);
 }
 
+// One list request gives at most 9,999 phones: a group with more shows the
+// first ones and says so, once.
+TEST_F(MainWndTest, AGroupBeyondOneListSaysItsListIsCut) {
+  cloudsim::ServiceSettings bulk = cloudsim::testing::TestSettings();
+  bulk.bulk_phones = 10000;
+  bulk.bulk_groups = 1;
+  LocalCloudSim large(bulk);
+  ASSERT_TRUE(large.ok()) << large.error();
+  DeploymentSettings settings;
+  settings.serviceBaseUrl = CString(large.base_url());
+  settings.accessToken = CString(large.access_token());
+  ConfigureService(settings);
+  ASSERT_EQ(ApiLoginByPassword(CString(kDemoUser), CString(kDemoPassword)), 1);
+  CMainWnd* w = Open();
+  EXPECT_GE(w->TreePhoneCount(), 9999u);
+  const std::vector<std::string> told{"分组中的云手机超过9999台，列表只显示了前9999台。"};
+  EXPECT_EQ(prompts, told);
+  w->Reload();
+  EXPECT_EQ(prompts, told);
+}
+
 TEST_F(MainWndTest, ViewSizesOrientationsAndPaging) {
   CMainWnd* w = Open();
   for (auto* option : w->GroupOptions()) option->Selected(true, true);

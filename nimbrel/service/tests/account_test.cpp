@@ -48,7 +48,7 @@ TEST_F(AccountTest, LoginAnswers) {
       {loggedIn + "AB\r\nX-Other:1\"}}", 0, "", LoginOutcome::kUnreachable},
       {loggedIn + "AB\tC\"}}", 0, "", LoginOutcome::kUnreachable},
       {loggedIn + "令牌\"}}", 0, "", LoginOutcome::kUnreachable},
-      {loggedIn + std::string(2 << 20, 'A') + "\"}}", 0, "", LoginOutcome::kUnreachable},
+      {loggedIn + std::string(64 << 10, 'A') + "\"}}", 0, "", LoginOutcome::kUnreachable},
       // An answer cut short, or cut by a NUL byte, gives no token.
       {loggedIn + "TOKEN-2", 0, "", LoginOutcome::kUnreachable},
       {loggedIn + std::string("\0TOKEN-2\"}}", 10), 0, "", LoginOutcome::kUnreachable},

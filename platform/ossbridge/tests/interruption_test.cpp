@@ -1,9 +1,11 @@
 #include <stdlib.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "local_servers.h"
 #include "storage_fixture.h"
 
 namespace obtest {
@@ -22,6 +24,40 @@ TEST_F(InterruptionTest, AStalledServerFailsThePut) {
   int64_t sent = 0, total = 0;
   OB_OSS_GetProgress(handle, state, sent, total);
   EXPECT_EQ(state, 3u);
+  unsetenv("OSSBRIDGE_STALL_SECONDS");
+}
+
+// A storage server that answers without end, or drips its answer, cannot
+// hold the put: the answer is bounded in size and must end within the stall
+// time after the body went. Left alone, each server would stop after 30 s.
+TEST_F(InterruptionTest, AnEndlessOrDrippingAnswerFailsThePut) {
+  setenv("OSSBRIDGE_STALL_SECONDS", "2", 1);
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\n\r\n";
+  const struct {
+    const char* what;
+    std::string piece;
+    std::chrono::milliseconds pause;
+  } cases[] = {
+      {"endless", std::string(64 << 10, 'x'), std::chrono::milliseconds(0)},
+      {"dripping", "x", std::chrono::milliseconds(200)},
+  };
+  for (const auto& c : cases) {
+    nftest::RawServer server([&](int fd, const std::string&) {
+      nftest::SendAll(fd, head);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (std::chrono::steady_clock::now() < until && !server.WaitReleased(c.pause))
+        if (send(fd, c.piece.data(), c.piece.size(), MSG_NOSIGNAL) <= 0) break;
+    });
+    const std::string url = server.Url("");
+    const auto start = std::chrono::steady_clock::now();
+    int handle = 0;
+    EXPECT_EQ(OB_OSS_PutObjectFile(kKeyId, kSecret, CString(url.substr(url.find("//") + 2)), kBucket, "PaaS/e",
+                                   CString(MakeFile("e.txt", "endless")), handle),
+              0)
+        << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << c.what;
+    server.Release();
+  }
   unsetenv("OSSBRIDGE_STALL_SECONDS");
 }
 
