@@ -157,8 +157,7 @@ bool StorageClient::Send(const StorageCall& call, std::string* answer, int64_t s
     headers.reset(grown);
   }
 
-  Transfer transfer{&call.body, 0, sentBefore, &ticket_, answer};
-  transfer.stall = std::chrono::seconds(StallSeconds());
+  Transfer transfer{&call.body, 0, sentBefore, &ticket_, answer, 0, std::chrono::seconds(StallSeconds())};
   if (answer) answer->clear();
   const std::string url = baseUrl_ + UrlPath("/" + request_.bucket + "/" + request_.objectKey) + call.subresource;
   CURL* h = handle_.get();
