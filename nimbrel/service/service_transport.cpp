@@ -2,6 +2,7 @@
 
 #include "base/textconv.h"
 #include "netfetch.h"
+#include "service_fragments.h"
 #include "service_session.h"
 #include "utilkit.h"
 
@@ -13,6 +14,11 @@ namespace {
 
 enum class Need { kWhatArrived, kWholeAnswer };
 
+// An answer saying the session is unknown ends the session it was sent with.
+void NoteSessionRefusal(const CString& answer, const CString& tokenSent) {
+  if (IsSessionRefusal(answer)) MarkSessionRefused(tokenSent);
+}
+
 CString AsText(CString answer, int completed, Need need) {
   if (need == Need::kWholeAnswer && !completed) return CString();
   if (answer.str().find(u'\0') != std::u16string::npos) return CString();
@@ -21,13 +27,17 @@ CString AsText(CString answer, int completed, Need need) {
 
 CString Post(const CString& path, const CString& body, Need need) {
   CString answer;
+  const CString token = ApiAuthToken();
   const int completed = NF_CURL_SendRequest(ServiceUrl(path), body, answer, RequestHeaders());
+  NoteSessionRefusal(answer, token);
   return AsText(std::move(answer), completed, need);
 }
 
 CString Get(const CString& pathAndQuery, Need need) {
   CString answer;
+  const CString token = ApiAuthToken();
   const int completed = NF_CURL_GetRequest(ServiceUrl(pathAndQuery), answer, RequestHeaders());
+  NoteSessionRefusal(answer, token);
   return AsText(std::move(answer), completed, need);
 }
 
@@ -39,6 +49,10 @@ CString PostService(const CString& path, const CString& body) { return Post(path
 CString GetService(const CString& pathAndQuery) { return Get(pathAndQuery, Need::kWhatArrived); }
 CString PostServiceWhole(const CString& path, const CString& body) { return Post(path, body, Need::kWholeAnswer); }
 CString GetServiceWhole(const CString& pathAndQuery) { return Get(pathAndQuery, Need::kWholeAnswer); }
+
+bool IsSessionRefusal(const CString& answer) {
+  return Contains(answer, kCodeRefused) && Contains(answer, kMsgNotLoggedIn);
+}
 
 CString JsonEscape(const CString& text) {
   static constexpr char16_t kHex[] = u"0123456789abcdef";
