@@ -49,6 +49,10 @@ std::string Shell(const std::string& command) {
 void InstallInto(const fs::path& folder) { yctest::InstallNimbrel(std::getenv("YC_DIST_DIR"), folder); }
 
 pid_t Start(const fs::path& program, std::vector<std::string> settings) {
+  // One client per user: each test's clients have a lock folder of their own,
+  // as tests run side by side.
+  static const yctest::TempDir runtime;
+  settings.insert(settings.begin(), "XDG_RUNTIME_DIR=" + runtime.path().string());
   settings.insert(settings.begin(), "DISPLAY=" + g_display);
   return yctest::StartInstalled(program, settings);
 }
