@@ -363,7 +363,19 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   // the viewer has had its turn with the phone).
   Shell("xdotool windowmove " + viewer + " 0 0");
   EXPECT_TRUE(Eventually([&] { return WindowOrigin(viewer).x == 0 && WindowOrigin(viewer).y == 0; }, 20));
+  // That click brings the open viewer forward instead.
+  Shell("xdotool windowfocus --sync " + mainWindow);
   ClickAt(main, kFirstTileX, kFirstTileY);
+  EXPECT_TRUE(Eventually([&] { return Shell("xdotool getwindowfocus").rfind(viewer, 0) == 0; }, 20))
+      << "the viewer was not brought forward";
+
+  // A second client ends at once, bringing this one forward, and leaves its
+  // cache alone.
+  const pid_t again = Start(app.path() / "Nimbrel", {"YC_SYSROOT=" + app.file("root"), "YC_SERVICE_URL=" + sim.base_url()});
+  EXPECT_EQ(WaitForExit(again, 30), 0);
+  EXPECT_TRUE(fs::exists(preview)) << "the running client's cache was deleted";
+  EXPECT_TRUE(Eventually([&] { return Shell("xdotool getwindowfocus").rfind(mainWindow, 0) == 0; }, 20))
+      << "the running client was not brought forward";
 
   // Skylet plays the phone of the tile; a click in the middle of its picture
   // reaches that phone as a touch in the middle of its screen. The first
@@ -423,15 +435,15 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
       << a.x << "," << a.y << " and " << b.x << "," << b.y;
   if (const char* screens = std::getenv("YC_SCREENS_DIR"))
     Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_two_viewers.png");
+  // Dropping a viewer's X connection ends it; closing the main window ends
+  // Nimbrel and the viewers it opened.
   Shell("xdotool windowkill " + second);
-
-  // Dropping the viewer's X connection ends it; closing the main window ends Nimbrel.
-  Shell("xdotool windowkill " + viewer);
-  EXPECT_TRUE(Eventually([&] { return ProcessesOf(skylet) == 0; }, 60));
+  EXPECT_TRUE(Eventually([&] { return ProcessesOf(skylet) == 1; }, 60));
   ClickAt(main, 1127, 22);
   const int status = WaitForExit(pid, 15);
   if (status < 0) kill(pid, SIGKILL);
   EXPECT_EQ(status, 0);
+  EXPECT_TRUE(Eventually([&] { return ProcessesOf(skylet) == 0; }, 60)) << "a viewer outlived its session";
 }
 
 // The places a user clicks in the account's windows, by window.
