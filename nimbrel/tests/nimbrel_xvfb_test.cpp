@@ -537,6 +537,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   ClickIn(init, kInitImei);
   Screenshot("nimbrel_xvfb_device_initialize");
   ClickIn(init, kInitConfirm);
+  EXPECT_TRUE(AnswerMessage(kMessageYes));  // "将为2台云手机一键新机，是否继续？"
   EXPECT_TRUE(AnswerMessage(kMessageOk));
   ClickIn(init, kInitCancel);
   EXPECT_TRUE(WaitUntilGone("一键新机"));
