@@ -67,7 +67,8 @@ class MainForm : public ui::WindowImplBase,
   void StartPlay();
   void StopPlay(int unused = 0);
   void ShowConnected(const std::wstring& text);
-  void ShowDisconnected(const std::wstring& text);
+  // `reason`: the SDK's SWDisconnectReason.
+  void ShowDisconnected(const std::wstring& text, int reason);
   void ShowPlayInfo(const std::wstring& text);
   void ShowSyncNotJoined(int count);
   void RefuseHandOver();

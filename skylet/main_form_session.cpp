@@ -125,12 +125,12 @@ void MainForm::onReconnecting(int attempt) {
 
 void MainForm::onDisconnected(int code) {
   std::wstring text = Wide(Printf("已断开:%d\n", code));
-  PostToUi([this, text] { ShowDisconnected(text); });
+  PostToUi([this, text, code] { ShowDisconnected(text, code); });
 }
 
 void MainForm::onDisconnected(int code, const char* message) {
   std::wstring text = Wide(Printf("已断开:%d, %s\n", code, message ? message : ""));
-  PostToUi([this, text] { ShowDisconnected(text); });
+  PostToUi([this, text, code] { ShowDisconnected(text, code); });
 }
 
 void MainForm::onPlayInfo(const char* json) {
@@ -162,17 +162,25 @@ void MainForm::ShowSyncNotJoined(int count) {
   ui::ShowMessageBox(this, text, L"同步控制", ui::kMsgBoxOk);
 }
 
-void MainForm::ShowDisconnected(const std::wstring& text) {
+void MainForm::ShowDisconnected(const std::wstring& text, int reason) {
   if (m_ConMsg) m_ConMsg->SetText(m_ConMsg->GetText() + text);
   if (m_CanControl) m_CanControl->SetStateImage(ui::kControlStateNormal, L"1-控制.png");
   if (m_CanControl2) m_CanControl2->SetText(L"不可控");
+  // No connection, no delay: the last figure would pass for a live one.
+  if (m_PlayInfo) m_PlayInfo->SetText(L"");
+  if (m_PlayInfo2) m_PlayInfo2->SetVisible(false);
   StopPlay();
   if (m_AskingReconnect) return;
   m_AskingReconnect = true;
   auto alive = GetWeakFlag();
-  int answer = ui::ShowMessageBox(this, L"已被其他客户端踢下线，是否重连？", L"控制错误", ui::kMsgBoxOkCancel);
+  // Being displaced by another client is not a lost network.
+  const bool displaced = reason == SW_DISCONNECT_KICKED || reason == SW_DISCONNECT_LOGIN_REFUSED;
+  int answer = ui::ShowMessageBox(this, displaced ? L"已被其他客户端踢下线，是否重连？" : L"网络连接已断开，是否重连？",
+                                  L"控制错误", ui::kMsgBoxOkCancel);
   if (alive.expired()) return;
   m_AskingReconnect = false;
+  // What the box covered is drawn again, the last picture included.
+  if (m_Display) m_Display->Invalidate();
   if (answer == ui::kIdOk)
     StartPlay();
   else
@@ -182,6 +190,7 @@ void MainForm::ShowDisconnected(const std::wstring& text) {
 void MainForm::ShowPlayInfo(const std::wstring& text) {
   std::optional<DelayDisplay> shown = DelayDisplayFor(Narrow(text));
   if (!shown) return;
+  if (m_PlayInfo2) m_PlayInfo2->SetVisible(true);
   if (m_PlayInfo) {
     m_PlayInfo->SetText(Wide(shown->text));
     m_PlayInfo->SetStateTextColor(ui::kControlStateNormal, Wide(shown->colour));

@@ -6,7 +6,9 @@ namespace {
 // login window; any other ending leaves the loop.
 void RunSessionLoop(StartupSteps& steps) {
   while (steps.RunLoginWindow() == 1) {
-    if (steps.RunMainWindow() != 1) return;
+    const int result = steps.RunMainWindow();
+    steps.CloseViewers();
+    if (result != 1) return;
   }
 }
 
@@ -23,6 +25,11 @@ bool ShouldOfferUpdate(const CString& latest, const CString& installed) {
 }
 
 void RunClient(StartupSteps& steps) {
+  // Before anything is touched: the running client's cache is its own.
+  if (!steps.TakeSingleInstanceLock()) {
+    steps.BringRunningClientForward();
+    return;
+  }
   steps.DeleteCacheFolder();
   if (!steps.InitSkin()) {
     steps.ReportInitFailure();

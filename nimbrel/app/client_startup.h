@@ -9,6 +9,10 @@
 class StartupSteps {
  public:
   virtual ~StartupSteps() = default;
+  // One client per user: true when this run took the user's named lock.
+  virtual bool TakeSingleInstanceLock() = 0;
+  // Another run holds it: its window comes forward, this run ends.
+  virtual void BringRunningClientForward() = 0;
   // Removes the cache folder with everything in it.
   virtual void DeleteCacheFolder() = 0;
   // Hands the skin to the window kit; false when it cannot be loaded.
@@ -31,6 +35,8 @@ class StartupSteps {
   // Modal results: login 1 = logged in; main window 1 = logged out.
   virtual int RunLoginWindow() = 0;
   virtual int RunMainWindow() = 0;
+  // The viewers opened from the main window end with its session.
+  virtual void CloseViewers() = 0;
   virtual void ReleaseStorage() = 0;
   virtual void ReleaseSkin() = 0;
 };

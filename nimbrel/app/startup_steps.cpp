@@ -14,14 +14,29 @@
 #include "skinpack.h"
 #include "storage_settings.h"
 #include "utilkit.h"
+#include "workers/desktop_window.h"
 #include "workers/upload_task.h"
+#include "workers/viewer_launch.h"
 
 namespace {
 
 // The brand key of the client's uninstall entry.
 constexpr char16_t kBrandKey[] = u"yaochuan";
+constexpr char16_t kSingleInstanceLock[] = u"yaochuan.Nimbrel";
 
 }  // namespace
+
+bool RealStartupSteps::TakeSingleInstanceLock() { return UK_CreateMutex(kSingleInstanceLock) == 1; }
+
+void RealStartupSteps::BringRunningClientForward() {
+  // Its main window, else the login windows before it.
+  const std::pair<const char*, const char*> windows[] = {
+      {"MainWnd", "曜川云手机"}, {"LoginWnd", "登录曜川云手机"}, {"WeChatLoginWnd", "微信扫码登录"}};
+  for (const auto& [className, title] : windows)
+    if (RaiseDesktopWindow(className, title)) return;
+}
+
+void RealStartupSteps::CloseViewers() { CloseLaunchedViewers(); }
 
 void RealStartupSteps::DeleteCacheFolder() { UK_DeleteDirectory(CacheFolder()); }
 

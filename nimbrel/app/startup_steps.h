@@ -7,6 +7,8 @@
 
 class RealStartupSteps : public StartupSteps {
  public:
+  bool TakeSingleInstanceLock() override;
+  void BringRunningClientForward() override;
   void DeleteCacheFolder() override;
   bool InitSkin() override;
   void ReportInitFailure() override;
@@ -19,6 +21,7 @@ class RealStartupSteps : public StartupSteps {
   void OpenWebSite() override;
   int RunLoginWindow() override;
   int RunMainWindow() override;
+  void CloseViewers() override;
   void ReleaseStorage() override;
   void ReleaseSkin() override;
 };

@@ -4,6 +4,7 @@
 
 #include "buy_figures.h"
 #include "client_folder.h"
+#include "failure_notice.h"
 #include "service/list_api.h"
 #include "service/order_api.h"
 #include "service/order_texts.h"
@@ -82,8 +83,12 @@ void CBuyWnd::InitWindow() {
     m_pTabNumberMode->SelectItem(kNumberRenew);
     FillRenewList();
   }
-  ApiListCombo(m_combos);
-  FillComboList();
+  if (ApiListCombo(m_combos)) {
+    FillComboList();
+    return;
+  }
+  ShowListFailure(m_pComboList);
+  m_pLblPayMoney->SetText(u"-");
 }
 
 void CBuyWnd::Prompt(const CString& text) {
@@ -265,7 +270,10 @@ void CBuyWnd::SubmitOrder() {
 
 void CBuyWnd::ShowOrderState() {
   std::vector<OrderInfo> orders;
-  ApiListOrder(orders);
+  if (!ApiListOrder(orders)) {
+    Prompt(kNetworkFailureText);
+    return;
+  }
   std::vector<ComboInfo> combos;
   ApiListCombo(combos);
   const OrderInfo* order = nullptr;

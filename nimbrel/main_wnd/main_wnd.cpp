@@ -4,46 +4,26 @@
 
 #include <QCursor>
 #include <algorithm>
-#include <atomic>
-#include <iterator>
 #include <map>
 #include <set>
-#include <thread>
 #include <unordered_set>
 
+#include "failure_notice.h"
+#include "group_phone_lists.h"
 #include "service/account_api.h"
 #include "service/list_api.h"
+#include "service/service_session.h"
 
 using namespace DuiLib;
 
 namespace {
 
-// Every group's phones, group after group. Each group's list is a request
-// of its own; a few are under way at once, as the window waits for them
-// all and an account may have a hundred groups. `cut` tells whether a
-// group filled its list and may hold phones beyond it.
-std::vector<tagPhoneInfo> ListPhonesOfGroups(const std::vector<PhoneGroupInfo>& groups, bool& cut) {
-  constexpr size_t kAtOnce = 4;
-  std::vector<std::vector<tagPhoneInfo>> lists(groups.size());
-  std::atomic<size_t> next{0};
-  auto fetch = [&] {
-    for (size_t g = next++; g < groups.size(); g = next++) ApiListPhones(lists[g], groups[g].id);
-  };
-  std::vector<std::thread> helpers;
-  for (size_t i = 1; i < std::min(kAtOnce, groups.size()); ++i) helpers.emplace_back(fetch);
-  fetch();
-  for (std::thread& helper : helpers) helper.join();
-  size_t total = 0;
-  cut = false;
-  for (const auto& list : lists) {
-    total += list.size();
-    cut = cut || list.size() >= kPhonesPerList;
-  }
-  std::vector<tagPhoneInfo> all;
-  all.reserve(total);
-  for (auto& list : lists) all.insert(all.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
-  return all;
-}
+// The whole wait for the phone lists: a few rounds of requests that each
+// give up after their own time out.
+constexpr std::chrono::milliseconds kPhoneListsWait{6000};
+constexpr char16_t kPhoneListsFailedText[] = u"云手机列表获取失败，请检查网络后重试";
+constexpr char16_t kSessionEndedText[] = u"登录已失效，请重新登录";
+constexpr char16_t kListCutText[] = u"分组中的云手机超过9999台，列表只显示了前9999台。";
 
 }  // namespace
 
@@ -117,7 +97,18 @@ void CMainWnd::ApplyTileSize() {
   m_tileHeight = size.height;
 }
 
-void CMainWnd::Reload() {
+bool CMainWnd::Reload() {
+  // What is shown stays when the service cannot be reached: an empty tree
+  // would say the account has no phones, and the check marks would be lost.
+  std::vector<PhoneGroupInfo> groups;
+  if (!ApiListPhoneGroup(groups)) return SayLoadFailed(kNetworkFailureText);
+  GroupPhoneLists lists = FetchGroupPhoneLists(groups, kPhoneListsWait, ApiListPhones);
+  if (!lists.complete && !m_groupNodes.empty()) return SayLoadFailed(kPhoneListsFailedText);
+  std::vector<OrderInfo> orders;
+  if (ApiListOrder(orders)) m_orders = std::move(orders);
+  std::vector<ComboInfo> combos;
+  if (ApiListCombo(combos)) m_combos = std::move(combos);
+
   std::unordered_set<std::u16string> keptIds;
   for (const tagPhoneInfo* phone : Checked()) keptIds.insert(phone->id.str());
   const std::vector<PhoneGroupInfo> groupsBefore = m_groups;
@@ -125,19 +116,54 @@ void CMainWnd::Reload() {
   std::vector<std::pair<CString, CString>> rowsBefore;
   rowsBefore.reserve(m_treePhones.size());
   for (size_t i = 0; i < m_treePhones.size(); ++i) rowsBefore.emplace_back(TreePhone(i).id, TreePhone(i).group_id);
-  m_groups.clear();
-  m_orders.clear();
-  m_combos.clear();
-  ApiListPhoneGroup(m_groups);
-  ApiListOrder(m_orders);
-  ApiListCombo(m_combos);
-  bool cut = false;
-  m_allPhones = ListPhonesOfGroups(m_groups, cut);
+  m_groups = std::move(groups);
+  m_allPhones = std::move(lists.phones);
+  ShowLoaded(keptIds, groupsBefore, rowsBefore);
+  // A first load shows the lists that came, and says that the others did not.
+  if (!lists.complete) return SayLoadFailed(kPhoneListsFailedText);
   // Said once: every reload would find the same.
-  if (cut && !m_toldListCut) {
+  if (lists.cut && !m_toldListCut) {
     m_toldListCut = true;
-    Prompt(0, u"分组中的云手机超过9999台，列表只显示了前9999台。");
+    Say(kListCutText);
   }
+  return true;
+}
+
+bool CMainWnd::SayLoadFailed(const CString& text) {
+  Say(text);
+  return false;
+}
+
+void CMainWnd::Say(const CString& text) {
+  // Before the window is up, the notice waits until it shows.
+  if (!IsWindowVisible(GetHWND())) {
+    m_pendingNotice = text;
+    DuiLib::SetTimer(GetHWND(), TIMER_PENDING_NOTICE, 1);
+    return;
+  }
+  if (!EndIfSessionRefused()) Prompt(0, text);
+}
+
+bool CMainWnd::EndIfSessionRefused() {
+  if (m_sessionEnding) return true;
+  if (!SessionRefused()) return false;
+  m_sessionEnding = true;
+  DuiLib::KillTimer(GetHWND(), TIMER_PREVIEW_REFRESH);
+  Prompt(0, kSessionEndedText);
+  // As a logout: the session loop opens the login window.
+  Close(1);
+  return true;
+}
+
+bool CMainWnd::DialogAbove() const {
+  for (const uicore::Window* window : uicore::Window::All())
+    if (window != this && window->IsModal() && window->IsAlive()) return true;
+  return false;
+}
+
+void CMainWnd::ShowLoaded(const std::unordered_set<std::u16string>& keptIds,
+                          const std::vector<PhoneGroupInfo>& groupsBefore,
+                          const std::vector<std::pair<CString, CString>>& rowsBefore) {
   FilterAndSort();
   // When the same phones sit in the same groups, the tree keeps its rows,
   // check marks and scroll position; the rows made so far take the new records.
@@ -280,7 +306,17 @@ void CMainWnd::StartPreviewRefresh() {
 LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
   if (uMsg == WM_TIMER && wParam == TIMER_PREVIEW_REFRESH) {
     bHandled = TRUE;
-    StartPreviewRefresh();
+    // Workers' requests find a refused session too; a dialog above waits for it.
+    if (!DialogAbove() && EndIfSessionRefused()) return 0;
+    if (IsWindowVisible(GetHWND()) && m_calls.startPreviewRefresh)
+      m_calls.startPreviewRefresh(GetHWND(), kPreviewResultMessage, m_pagePhones);
+    return 0;
+  }
+  if (uMsg == WM_TIMER && wParam == TIMER_PENDING_NOTICE) {
+    bHandled = TRUE;
+    DuiLib::KillTimer(GetHWND(), TIMER_PENDING_NOTICE);
+    if (!EndIfSessionRefused() && !m_pendingNotice.IsEmpty()) Prompt(0, m_pendingNotice);
+    m_pendingNotice.Empty();
     return 0;
   }
   if (uMsg == WM_TIMER && wParam == TIMER_VIEWER_STARTING) {
@@ -305,6 +341,7 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, B
     const CString name(command->szName);
     m_PaintManager.DeletePtr(command);
     RunMenuCommand(name);
+    EndIfSessionRefused();
     return 0;
   }
   return WindowImplBase::HandleCustomMessage(uMsg, wParam, lParam, bHandled);

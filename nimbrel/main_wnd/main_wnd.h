@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "duilib/UIlib.h"
@@ -16,6 +19,8 @@ inline constexpr UINT TIMER_PREVIEW_REFRESH = 1000;
 inline constexpr UINT kPreviewRefreshMs = 1500;
 inline constexpr UINT TIMER_VIEWER_STARTING = 1001;
 inline constexpr UINT kViewerStartingPollMs = 250;
+// A failure found before the window showed is said once it is up.
+inline constexpr UINT TIMER_PENDING_NOTICE = 1002;
 inline constexpr UINT UM_MENU_COMMAND = DuiLib::WM_USER + 3;
 // Preview results from the refresh workers (wParam: const CString*).
 inline constexpr UINT kPreviewResultMessage = 2024;
@@ -36,7 +41,12 @@ class CMainWnd : public DuiLib::WindowImplBase {
   LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
 
   // Operations shared by the window's concerns.
-  void Reload();
+  // Fetches the account's lists again; false, with the failure said and what
+  // is shown kept, when the service could not give them.
+  bool Reload();
+  // When the service no longer knows the session: says so and closes as a
+  // logout does, once. True when the session is ending.
+  bool EndIfSessionRefused();
   void RebuildTree();
   std::vector<tagPhoneInfo> CheckedPhones() const;
   size_t CheckedCount() const;
@@ -78,6 +88,19 @@ class CMainWnd : public DuiLib::WindowImplBase {
 
  private:
   void FindControls();
+  void HandleClick(DuiLib::TNotifyUI& msg);
+  // Says a failed load (or keeps it for when the window shows); false.
+  bool SayLoadFailed(const CString& text);
+  // A notice now, or once the window shows.
+  void Say(const CString& text);
+  // True while a dialog runs modally over the window.
+  bool DialogAbove() const;
+  void ShowLoaded(const std::unordered_set<std::u16string>& keptIds, const std::vector<PhoneGroupInfo>& groupsBefore,
+                  const std::vector<std::pair<CString, CString>>& rowsBefore);
+  // Restart or factory reset of `phones` after a question that names them;
+  // the result is said.
+  void RestartPhones(const std::vector<tagPhoneInfo>& phones);
+  void ResetPhones(const std::vector<tagPhoneInfo>& phones);
   void ApplyTileSize();
   void SetPreviewImage(DuiLib::CButtonUI* tile, const CString& previewPath);
   // The tiles lie on their side (Chk_ScreenMode selected).
@@ -179,6 +202,8 @@ class CMainWnd : public DuiLib::WindowImplBase {
   int m_currentPage = 1;
   int m_tileWidth = 0;
   int m_tileHeight = 0;
+  CString m_pendingNotice;
+  bool m_sessionEnding = false;
 };
 
 // Creates the main window, runs it modally and returns its result: 1 when

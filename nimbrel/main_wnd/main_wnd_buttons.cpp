@@ -24,6 +24,14 @@ namespace {
 
 constexpr char16_t kRestartQuestion[] =
     u"重启云手机能够完全关闭后台进程，恢复云手机运行的速度。重启期间云手机将无法控制。";
+constexpr char16_t kResetQuestion[] =
+    u"恢复出厂设置将清除云手机内所有数据，请谨慎使用，恢复出厂设置期间云手机将无法操作。";
+
+// "<action>成功", or the names of the phones the service refused.
+CString ActionResult(const char16_t* action, const std::vector<CString>& failed) {
+  if (failed.empty()) return CString(action) + u"成功";
+  return u"以下云手机" + CString(action) + u"失败：" + mainwnd::JoinedNames(failed);
+}
 constexpr char16_t kTooManyInStepText[] = u"同步控制的手机过多，云手机无法打开，请减少勾选的手机后重试";
 
 // Requests for phone details in flight at once.
@@ -58,6 +66,12 @@ std::vector<std::optional<PhoneConnectInfo>> FetchPhoneDetails(const std::vector
 }  // namespace
 
 void CMainWnd::OnClick(TNotifyUI& msg) {
+  HandleClick(msg);
+  // A request of the click may have found the session refused.
+  EndIfSessionRefused();
+}
+
+void CMainWnd::HandleClick(TNotifyUI& msg) {
   CControlUI* sender = msg.pSender;
   const HWND self = GetHWND();
   if (sender == m_btnPortrait) return ShowAccountMenu();
@@ -87,8 +101,9 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
     return;
   }
   if (sender == m_btnRestart) {
-    if (!Ask(kRestartQuestion)) return;
-    for (const tagPhoneInfo* phone : Checked()) ApiRebootDevice(phone->padcode);
+    const std::vector<tagPhoneInfo> checked = CheckedPhones();
+    if (checked.empty()) Prompt(0, u"请勾选需要重启的云手机");
+    else RestartPhones(checked);
     return;
   }
   if (sender == m_btnUploadFile) {
@@ -112,7 +127,10 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
     return;
   }
   if (sender == m_btnSearch) return OnSearchOrSort();
-  if (sender == m_btnRefresh) return Reload();
+  if (sender == m_btnRefresh) {
+    Reload();
+    return;
+  }
   if (sender == m_btnPageLast) {
     if (m_currentPage > 1) GoToPage(m_currentPage - 1);
     return;
@@ -134,6 +152,22 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
     if (sender == m_tileButtons[i]) return OpenPhone(m_pagePhones[i]);
   }
   WindowImplBase::OnClick(msg);
+}
+
+void CMainWnd::RestartPhones(const std::vector<tagPhoneInfo>& phones) {
+  if (!Ask(u"重启：" + mainwnd::JoinedNames(mainwnd::NamesOf(phones)) + u"\n" + kRestartQuestion)) return;
+  std::vector<CString> failed;
+  for (const tagPhoneInfo& phone : phones)
+    if (!ApiRebootDevice(phone.padcode)) failed.push_back(phone.name);
+  if (!EndIfSessionRefused()) Prompt(0, ActionResult(u"重启", failed));
+}
+
+void CMainWnd::ResetPhones(const std::vector<tagPhoneInfo>& phones) {
+  if (!Ask(u"恢复出厂设置：" + mainwnd::JoinedNames(mainwnd::NamesOf(phones)) + u"\n" + kResetQuestion)) return;
+  std::vector<CString> failed;
+  for (const tagPhoneInfo& phone : phones)
+    if (!ApiResetDevice(phone.padcode)) failed.push_back(phone.name);
+  if (!EndIfSessionRefused()) Prompt(0, ActionResult(u"恢复出厂设置", failed));
 }
 
 void CMainWnd::CreateGroup() {

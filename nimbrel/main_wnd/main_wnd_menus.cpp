@@ -199,12 +199,10 @@ void CMainWnd::RunMenuCommand(const CString& itemName) {
       return;
     }
     case MenuCommand::PhoneRestart:
-      if (Ask(u"重启云手机能够完全关闭后台进程，恢复云手机运行的速度。重启期间云手机将无法控制。"))
-        ApiRebootDevice(phone.padcode);
+      RestartPhones({phone});
       return;
     case MenuCommand::PhoneFactoryReset:
-      if (Ask(u"恢复出厂设置将清除云手机内所有数据，请谨慎使用，恢复出厂设置期间云手机将无法操作。"))
-        PostService(kRelayPath, ResetDeviceBody(phone.padcode));
+      ResetPhones({phone});
       return;
     case MenuCommand::PhoneChangeGroup: {
       if (!m_calls.showSelectPhoneGroupWnd) return;

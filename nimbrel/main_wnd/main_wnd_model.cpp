@@ -182,4 +182,22 @@ MenuCommand MenuCommandFor(const CString& itemName) {
   return MenuCommand::None;
 }
 
+CString JoinedNames(const std::vector<CString>& names) {
+  constexpr size_t kNamed = 5;
+  CString text;
+  for (size_t i = 0; i < names.size() && i < kNamed; ++i) {
+    if (i) text += u"、";
+    text += names[i];
+  }
+  if (names.size() > kNamed) text += u"等" + CString(std::to_string(names.size())) + u"台";
+  return text;
+}
+
+std::vector<CString> NamesOf(const std::vector<tagPhoneInfo>& phones) {
+  std::vector<CString> names;
+  names.reserve(phones.size());
+  for (const tagPhoneInfo& phone : phones) names.push_back(phone.name);
+  return names;
+}
+
 }  // namespace mainwnd

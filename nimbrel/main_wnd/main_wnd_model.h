@@ -64,6 +64,11 @@ std::vector<uint32_t> FilterAndSortOrder(const std::vector<tagPhoneInfo>& all, c
 std::vector<CString> ViewerPhoneIds(const tagPhoneInfo& opened, const std::vector<tagPhoneInfo>& checked,
                                     bool inStep);
 
+// Phone names for a question or a result: joined with "、", the first five
+// of a longer list followed by "等N台".
+CString JoinedNames(const std::vector<CString>& names);
+std::vector<CString> NamesOf(const std::vector<tagPhoneInfo>& phones);
+
 enum class MenuCommand {
   None,
   PersonalCenter,

@@ -1,5 +1,6 @@
 #include "message_center_wnd.h"
 
+#include "failure_notice.h"
 #include "main_wnd_model.h"
 #include "modal_dialogs.h"
 #include "service/list_api.h"
@@ -45,7 +46,7 @@ void CMessageCenterWnd::InitWindow() {
   m_pLblCreateTime = m_PaintManager.FindControl(u"Lbl_CreateTime");
   m_pREdtContent = m_PaintManager.FindControl(u"REdt_Content");
 
-  if (!ApiListMessage(m_vecAllMessages)) m_vecAllMessages.clear();
+  m_listFailed = !ApiListMessage(m_vecAllMessages);
   UpdateMarks();
   BuildList();
   ShowMessage(0);
@@ -104,7 +105,8 @@ void CMessageCenterWnd::BuildList() {
 
 void CMessageCenterWnd::ShowMessage(size_t index) {
   if (index >= m_vecShownMessages.size()) {
-    SetTextOf(m_pLblTitle, u"");
+    // The list is too narrow for the failure: it takes the title's place.
+    SetTextOf(m_pLblTitle, m_listFailed ? CString(kNetworkFailureText) : CString());
     SetTextOf(m_pLblCreateTime, u"");
     SetTextOf(m_pREdtContent, u"");
     return;

@@ -48,6 +48,8 @@ class CMessageCenterWnd : public DuiLib::WindowImplBase {
   std::vector<MessageInfo> m_vecAllMessages;
   std::vector<MessageInfo> m_vecShownMessages;
   std::vector<DuiLib::COptionUI*> m_vecShownItems;
+  // The messages could not be fetched: said instead of an empty page.
+  bool m_listFailed = false;
 };
 
 // Runs the message centre over `parent`.

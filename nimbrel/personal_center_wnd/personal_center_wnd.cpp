@@ -120,14 +120,13 @@ void CPersonalCenterWnd::OnClick(TNotifyUI& msg) {
   } else if (sender == m_pBtnPersonalOK) {
     ChangeNickname();
   } else if (sender == m_pBtnPasswordVerifyCode) {
-    // A failed request is not reported: the countdown starts all the same.
-    ApiSendVerifyCode(m_account.phone);
-    StartCountdown(m_nPasswordCountdown, m_pBtnPasswordVerifyCode, TIMER_PASSWORD_CODE);
+    if (SendVerifyCode(m_account.phone))
+      StartCountdown(m_nPasswordCountdown, m_pBtnPasswordVerifyCode, TIMER_PASSWORD_CODE);
   } else if (sender == m_pBtnPasswordOK) {
     SetPassword();
   } else if (sender == m_pBtnBindVerifyCode) {
-    ApiSendVerifyCode(TextOf(m_pREdtBindPhone));
-    StartCountdown(m_nBindCountdown, m_pBtnBindVerifyCode, TIMER_BIND_CODE);
+    if (SendVerifyCode(TextOf(m_pREdtBindPhone)))
+      StartCountdown(m_nBindCountdown, m_pBtnBindVerifyCode, TIMER_BIND_CODE);
   } else if (sender == m_pBtnBindOK) {
     BindPhone();
   }
@@ -162,6 +161,14 @@ void CPersonalCenterWnd::BindPhone() {
   if (!Contains(answer, kSuccess)) return Notice(u"修改手机号失败");
   ApiGetUserInfo(m_account);
   Notice(u"修改手机号成功");
+}
+
+bool CPersonalCenterWnd::SendVerifyCode(const CString& phone) {
+  CString refusal;
+  if (ApiSendVerifyCode(phone, refusal)) return true;
+  // The service's reason ("手机号格式错误") when it gave one.
+  Notice(refusal.IsEmpty() ? CString(u"验证码发送失败！") : refusal);
+  return false;
 }
 
 void CPersonalCenterWnd::StartCountdown(int& counter, CControlUI* button, UINT timer) {

@@ -34,6 +34,8 @@ class CPersonalCenterWnd : public DuiLib::WindowImplBase {
   void ChangeNickname();
   void SetPassword();
   void BindPhone();
+  // Asks the service for an SMS code; a refusal is said and gives false.
+  bool SendVerifyCode(const CString& phone);
   void StartCountdown(int& counter, DuiLib::CControlUI* button, UINT timer);
   void CountdownTick(int& counter, DuiLib::CControlUI* button, UINT timer);
 

@@ -1,5 +1,6 @@
 #include "purchase_history_wnd.h"
 
+#include "failure_notice.h"
 #include "modal_dialogs.h"
 #include "service/list_api.h"
 #include "service/order_texts.h"
@@ -56,8 +57,10 @@ void CPurchaseHistoryWnd::InitWindow() {
   m_pBtnClose = m_PaintManager.FindControl(u"Btn_Close");
   m_pOrderList = static_cast<CContainerUI*>(m_PaintManager.FindControl(u"VL_OrderList"));
   ApiListCombo(m_combos);
-  ApiListOrder(m_orders);
-  FillOrderList();
+  if (ApiListOrder(m_orders))
+    FillOrderList();
+  else
+    ShowListFailure(m_pOrderList);
 }
 
 void CPurchaseHistoryWnd::FillOrderList() {

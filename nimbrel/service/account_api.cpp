@@ -51,8 +51,18 @@ bool IsLoginRefusal(const CString& answer) {
 }  // namespace
 
 BOOL ApiSendVerifyCode(CString phone) {
+  CString refusal;
+  return ApiSendVerifyCode(std::move(phone), refusal);
+}
+
+BOOL ApiSendVerifyCode(CString phone, CString& refusal) {
+  refusal.Empty();
   const CString body = u"{\"phone\":\"" + JsonEscape(phone) + u"\"}";
-  return Contains(PostService(u"api/Login/sendVerifyCode", body), kMsgSent) ? 1 : 0;
+  const CString answer = PostService(u"api/Login/sendVerifyCode", body);
+  if (Contains(answer, kMsgSent)) return 1;
+  Json::Value root;
+  if (ParseServiceJson(answer, root)) refusal = AnswerReader(root).Text("msg");
+  return 0;
 }
 
 BOOL ApiLoginByPassword(CString username, CString password) {

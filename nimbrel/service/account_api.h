@@ -8,6 +8,9 @@
 #include "service_records.h"
 
 BOOL ApiSendVerifyCode(CString phone);
+// The same; when the service refuses, `refusal` receives its "msg" (empty
+// when no answer in the service's form came).
+BOOL ApiSendVerifyCode(CString phone, CString& refusal);
 
 // A successful login stores its token (ApiAuthToken) and its "Api-Auth:"
 // header line; a failed one leaves the session as it was.

@@ -87,8 +87,10 @@ BOOL ReadPhonesAnswer(const CString& answer, std::vector<tagPhoneInfo>& phones) 
 }
 
 BOOL ApiListPhones(std::vector<tagPhoneInfo>& phones, CString groupId) {
+  phones.clear();
   CString answer = GetService(u"api/Index/listPhones?group_id=" + QueryEscape(groupId) + u"&size=9999",
                               kPhoneListAnswerBytes);
+  if (IsSessionRefusal(answer)) return 0;
   if (std::optional<BOOL> read = ReadPhonesAnswerFast(answer, phones)) return *read;
   return ReadPhonesAnswer(answer, phones);
 }

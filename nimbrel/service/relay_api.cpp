@@ -111,6 +111,11 @@ BOOL ApiRebootDevice(CString padCode) {
   return Accepted(PostRelay(u"distribute/device/reboot", 2, PadCodeParams(padCode)), root) ? 1 : 0;
 }
 
+BOOL ApiResetDevice(CString padCode) {
+  Json::Value root;
+  return Accepted(PostService(kRelayPath, ResetDeviceBody(padCode)), root) ? 1 : 0;
+}
+
 BOOL ApiPadFileUpload(CString padCode, CString fileUrl) {
   return ApiPadFileUpload(padCode, fileUrl, UK_GetFileName(fileUrl));
 }
@@ -127,9 +132,25 @@ BOOL ApiPadFileUpload(CString padCode, CString fileUrl, CString fileName) {
 }
 
 BOOL ApiNewPad(std::vector<DeviceModelInfo> models) {
+  std::vector<CString> refused;
+  return ApiNewPad(std::move(models), refused);
+}
+
+BOOL ApiNewPad(std::vector<DeviceModelInfo> models, std::vector<CString>& refused) {
+  refused.clear();
   if (models.empty()) return 0;
   CString padModels;
   if (!PadModelsText(models, padModels)) return 0;
   const CString answer = PostRelay(u"distribute/pad/new-pad", 3, u"{\"padModels\":" + padModels + u"}");
-  return Contains(answer, kMsgOk) ? 1 : 0;
+  if (Contains(answer, kMsgOk)) return 1;
+  Json::Value root;
+  if (!ParseServiceJson(answer, root)) return 0;
+  AnswerReader read(root);
+  const Json::Value& named = read.Array("data.data");
+  for (Json::ArrayIndex i = 0; read.ok() && i < named.size(); ++i) {
+    AnswerReader item(named[i]);
+    const CString padCode = item.Text("padCode");
+    if (item.ok() && !padCode.IsEmpty()) refused.push_back(padCode);
+  }
+  return 0;
 }

@@ -27,6 +27,8 @@ BOOL ApiPadScreenshot(CString padCode, CString& url);
 
 // Nonzero when the vendor accepted the reboot.
 BOOL ApiRebootDevice(CString padCode);
+// Nonzero when the vendor accepted the factory reset (ResetDeviceBody).
+BOOL ApiResetDevice(CString padCode);
 
 // Pushes the file at fileUrl to the phone, where it is saved as fileName
 // (by default the address's last part); nonzero when the push was accepted
@@ -37,3 +39,6 @@ BOOL ApiPadFileUpload(CString padCode, CString fileUrl, CString fileName);
 // Gives each phone (padCode) the identity of its record; nonzero when the
 // service answers "msg":"ok". An empty list sends nothing and fails.
 BOOL ApiNewPad(std::vector<DeviceModelInfo> models);
+// The same; on a refusal `refused` receives the phone codes the vendor's
+// answer names (data.data[i].padCode), none when it names none.
+BOOL ApiNewPad(std::vector<DeviceModelInfo> models, std::vector<CString>& refused);

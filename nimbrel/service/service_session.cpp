@@ -12,6 +12,7 @@ struct SessionState {
   CString accessToken;
   std::vector<CString> headers;
   CString authToken;
+  bool refused = false;
 };
 
 SessionState& State() {
@@ -64,6 +65,7 @@ void InitRequestHeaders() {
     s.headers = {CString(u"Content-Type:application/json;charset=utf-8"), CString(u"Access-Token:") + s.accessToken,
                  CString(u"Api-Client:PC")};
     s.authToken.Empty();
+    s.refused = false;
   });
 }
 
@@ -80,6 +82,7 @@ void SetApiAuthToken(const CString& token) {
     RemoveAuthLine(s.headers);
     s.headers.push_back(CString(kAuthHeaderName) + token);
     s.authToken = token;
+    s.refused = false;
   });
 }
 
@@ -88,4 +91,14 @@ void ClearApiAuthToken() {
     RemoveAuthLine(s.headers);
     s.authToken.Empty();
   });
+}
+
+void MarkSessionRefused(const CString& token) {
+  WithState([&](SessionState& s) {
+    if (!token.IsEmpty() && token == s.authToken) s.refused = true;
+  });
+}
+
+bool SessionRefused() {
+  return WithState([](SessionState& s) { return s.refused; });
 }

@@ -35,3 +35,11 @@ void SetApiAuthToken(const CString& token);
 
 // Logout: the token and its header line are removed.
 void ClearApiAuthToken();
+
+// The service answered a request sent with `token` that it knows no such
+// session (a restarted service, an expired token). Counts only while `token`
+// is still the current one, so a late answer to an earlier login's request
+// never ends the next session; the next login clears it.
+void MarkSessionRefused(const CString& token);
+// True once the current session was refused: the user must log in again.
+bool SessionRefused();

@@ -2,6 +2,7 @@
 
 #include "base/textconv.h"
 #include "netfetch.h"
+#include "service_fragments.h"
 #include "service_session.h"
 #include "utilkit.h"
 
@@ -10,6 +11,11 @@ CString ServiceUrl(const CString& path) {
 }
 
 namespace {
+
+// An answer saying the session is unknown ends the session it was sent with.
+void NoteSessionRefusal(const CString& answer, const CString& tokenSent) {
+  if (IsSessionRefusal(answer)) MarkSessionRefused(tokenSent);
+}
 
 // Only a whole answer is text to read: one cut by the time-out (an answer
 // without a length ends only when the server closes) or past its bound could
@@ -24,14 +30,22 @@ CString AsText(CString answer, int completed) {
 
 CString PostService(const CString& path, const CString& body, size_t maxAnswerBytes) {
   CString answer;
+  const CString token = ApiAuthToken();
   const int completed = NF_CURL_SendRequest(ServiceUrl(path), body, answer, RequestHeaders(), maxAnswerBytes);
+  NoteSessionRefusal(answer, token);
   return AsText(std::move(answer), completed);
 }
 
 CString GetService(const CString& pathAndQuery, size_t maxAnswerBytes) {
   CString answer;
+  const CString token = ApiAuthToken();
   const int completed = NF_CURL_GetRequest(ServiceUrl(pathAndQuery), answer, RequestHeaders(), maxAnswerBytes);
+  NoteSessionRefusal(answer, token);
   return AsText(std::move(answer), completed);
+}
+
+bool IsSessionRefusal(const CString& answer) {
+  return Contains(answer, kCodeRefused) && Contains(answer, kMsgNotLoggedIn);
 }
 
 CString JsonEscape(const CString& text) {

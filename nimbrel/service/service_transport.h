@@ -49,3 +49,7 @@ CString WithoutBackslashes(CString text);
 inline bool Contains(const CString& answer, const char16_t* fragment) {
   return answer.Find(CString(fragment)) >= 0;
 }
+
+// The service's answer to a request whose session it does not know
+// ("code":-1 with "msg":"请先登录"): no list in it is the account's.
+bool IsSessionRefusal(const CString& answer);

@@ -49,6 +49,10 @@ std::string Shell(const std::string& command) {
 void InstallInto(const fs::path& folder) { yctest::InstallNimbrel(std::getenv("YC_DIST_DIR"), folder); }
 
 pid_t Start(const fs::path& program, std::vector<std::string> settings) {
+  // One client per user: each test's clients have a lock folder of their own,
+  // as tests run side by side.
+  static const yctest::TempDir runtime;
+  settings.insert(settings.begin(), "XDG_RUNTIME_DIR=" + runtime.path().string());
   settings.insert(settings.begin(), "DISPLAY=" + g_display);
   return yctest::StartInstalled(program, settings);
 }
@@ -387,7 +391,19 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   // the viewer has had its turn with the phone).
   Shell("xdotool windowmove " + viewer + " 0 0");
   EXPECT_TRUE(Eventually([&] { return WindowOrigin(viewer).x == 0 && WindowOrigin(viewer).y == 0; }, 20));
+  // That click brings the open viewer forward instead.
+  Shell("xdotool windowfocus --sync " + mainWindow);
   ClickAt(main, kFirstTileX, kFirstTileY);
+  EXPECT_TRUE(Eventually([&] { return Shell("xdotool getwindowfocus").rfind(viewer, 0) == 0; }, 20))
+      << "the viewer was not brought forward";
+
+  // A second client ends at once, bringing this one forward, and leaves its
+  // cache alone.
+  const pid_t again = Start(app.path() / "Nimbrel", {"YC_SYSROOT=" + app.file("root"), "YC_SERVICE_URL=" + sim.base_url()});
+  EXPECT_EQ(WaitForExit(again, 30), 0);
+  EXPECT_TRUE(fs::exists(preview)) << "the running client's cache was deleted";
+  EXPECT_TRUE(Eventually([&] { return Shell("xdotool getwindowfocus").rfind(mainWindow, 0) == 0; }, 20))
+      << "the running client was not brought forward";
 
   // Skylet plays the phone of the tile; a click in the middle of its picture
   // reaches that phone as a touch in the middle of its screen. The first
@@ -447,15 +463,15 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
       << a.x << "," << a.y << " and " << b.x << "," << b.y;
   if (const char* screens = std::getenv("YC_SCREENS_DIR"))
     Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_two_viewers.png");
+  // Dropping a viewer's X connection ends it; closing the main window ends
+  // Nimbrel and the viewers it opened.
   Shell("xdotool windowkill " + second);
-
-  // Dropping the viewer's X connection ends it; closing the main window ends Nimbrel.
-  Shell("xdotool windowkill " + viewer);
-  EXPECT_TRUE(Eventually([&] { return ProcessesOf(skylet) == 0; }, 60));
+  EXPECT_TRUE(Eventually([&] { return ProcessesOf(skylet) == 1; }, 60));
   ClickAt(main, 1127, 22);
   const int status = WaitForExit(pid, 15);
   if (status < 0) kill(pid, SIGKILL);
   EXPECT_EQ(status, 0);
+  EXPECT_TRUE(Eventually([&] { return ProcessesOf(skylet) == 0; }, 60)) << "a viewer outlived its session";
 }
 
 // The places a user clicks in the account's windows, by window.
@@ -565,6 +581,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   ClickIn(init, kInitImei);
   Screenshot("nimbrel_xvfb_device_initialize");
   ClickIn(init, kInitConfirm);
+  EXPECT_TRUE(AnswerMessage(kMessageYes));  // "将为2台云手机一键新机，是否继续？"
   EXPECT_TRUE(AnswerMessage(kMessageOk));
   ClickIn(init, kInitCancel);
   EXPECT_TRUE(WaitUntilGone("一键新机"));

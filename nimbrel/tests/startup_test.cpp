@@ -28,7 +28,13 @@ class RecordingSteps : public StartupSteps {
   int answer = 2;
   std::deque<int> loginResults;  // an exhausted script closes the window (2)
   std::deque<int> mainResults;
+  bool firstClient = true;
 
+  bool TakeSingleInstanceLock() override {
+    calls.push_back("lock");
+    return firstClient;
+  }
+  void BringRunningClientForward() override { calls.push_back("raise running client"); }
   void DeleteCacheFolder() override { calls.push_back("delete cache"); }
   bool InitSkin() override {
     calls.push_back("init skin");
@@ -62,6 +68,7 @@ class RecordingSteps : public StartupSteps {
     calls.push_back("main");
     return Next(mainResults);
   }
+  void CloseViewers() override { calls.push_back("close viewers"); }
   void ReleaseStorage() override { calls.push_back("release storage"); }
   void ReleaseSkin() override { calls.push_back("release skin"); }
 
@@ -75,7 +82,7 @@ class RecordingSteps : public StartupSteps {
 };
 
 using Calls = std::vector<std::string>;
-const Calls kPrepare = {"delete cache", "init skin", "check settings", "init storage", "init headers", "latest version",
+const Calls kPrepare = {"lock", "delete cache", "init skin", "check settings", "init storage", "init headers", "latest version",
                         "installed version"};
 const Calls kRelease = {"release storage", "release skin", "delete cache"};
 
@@ -140,13 +147,14 @@ TEST(ClientStartup, SessionLoopScripts) {
   } cases[] = {
       // Closing the login window ends the program.
       {{2}, {}, {"login"}},
-      // A login, then the main window closed for another reason.
-      {{1}, {2}, {"login", "main"}},
-      {{1}, {0}, {"login", "main"}},
+      // A login, then the main window closed for another reason; its
+      // viewers end with it.
+      {{1}, {2}, {"login", "main", "close viewers"}},
+      {{1}, {0}, {"login", "main", "close viewers"}},
       // Logging out returns to a fresh login window, which may be closed.
-      {{1, 2}, {1}, {"login", "main", "login"}},
-      {{1, 1, 2}, {1, 1}, {"login", "main", "login", "main", "login"}},
-      {{1, 1}, {1, 2}, {"login", "main", "login", "main"}},
+      {{1, 2}, {1}, {"login", "main", "close viewers", "login"}},
+      {{1, 1, 2}, {1, 1}, {"login", "main", "close viewers", "login", "main", "close viewers", "login"}},
+      {{1, 1}, {1, 2}, {"login", "main", "close viewers", "login", "main", "close viewers"}},
   };
   for (const Case& c : cases) {
     RecordingSteps steps;
@@ -161,7 +169,16 @@ TEST(ClientStartup, SkinFailureReportsAndReleasesWithoutStorageOrWindows) {
   RecordingSteps steps;
   steps.skinLoads = false;
   RunClient(steps);
-  EXPECT_EQ(steps.calls, (Calls{"delete cache", "init skin", "report failure", "release skin", "delete cache"}));
+  EXPECT_EQ(steps.calls, (Calls{"lock", "delete cache", "init skin", "report failure", "release skin", "delete cache"}));
+}
+
+// A second client leaves the running one's cache alone and ends.
+TEST(ClientStartup, ASecondClientBringsTheRunningOneForwardAndEnds) {
+  RecordingSteps steps;
+  steps.firstClient = false;
+  steps.loginResults = {1};
+  RunClient(steps);
+  EXPECT_EQ(steps.calls, (Calls{"lock", "raise running client"}));
 }
 
 // Settings that exist but cannot be read were reported; without them the

@@ -2,9 +2,12 @@
 
 #include <json/json.h>
 
+#include <signal.h>
+
 #include <charconv>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "base/launcher.h"
 #include "base/startup_trace.h"
@@ -39,38 +42,47 @@ Json::Value ConnectObject(const PhoneConnectInfo& phone, const std::string& auth
   return object;
 }
 
-// The phones whose viewer was started and has not yet shown its window or
-// ended. Written by the UI thread and the launcher's reaping threads.
-struct StartingViewers {
-  std::mutex lock;
-  std::set<std::string> padCodes;
+// The viewers this client started and that have not ended: each one's
+// process, its phone and the phones it operates in step. Written by the UI
+// thread and the launcher's reaping threads.
+struct LaunchedViewer {
+  pid_t pid = 0;
+  std::string padCode;
+  std::set<std::string> phones;
+  // Until its window shows.
+  bool starting = true;
 };
 
-StartingViewers& Starting() {
-  static StartingViewers* starting = new StartingViewers;
-  return *starting;
+struct Viewers {
+  std::mutex lock;
+  std::vector<LaunchedViewer> launched;
+};
+
+Viewers& Launched() {
+  static Viewers* viewers = new Viewers;
+  return *viewers;
 }
 
-bool IsStarting(const std::string& padCode) {
-  std::lock_guard<std::mutex> hold(Starting().lock);
-  return Starting().padCodes.count(padCode) != 0;
-}
-
-void SetStarting(const std::string& padCode, bool starting) {
-  std::lock_guard<std::mutex> hold(Starting().lock);
-  if (starting)
-    Starting().padCodes.insert(padCode);
-  else
-    Starting().padCodes.erase(padCode);
+// The viewer that operates the phone, as its own or in step; null for none.
+// Under the lock.
+LaunchedViewer* ViewerOperating(const std::string& padCode) {
+  for (LaunchedViewer& viewer : Launched().launched)
+    if (viewer.phones.count(padCode)) return &viewer;
+  return nullptr;
 }
 
 }  // namespace
 
 bool ViewerStarting(const CString& padCode) {
   const std::string code = padCode.ToUtf8();
-  if (!IsStarting(code)) return false;
+  {
+    std::lock_guard<std::mutex> hold(Launched().lock);
+    const LaunchedViewer* viewer = ViewerOperating(code);
+    if (!viewer || viewer->padCode != code || !viewer->starting) return false;
+  }
   if (!ViewerWindowExists(padCode)) return true;
-  SetStarting(code, false);
+  std::lock_guard<std::mutex> hold(Launched().lock);
+  if (LaunchedViewer* viewer = ViewerOperating(code)) viewer->starting = false;
   return false;
 }
 
@@ -89,19 +101,48 @@ std::string BuildViewerArgs(const std::vector<PhoneConnectInfo>& phones) {
   return Json::writeString(writer, root);
 }
 
-int LaunchViewerProgram(const std::vector<PhoneConnectInfo>& phones, const std::string& viewerPath) {
+int LaunchViewerProgram(std::vector<PhoneConnectInfo> phones, const std::string& viewerPath) {
   if (phones.empty()) return 0;
   const std::string padCode = phones[0].padcode.ToUtf8();
-  if (IsStarting(padCode) || ViewerWindowExists(phones[0].padcode)) return 0;
+  std::unique_lock<std::mutex> hold(Launched().lock);
+  // A phone already operated, alone or in step, is not taken from its
+  // viewer: two viewers on one phone would displace each other in turn.
+  if (const LaunchedViewer* viewer = ViewerOperating(padCode)) {
+    const CString owner = CString::FromUtf8(viewer->padCode);
+    const bool starting = viewer->starting;
+    hold.unlock();
+    if (!starting) RaiseViewerWindow(owner);
+    return 0;
+  }
+  if (RaiseViewerWindow(phones[0].padcode)) return 0;
+  std::erase_if(phones, [&](const PhoneConnectInfo& phone) {
+    return phone.padcode.ToUtf8() != padCode && ViewerOperating(phone.padcode.ToUtf8());
+  });
   const std::string args = BuildViewerArgs(phones);
   if (args.size() > yc::kMaxViewerArgsBytes) return kViewerSetTooLarge;
-  SetStarting(padCode, true);
+  LaunchedViewer viewer;
+  viewer.padCode = padCode;
+  for (const PhoneConnectInfo& phone : phones) viewer.phones.insert(phone.padcode.ToUtf8());
   yc::StartupMark("viewer.spawn");
-  const bool started =
-      yc::SpawnDetachedWithInput({viewerPath}, args, {}, [padCode] { SetStarting(padCode, false); });
+  // The lock is held until the viewer is listed, so its end, reported on
+  // the reaping thread, always finds it.
+  const bool started = yc::SpawnDetachedWithInput(
+      {viewerPath}, args, {},
+      [padCode] {
+        std::lock_guard<std::mutex> ended(Launched().lock);
+        std::erase_if(Launched().launched, [&](const LaunchedViewer& v) { return v.padCode == padCode; });
+      },
+      &viewer.pid);
   yc::StartupMark("viewer.spawned");
-  if (!started) SetStarting(padCode, false);
+  if (started) Launched().launched.push_back(std::move(viewer));
   return started ? 1 : 0;
+}
+
+void CloseLaunchedViewers() {
+  std::lock_guard<std::mutex> hold(Launched().lock);
+  // Each leaves the list when its process has ended.
+  for (const LaunchedViewer& viewer : Launched().launched)
+    if (viewer.pid > 0) kill(viewer.pid, SIGTERM);
 }
 
 int LaunchViewer(std::vector<PhoneConnectInfo> phones) {

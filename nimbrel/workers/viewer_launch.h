@@ -15,6 +15,8 @@ std::string BuildViewerArgs(const std::vector<PhoneConnectInfo>& phones);
 // True when the X server has a top-level window of class "MainForm" titled
 // "云手机: " + padCode (false without a display).
 bool ViewerWindowExists(const CString& padCode);
+// Raises and focuses that window; false when there is none.
+bool RaiseViewerWindow(const CString& padCode);
 
 // True while a viewer started for `padCode` has neither shown its window nor
 // ended: a second one would only displace it from the phone.
@@ -24,11 +26,17 @@ bool ViewerStarting(const CString& padCode);
 // viewer reads (yc::kMaxViewerArgsBytes): too many phones in step.
 inline constexpr int kViewerSetTooLarge = -1;
 
-// Starts `viewerPath` with ViewerArgs on its standard input: 1 when started;
-// 0 for an empty list, a phone whose viewer is starting or already open, or
-// a failed start; kViewerSetTooLarge when nothing was started because the
-// viewer would refuse the hand-over.
-int LaunchViewerProgram(const std::vector<PhoneConnectInfo>& phones, const std::string& viewerPath);
+// Starts `viewerPath` with ViewerArgs on its standard input: 1 when started.
+// A phone that a viewer started here operates, as its phone or in step, or
+// whose viewer window is open, starts nothing: that viewer is brought
+// forward (0). Phones in step that another viewer operates are left out. 0
+// too for an empty list or a failed start; kViewerSetTooLarge when nothing
+// was started because the viewer would refuse the hand-over.
+int LaunchViewerProgram(std::vector<PhoneConnectInfo> phones, const std::string& viewerPath);
 
 // LaunchViewerProgram with the application folder's "Skylet/Skylet".
 int LaunchViewer(std::vector<PhoneConnectInfo> phones);
+
+// Ends the viewers started here that still run: they belong to the session
+// that opened them.
+void CloseLaunchedViewers();

@@ -123,7 +123,7 @@ bool SpawnDetached(const std::vector<std::string>& argv, const std::string& work
 }
 
 bool SpawnDetachedWithInput(const std::vector<std::string>& argv, std::string input, const std::string& workDir,
-                            std::function<void()> onExit) {
+                            std::function<void()> onExit, pid_t* childPid) {
   // Close-on-exec, so no other child started meanwhile keeps the pipe open
   // and the viewer sees the end of its input.
   int fds[2];
@@ -134,6 +134,7 @@ bool SpawnDetachedWithInput(const std::vector<std::string>& argv, std::string in
     close(fds[1]);
     return false;
   }
+  if (childPid) *childPid = pid;
   const int writeEnd = fds[1];
   const auto handOver = [writeEnd](const std::string& text) {
     WriteAll(writeEnd, text);

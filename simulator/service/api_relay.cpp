@@ -1,6 +1,7 @@
 // The relay path: actions passed on to the phones' vendor. The vendor's
 // answer sits in "data": {"code":0,"msg":"ok","data":[...]} when accepted,
-// another code with an empty list when refused.
+// another code with an empty list when refused (a refused new identity lists
+// the phones that may not be changed).
 #include "api_common.h"
 #include "api_routes.h"
 #include "json_text.h"
@@ -168,14 +169,22 @@ void NewPad(ServiceContext& ctx, const Json::Value& params, int64_t account, htt
   const Json::Value& models = params["padModels"];
   if (!models.isArray() || models.empty()) return Refuse(res, kVendorBadRequest, "padModels无效");
   Json::Value list(Json::arrayValue);
+  // A refusal names the phones the account may not change, as results name them.
+  Json::Value refused(Json::arrayValue);
+  bool malformed = false;
   const bool allowed = ctx.store.With([&](StoreData& d) {
     for (const auto& m : models) {
-      if (!m.isObject() || !m["padCode"].isString()) return false;
-      const Phone* p = d.FindPhoneByCode(m["padCode"].asString());
-      if (!p || p->owner != account) return false;
+      if (!m.isObject() || !m["padCode"].isString()) return malformed = true, false;
       for (const auto& key : m.getMemberNames())
-        if (!m[key].isString()) return false;
+        if (!m[key].isString()) return malformed = true, false;
+      const Phone* p = d.FindPhoneByCode(m["padCode"].asString());
+      if (!p || p->owner != account) {
+        Json::Value item;
+        item["padCode"] = m["padCode"];
+        refused.append(item);
+      }
     }
+    if (!refused.empty()) return false;
     for (const auto& m : models) {
       d.relay_events.push_back("new-pad " + m["padCode"].asString() + " " + m.get("model", "").asString());
       Json::Value item;
@@ -184,7 +193,7 @@ void NewPad(ServiceContext& ctx, const Json::Value& params, int64_t account, htt
     }
     return true;
   });
-  if (!allowed) return Refuse(res, kVendorUnknownPad, "padCode不存在");
+  if (!allowed) return VendorReply(res, kVendorUnknownPad, "padCode不存在", malformed ? Json::arrayValue : refused);
   for (const auto& m : models) {
     std::map<std::string, std::string> fields;
     for (const auto& key : m.getMemberNames())

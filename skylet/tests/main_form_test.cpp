@@ -246,6 +246,26 @@ TEST_F(MainFormTest, PhonesInStepBeyondTheDescriptorsLeftAreNotStarted) {
   });
 }
 
+// A lost network is said as such, not as being displaced, and the delay
+// of the lost connection is no longer shown.
+TEST_F(MainFormTest, ALostConnectionIsToldFromBeingDisplaced) {
+  RunOnUiThread([] {
+    MainForm* form = Open(R"({"padCode":"AC0"})");
+    auto* delay = dynamic_cast<ui::Label*>(form->FindControl(L"Lbl_PlayInfo"));
+    ASSERT_TRUE(delay);
+    std::thread([] { recsdk::ListenerOf(1)->onPlayInfo(R"({"delayTime":35,"fps":30})"); }).join();
+    Pump();
+    ASSERT_FALSE(delay->GetText().empty());
+    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+    std::thread([] { recsdk::ListenerOf(1)->onDisconnected(SW_DISCONNECT_LOST); }).join();
+    Pump();
+    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(uicore::ShownMessageBoxTexts()[0], QString::fromUtf8("网络连接已断开，是否重连？"));
+    EXPECT_EQ(delay->GetText(), L"");
+    CloseAndWait(form);
+  });
+}
+
 // A hand-over the viewer refused (too long) connects to nothing: the window
 // says why and closes.
 TEST_F(MainFormTest, RefusedHandOverIsToldAndConnectsNothing) {

@@ -197,6 +197,20 @@ TEST_F(BuyWndTest, WithoutAPlanNothingIsOrdered) {
   for (const auto& r : other->admin().Log()) EXPECT_NE(r["path"].asString(), "/api/Index/addOrder");
 }
 
+// Plans that could not be fetched are said, not shown as no plans at ￥0.00.
+TEST_F(BuyWndTest, PlansThatCouldNotBeFetchedAreSaid) {
+  Json::Value drop;
+  drop["kind"] = "drop";
+  drop["path"] = "api/Index/listCombo";
+  drop["count"] = 1;
+  ASSERT_TRUE(sim.admin().ArmFault(drop));
+  CBuyWnd* w = OpenBuy();
+  Click(w, u"Btn_BuyVip");
+  EXPECT_EQ(Text(w, u"Lbl_ListFailure"), "网络连接异常，请检查网络后重试");
+  EXPECT_EQ(Text(w, u"Lbl_PayMoney"), "-");
+  Shot(w, "buy_plans_failed");
+}
+
 TEST_F(BuyWndTest, AnOrderShowsItsQrCodeAndItsStateUntilPaid) {
   CBuyWnd* w = OpenBuy();
   Click(w, u"Btn_BuyVip");
@@ -223,15 +237,17 @@ TEST_F(BuyWndTest, AnOrderShowsItsQrCodeAndItsStateUntilPaid) {
   EXPECT_EQ(Text(w, u"Lbl_PayState"), "购买分配成功");
   Shot(w, "buy_order_state");
 
-  // A dead service shows no stale state.
+  // A dead service is said; the state last known stays.
   Json::Value drop;
   drop["kind"] = "drop";
   drop["path"] = "api/Index/listOrder";
   drop["count"] = 1;
   ASSERT_TRUE(sim.admin().ArmFault(drop));
+  prompts.clear();
   Click(w, u"Btn_OrderRefresh");
-  for (const char16_t* label : {u"Lbl_PayState", u"Lbl_OrderNo", u"Lbl_Combo", u"Lbl_Number", u"Lbl_Money", u"Lbl_CreateTime"})
-    EXPECT_EQ(Text(w, label), "-");
+  EXPECT_EQ(prompts, std::vector<std::string>{"网络连接异常，请检查网络后重试"});
+  EXPECT_EQ(Text(w, u"Lbl_PayState"), "购买分配成功");
+  EXPECT_EQ(Text(w, u"Lbl_OrderNo"), w->OrderNo().ToUtf8());
 }
 
 TEST_F(BuyWndTest, ALateQrCodeOfAnEarlierOrderIsNeverShown) {

@@ -2,11 +2,16 @@
 // sort, the in-step list and menu dispatch.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+
 #include <stdlib.h>
 
 #include <clocale>
 #include <cmath>
 
+#include "group_phone_lists.h"
 #include "main_wnd_model.h"
 #include "temp_dir.h"
 
@@ -165,6 +170,47 @@ TEST(MainWndModel, MenuDispatchTable) {
       {"Other", MenuCommand::None}, {"", MenuCommand::None},
   };
   for (const Case& c : cases) EXPECT_EQ(MenuCommandFor(CString(c.name)), c.command) << c.name;
+}
+
+TEST(JoinedNames, FiveNamesThenTheCount) {
+  EXPECT_EQ(JoinedNames({}), CString());
+  EXPECT_EQ(JoinedNames({u"甲", u"乙"}), CString(u"甲、乙"));
+  const std::vector<CString> seven = {u"1", u"2", u"3", u"4", u"5", u"6", u"7"};
+  EXPECT_EQ(JoinedNames(seven), CString(u"1、2、3、4、5等7台"));
+}
+
+// The whole wait for the lists is bounded, whatever each request takes; a
+// late list is dropped.
+TEST(GroupPhoneLists, TheWaitIsBoundedAndEveryListCounts) {
+  std::vector<PhoneGroupInfo> groups;
+  for (int g = 0; g < 40; ++g) groups.push_back({CString(std::to_string(g)), u"组"});
+  auto answered = [](std::vector<tagPhoneInfo>& phones, CString groupId) {
+    tagPhoneInfo phone;
+    phone.id = groupId;
+    phones = {phone};
+    return BOOL(1);
+  };
+  GroupPhoneLists all = FetchGroupPhoneLists(groups, std::chrono::seconds(10), answered);
+  EXPECT_TRUE(all.complete);
+  ASSERT_EQ(all.phones.size(), 40u);
+  EXPECT_EQ(all.phones[39].id.ToUtf8(), "39");
+
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  auto silent = [released](std::vector<tagPhoneInfo>& phones, CString groupId) {
+    if (groupId != CString(u"0")) released.wait();
+    phones.resize(1);
+    return BOOL(1);
+  };
+  const auto start = std::chrono::steady_clock::now();
+  GroupPhoneLists some = FetchGroupPhoneLists(groups, std::chrono::milliseconds(200), silent);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_FALSE(some.complete);
+  EXPECT_EQ(some.phones.size(), 1u);
+  release->set_value();
+
+  auto refused = [](std::vector<tagPhoneInfo>& phones, CString groupId) { return BOOL(groupId != CString(u"3")); };
+  EXPECT_FALSE(FetchGroupPhoneLists(groups, std::chrono::seconds(10), refused).complete);
 }
 
 }  // namespace

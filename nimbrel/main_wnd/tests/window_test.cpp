@@ -624,16 +624,25 @@ TEST_F(MainWndTest, BadgeClicks) {
 // checked or not, and opens the buy window with none too.
 TEST_F(MainWndTest, RestartAndRenewButtons) {
   CMainWnd* w = Open();
+  // Nothing ticked: nothing to ask about.
   uicore::testhook::Click(Find(w, u"Btn_Restart"));
-  EXPECT_EQ(prompts.back(), "重启云手机能够完全关闭后台进程，恢复云手机运行的速度。重启期间云手机将无法控制。");
+  EXPECT_EQ(prompts, std::vector<std::string>{"请勾选需要重启的云手机"});
   EXPECT_TRUE(sim.admin().State()["relay_events"].empty());
 
   w->PhoneOption(0)->Selected(true, true);
   w->PhoneOption(2)->Selected(true, true);
+  const std::string names = w->TreePhones()[0].name.ToUtf8() + "、" + w->TreePhones()[2].name.ToUtf8();
   uicore::testhook::Click(Find(w, u"Btn_Restart"));
+  ASSERT_EQ(prompts.size(), 3u);
+  EXPECT_EQ(prompts[1], "重启：" + names + "\n重启云手机能够完全关闭后台进程，恢复云手机运行的速度。重启期间云手机将无法控制。");
+  EXPECT_EQ(prompts[2], "重启成功");
   EXPECT_EQ(RelayEvents("reboot " + w->TreePhones()[0].padcode.ToUtf8()), 1);
   EXPECT_EQ(RelayEvents("reboot " + w->TreePhones()[2].padcode.ToUtf8()), 1);
   EXPECT_EQ(sim.admin().State()["relay_events"].size(), 2u);
+  // A refused reboot names its phone.
+  ArmDrop("api/Vcore/vCore");
+  uicore::testhook::Click(Find(w, u"Btn_Restart"));
+  EXPECT_EQ(prompts.back(), "以下云手机重启失败：" + w->TreePhones()[0].name.ToUtf8());
 
   uicore::testhook::Click(Find(w, u"Btn_Renew"));
   ASSERT_EQ(bought.size(), 1u);
@@ -661,8 +670,13 @@ TEST_F(MainWndTest, PhoneMenuActsOnTheClickedPhone) {
   uicore::testhook::RightClick(w->PhoneNode(static_cast<size_t>(clicked)));
   ASSERT_NE(w->CurrentMenu(), nullptr);
   const std::string code = w->TreePhones()[static_cast<size_t>(clicked)].padcode.ToUtf8();
+  const std::string name = w->TreePhones()[static_cast<size_t>(clicked)].name.ToUtf8();
   w->RunMenuCommand(u"PhoneFactoryReset");
+  ASSERT_EQ(prompts.size(), 2u);
+  EXPECT_EQ(prompts[0].rfind("恢复出厂设置：" + name + "\n", 0), 0u) << prompts[0];
+  EXPECT_EQ(prompts[1], "恢复出厂设置成功");
   w->RunMenuCommand(u"PhoneRestart");
+  EXPECT_EQ(prompts.back(), "重启成功");
   EXPECT_EQ(RelayEvents("reset " + code), 1);
   EXPECT_EQ(RelayEvents("reboot " + code), 1);
   EXPECT_EQ(sim.admin().State()["relay_events"].size(), 2u);
@@ -722,6 +736,67 @@ TEST_F(MainWndTest, GroupMenuCommands) {
   EXPECT_EQ(w->GroupOptions().size(), groups);
   w->RunMenuCommand(u"DeletePhoneGroup");
   EXPECT_EQ(w->GroupOptions().size(), groups - 1);
+}
+
+// With the service unreachable a refresh keeps the tree, the ticks and the
+// tiles and says so once; back again, the same phones keep their ticks.
+TEST_F(MainWndTest, AnUnreachableServiceKeepsWhatIsShownAndSaysSo) {
+  CMainWnd* w = Open();
+  w->GroupOptions()[0]->Selected(true, true);
+  const std::vector<tagPhoneInfo> checked = w->CheckedPhones();
+  const size_t rows = w->TreePhoneCount();
+  const size_t tiles = w->TileButtons().size();
+  ASSERT_GT(tiles, 0u);
+  Json::Value down;
+  down["kind"] = "refuse";
+  ASSERT_TRUE(sim.admin().ArmFault(down));
+  uicore::testhook::Click(Find(w, u"Btn_Refresh"));
+  EXPECT_EQ(prompts, std::vector<std::string>{"网络连接异常，请检查网络后重试"});
+  EXPECT_EQ(w->TreePhoneCount(), rows);
+  EXPECT_EQ(w->TileButtons().size(), tiles);
+  EXPECT_EQ(Ids(w->CheckedPhones()), Ids(checked));
+  ASSERT_TRUE(sim.admin().ClearFaults());
+  // The listener opens again.
+  std::vector<PhoneGroupInfo> groups;
+  for (int tries = 0; tries < 100 && !ApiListPhoneGroup(groups); ++tries) uicore::ProcessEvents(20);
+  uicore::testhook::Click(Find(w, u"Btn_Refresh"));
+  EXPECT_EQ(prompts.size(), 1u) << prompts.back();
+  EXPECT_EQ(Ids(w->CheckedPhones()), Ids(checked));
+  EXPECT_EQ(w->TileButtons().size(), tiles);
+}
+
+// The phone lists that do not come are said once the window shows: the
+// groups that answered show their phones.
+TEST_F(MainWndTest, PhoneListsThatFailAreSaidAfterTheWindowShows) {
+  ArmDrop("api/Index/listPhones");
+  CMainWnd* w = Open();
+  uicore::ProcessEvents(30);
+  EXPECT_EQ(prompts, std::vector<std::string>{"云手机列表获取失败，请检查网络后重试"});
+  EXPECT_EQ(w->GroupOptions().size(), 3u);
+  EXPECT_GT(w->TreePhoneCount(), 0u);
+}
+
+// A token the service no longer knows ends the session as a logout, with a
+// word, however the refusal is met: a refresh, or a worker's request.
+TEST_F(MainWndTest, ARefusedSessionReturnsToTheLogin) {
+  CMainWnd* w = Open();
+  const HWND first = w->GetHWND();
+  SetApiAuthToken(u"expired0token");
+  uicore::testhook::Click(Find(w, u"Btn_Refresh"));
+  uicore::ProcessEvents(20);
+  EXPECT_EQ(prompts, std::vector<std::string>{"登录已失效，请重新登录"});
+  EXPECT_FALSE(DuiLib::IsWindow(first));
+
+  ASSERT_EQ(ApiLoginByPassword(CString(kDemoUser), CString(kDemoPassword)), 1);
+  CMainWnd* second = Open();
+  const HWND hwnd = second->GetHWND();
+  SetApiAuthToken(u"expired1token");
+  std::vector<PhoneGroupInfo> groups;
+  ApiListPhoneGroup(groups);  // as a preview worker's request would
+  second->SendMessage(DuiLib::WM_TIMER, TIMER_PREVIEW_REFRESH, 0);
+  uicore::ProcessEvents(20);
+  EXPECT_EQ(prompts.size(), 2u);
+  EXPECT_FALSE(DuiLib::IsWindow(hwnd));
 }
 
 }  // namespace

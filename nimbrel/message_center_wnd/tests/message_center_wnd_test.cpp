@@ -74,7 +74,8 @@ TEST_F(MessageCenterTest, TabsRouteByGroupAndEachShowSendsOneReadNotice) {
   for (const MessageInfo& m : messages) EXPECT_EQ(m.is_read.ToUtf8(), "1") << m.id;  // every message was shown once
 }
 
-TEST_F(MessageCenterTest, NoMessagesOrAFailedListOpensEmptyAndSendsNothing) {
+// A list that could not be fetched says so where a message would show.
+TEST_F(MessageCenterTest, AFailedListIsSaidAndSendsNothing) {
   Json::Value fault;
   fault["kind"] = "non_json";
   fault["path"] = "api/Index/listMessage";
@@ -82,7 +83,8 @@ TEST_F(MessageCenterTest, NoMessagesOrAFailedListOpensEmptyAndSendsNothing) {
   ASSERT_TRUE(sim.admin().ArmFault(fault));
   Run(new CMessageCenterWnd, u"MessageCenterWnd", [&](Window& w) {
     EXPECT_TRUE(ShownTitles(w).empty());
-    for (const char* name : {"Lbl_Title", "Lbl_CreateTime", "REdt_Content"}) EXPECT_EQ(Text(w, name), "") << name;
+    EXPECT_EQ(Text(w, "Lbl_Title"), "网络连接异常，请检查网络后重试");
+    for (const char* name : {"Lbl_CreateTime", "REdt_Content"}) EXPECT_EQ(Text(w, name), "") << name;
     EXPECT_EQ(Marks(w), (std::vector<std::string>{"", "", ""}));
     ClickOn(w, "Chk_Activity");
     EXPECT_TRUE(ShownTitles(w).empty());

@@ -175,6 +175,20 @@ TEST_F(PersonalCenterTest, BothCountdownsRunOnTheirOwnAndEndAfterThirtyTicks) {
   EXPECT_NE(sent[1]["body"].asString().find("13900000009"), std::string::npos);
 }
 
+// A refused SMS request says the service's reason and starts no countdown.
+TEST_F(PersonalCenterTest, ARefusedCodeRequestIsSaidWithoutACountdown) {
+  Run(new CPersonalCenterWnd, u"PersonalCenterWnd", [&](Window& w) {
+    ClickOn(w, "Chk_BindPhone");
+    ClickOn(w, "Btn_BindPhone");
+    Type(w, "REdt_BindPhone", "12");
+    EXPECT_EQ(NoticeOf(w, "Btn_BindVerifyCode"), "手机号格式错误");
+    EXPECT_EQ(Text(w, "Btn_BindVerifyCode"), "获取验证码");
+    EXPECT_TRUE(Control(w, "Btn_BindVerifyCode")->IsEnabled());
+    EXPECT_FALSE(w.HasTimer(CPersonalCenterWnd::TIMER_BIND_CODE));
+    ClickOn(w, "Btn_Close");
+  });
+}
+
 // The demo account without a bound number.
 cloudsim::ServiceSettings UnboundSettings() {
   static yctest::TempDir folder;

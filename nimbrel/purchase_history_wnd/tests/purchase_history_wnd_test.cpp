@@ -53,6 +53,19 @@ TEST_F(PurchaseHistoryWndTest, EveryOrderIsACardInTheServicesOrder) {
   Shot(w, "purchase_history");
 }
 
+TEST_F(PurchaseHistoryWndTest, OrdersThatCouldNotBeFetchedAreSaid) {
+  Json::Value drop;
+  drop["kind"] = "drop";
+  drop["path"] = "api/Index/listOrder";
+  drop["count"] = 1;
+  ASSERT_TRUE(sim.admin().ArmFault(drop));
+  auto* w = Open(new CPurchaseHistoryWnd, u"PurchaseHistoryWnd");
+  auto* list = static_cast<DuiLib::CContainerUI*>(Find(w, u"VL_OrderList"));
+  ASSERT_EQ(list->GetCount(), 1);
+  EXPECT_EQ(list->GetItemAt(0)->GetText().ToUtf8(), "网络连接异常，请检查网络后重试");
+  Shot(w, "purchase_history_failed");
+}
+
 TEST(OrderTexts, PlanNamesAndStates) {
   const std::vector<ComboInfo> combos = {{u"1", u"A", u"1", u"7", u"1"}, {u"1", u"B", u"2", u"30", u"1"}};
   EXPECT_EQ(LastComboWithId(combos, u"1")->name, CString(u"B"));

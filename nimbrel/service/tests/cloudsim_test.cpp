@@ -127,6 +127,33 @@ TEST_F(CloudsimTest, HeaderLinesAfterLoginLogoutAndSecondLogin) {
   EXPECT_EQ(AuthHeadersOf("api/Index/listPhoneGroup", 3), expected);
 }
 
+TEST_F(CloudsimTest, ARefusedSessionIsNotedUntilTheNextLogin) {
+  ASSERT_TRUE(Login());
+  const CString first = ApiAuthToken();
+  std::vector<PhoneGroupInfo> groups;
+  ASSERT_EQ(ApiListPhoneGroup(groups), 1);
+  EXPECT_FALSE(SessionRefused());
+  // A token the service does not know, as after its restart: refused with "请先登录".
+  SetApiAuthToken(u"expired0token");
+  std::vector<tagPhoneInfo> phones;
+  EXPECT_EQ(ApiListPhones(phones, u"1"), 0);  // not an empty group
+  EXPECT_EQ(ApiListPhoneGroup(groups), 0);  // nor an account without groups
+  EXPECT_TRUE(SessionRefused());
+  ASSERT_TRUE(Login());
+  EXPECT_FALSE(SessionRefused());
+  // An answer to a request of the earlier session ends nothing now.
+  MarkSessionRefused(u"expired0token");
+  EXPECT_FALSE(SessionRefused());
+  // Other failures are no refusal of the session.
+  Json::Value fault;
+  fault["kind"] = "non_json";
+  fault["count"] = 1;
+  ASSERT_TRUE(sim.admin().ArmFault(fault));
+  EXPECT_EQ(ApiListPhoneGroup(groups), 0);
+  EXPECT_FALSE(SessionRefused());
+  EXPECT_NE(first, ApiAuthToken());
+}
+
 TEST_F(CloudsimTest, WeChatLogin) {
   CString qrUrl, state;
   ASSERT_EQ(ApiGetWxPcQr(qrUrl, state), 1);

@@ -128,6 +128,35 @@ TEST_F(ViewerLaunchTest, NoSecondViewerWhileTheFirstIsStarting) {
   EXPECT_EQ(LaunchViewerProgram(phone, YC_VIEWER_PROBE), 1);
 }
 
+// A phone that an open viewer operates, alone or in step, gets no second
+// viewer to displace it; a new viewer leaves such phones out of its step;
+// and the viewers end with the session that opened them.
+TEST_F(ViewerLaunchTest, APhoneIsOperatedByOneViewerAndViewersEndWithTheSession) {
+  setenv("VIEWER_PROBE_HOLD", temp.file("never").c_str(), 1);
+  const std::vector<PhoneConnectInfo> first = {Connect("AC21010010021", "h", "1", "s", "2"),
+                                               Connect("AC21010010022", "h", "1", "s", "2")};
+  ASSERT_EQ(LaunchViewerProgram(first, YC_VIEWER_PROBE), 1);
+  EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs(first));
+  std::filesystem::remove(out);
+  EXPECT_EQ(LaunchViewerProgram({Connect("AC21010010022", "h", "1", "s", "2")}, YC_VIEWER_PROBE), 0);
+  const std::vector<PhoneConnectInfo> second = {Connect("AC21010010023", "h", "1", "s", "2"),
+                                                Connect("AC21010010022", "h", "1", "s", "2")};
+  ASSERT_EQ(LaunchViewerProgram(second, YC_VIEWER_PROBE), 1);
+  EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs({second[0]}));
+  unsetenv("VIEWER_PROBE_HOLD");
+
+  CloseLaunchedViewers();
+  for (int i = 0; i < 500 && (ViewerStarting(CString("AC21010010021")) || ViewerStarting(CString("AC21010010023")));
+       ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(ViewerStarting(CString("AC21010010021")));
+  EXPECT_FALSE(ViewerStarting(CString("AC21010010023")));
+  // Ended, the phone opens again.
+  std::filesystem::remove(out);
+  EXPECT_EQ(LaunchViewerProgram({Connect("AC21010010022", "h", "1", "s", "2")}, YC_VIEWER_PROBE), 1);
+  EXPECT_EQ(ProbeOutput().substr(0, 2), "1\n");
+}
+
 TEST_F(ViewerLaunchTest, NoSecondViewerForAPhoneWhoseWindowIsOpen) {
   // An X server resets when its last client leaves, taking every window with
   // it; this one stays connected so the lookups' own connections can't.
@@ -156,6 +185,9 @@ TEST_F(ViewerLaunchTest, NoSecondViewerForAPhoneWhoseWindowIsOpen) {
     std::filesystem::remove(out);
   }
   EXPECT_FALSE(ViewerWindowExists(CString("AC21010010007")));
+  // The viewer that had it in step has ended too.
+  for (int i = 0; i < 500 && ViewerStarting(CString("AC21010010006")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(LaunchViewerProgram({Connect("AC21010010007", "h", "1", "s", "2")}, YC_VIEWER_PROBE), 1);
   EXPECT_NE(ProbeOutput(), "");
 }

@@ -30,9 +30,11 @@ bool SpawnDetached(const std::vector<std::string>& argv, const std::string& work
 // Like SpawnDetached, with `input` written to the child's standard input,
 // which then ends: for hand-overs that must not show on a command line.
 // `onExit`, when given, runs on the reaping thread once the child has ended
-// (not at all when the start failed).
+// (not at all when the start failed). `childPid`, when given, receives the
+// child's id before the reaping starts.
 bool SpawnDetachedWithInput(const std::vector<std::string>& argv, std::string input,
-                            const std::string& workDir = {}, std::function<void()> onExit = {});
+                            const std::string& workDir = {}, std::function<void()> onExit = {},
+                            pid_t* childPid = nullptr);
 
 // Opens a file, folder or URL with the desktop's handler: xdg-open, or the
 // program that YC_OPENER names. `target` is passed as one argument.

@@ -118,6 +118,9 @@ TEST_F(RelayApi, NewPadIsForThePhonesOwnerOnly) {
       R"({"act":"distribute/pad/new-pad","auth_ver":3, "params":"{\"padModels\":[{\"model\":\"ELS-AN00\",\"padCode\":\"AC21010010004\"},{\"model\":\"ELS-AN00\",\"padCode\":\"AC21010020001\"}]}"})";
   ApiAnswer a = Relay(body);
   EXPECT_NE(a.json["data"]["code"], 0) << a.body;
+  // The refusal names the phone that may not be changed, as results name phones.
+  ASSERT_EQ(a.json["data"]["data"].size(), 1u) << a.body;
+  EXPECT_EQ(a.json["data"]["data"][0]["padCode"], "AC21010020001");
   EXPECT_TRUE(Events().empty());
 }
 

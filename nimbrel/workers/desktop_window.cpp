@@ -1,6 +1,7 @@
-// Finds a viewer's window on the X server by its class and title, the way
-// FindWindow would: every top-level window, and the client windows a window
-// manager's frames hold, directly or inside a decoration wrapper.
+// Finds a window on the X server by its class and title, the way FindWindow
+// would (every top-level window, and the client windows a window manager's
+// frames hold, directly or inside a decoration wrapper), and brings it
+// forward.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -9,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+#include "desktop_window.h"
+#include "utilkit.h"
 #include "viewer_launch.h"
 
 namespace {
@@ -22,11 +25,10 @@ constexpr int kFrameDepth = 4;
 // handler would end the process for that.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-bool HasClass(Display* display, Window window) {
+bool HasClass(Display* display, Window window, const std::string& className) {
   XClassHint hint{};
   if (!XGetClassHint(display, window, &hint)) return false;
-  const bool match = (hint.res_class && std::strcmp(hint.res_class, kViewerClass) == 0) ||
-                      (hint.res_name && std::strcmp(hint.res_name, kViewerClass) == 0);
+  const bool match = (hint.res_class && className == hint.res_class) || (hint.res_name && className == hint.res_name);
   if (hint.res_name) XFree(hint.res_name);
   if (hint.res_class) XFree(hint.res_class);
   return match;
@@ -49,34 +51,52 @@ bool HasTitle(Display* display, Window window, const std::string& title) {
   return match;
 }
 
-bool FindIn(Display* display, Window parent, const std::string& title, int depth) {
+// The first matching window under `parent`, or 0.
+Window FindIn(Display* display, Window parent, const std::string& className, const std::string& title, int depth) {
   Window root = 0, parentOut = 0;
   Window* children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(display, parent, &root, &parentOut, &children, &count)) return false;
-  bool found = false;
-  for (unsigned int i = 0; i < count && !found; ++i)
-    found = (HasClass(display, children[i]) && HasTitle(display, children[i], title)) ||
-            (depth > 1 && FindIn(display, children[i], title, depth - 1));
+  if (!XQueryTree(display, parent, &root, &parentOut, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    if (HasClass(display, children[i], className) && HasTitle(display, children[i], title)) found = children[i];
+    else if (depth > 1) found = FindIn(display, children[i], className, title, depth - 1);
+  }
   if (children) XFree(children);
   return found;
 }
 
-}  // namespace
-
-bool ViewerWindowExists(const CString& padCode) {
+Window FindDesktopWindow(const std::string& className, const std::string& title) {
   // The error handler is process-wide: one lookup at a time sets it.
   static std::mutex lookup;
   std::lock_guard<std::mutex> lock(lookup);
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
+  if (!display) return 0;
   XErrorHandler previous = XSetErrorHandler(IgnoreXError);
-  const std::string title = kViewerTitlePrefix + padCode.ToUtf8();
-  bool found = false;
+  Window found = 0;
   for (int screen = 0; screen < ScreenCount(display) && !found; ++screen)
-    found = FindIn(display, RootWindow(display, screen), title, kFrameDepth);
+    found = FindIn(display, RootWindow(display, screen), className, title, kFrameDepth);
   XSync(display, False);
   XSetErrorHandler(previous);
   XCloseDisplay(display);
   return found;
 }
+
+std::string ViewerTitle(const CString& padCode) { return kViewerTitlePrefix + padCode.ToUtf8(); }
+
+}  // namespace
+
+bool DesktopWindowExists(const std::string& className, const std::string& title) {
+  return FindDesktopWindow(className, title) != 0;
+}
+
+bool RaiseDesktopWindow(const std::string& className, const std::string& title) {
+  const Window window = FindDesktopWindow(className, title);
+  if (!window) return false;
+  UK_SetWindowActive(reinterpret_cast<HWND>(static_cast<uintptr_t>(window)));
+  return true;
+}
+
+bool ViewerWindowExists(const CString& padCode) { return DesktopWindowExists(kViewerClass, ViewerTitle(padCode)); }
+
+bool RaiseViewerWindow(const CString& padCode) { return RaiseDesktopWindow(kViewerClass, ViewerTitle(padCode)); }
