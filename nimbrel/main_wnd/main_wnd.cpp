@@ -308,8 +308,7 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, B
     bHandled = TRUE;
     // Workers' requests find a refused session too; a dialog above waits for it.
     if (!DialogAbove() && EndIfSessionRefused()) return 0;
-    if (IsWindowVisible(GetHWND()) && m_calls.startPreviewRefresh)
-      m_calls.startPreviewRefresh(GetHWND(), kPreviewResultMessage, m_pagePhones);
+    StartPreviewRefresh();
     return 0;
   }
   if (uMsg == WM_TIMER && wParam == TIMER_PENDING_NOTICE) {
