@@ -187,7 +187,7 @@ TEST(ClientStartup, UnreadableSettingsEndTheRunBeforeStorageOrWindows) {
   RecordingSteps steps;
   steps.settingsReadable = false;
   RunClient(steps);
-  EXPECT_EQ(steps.calls, (Calls{"delete cache", "init skin", "check settings", "release skin", "delete cache"}));
+  EXPECT_EQ(steps.calls, (Calls{"lock", "delete cache", "init skin", "check settings", "release skin", "delete cache"}));
 }
 
 TEST(ClientStartup, UpdateRequestCarriesNoSessionToken) {

@@ -114,6 +114,12 @@ TEST_F(SetupWindows, TheAgreementLinkOpensTheCarriedSettingsAddress) {
   const std::string opener = dir.file("opener"), opened = dir.file("opened");
   yctest::WriteFile(opener, "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"" + opened + "\"\n");
   fs::permissions(opener, fs::perms::owner_all);
+  // Root opens addresses only as the user who called it.
+  if (geteuid() == 0) {
+    fs::permissions(dir.dir(), fs::perms(0777));
+    fs::permissions(opener, fs::perms(0755));
+    setenv("SUDO_UID", "65534", 1);
+  }
   setenv("YC_OPENER", opener.c_str(), 1);
   const std::string payload = PayloadWithSettings("[Site]\r\nAgreement=http://127.0.0.1:18600/site/协议.html\r\n");
   g_payload = {reinterpret_cast<const unsigned char*>(payload.data()), payload.size()};
@@ -134,6 +140,7 @@ TEST_F(SetupWindows, TheAgreementLinkOpensTheCarriedSettingsAddress) {
   }
   unsetenv("YC_AGREEMENT_URL");
   unsetenv("YC_OPENER");
+  unsetenv("SUDO_UID");
   g_payload = {};
 }
 
