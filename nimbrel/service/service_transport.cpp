@@ -3,6 +3,7 @@
 #include "base/textconv.h"
 #include "netfetch.h"
 #include "service_session.h"
+#include "uicore/busy_cursor.h"
 #include "utilkit.h"
 
 CString ServiceUrl(const CString& path) {
@@ -19,13 +20,17 @@ CString AsText(CString answer, int completed, Need need) {
   return answer;
 }
 
+// Requests run on the caller's thread; made on the UI thread, they show the
+// busy cursor until the answer is in.
 CString Post(const CString& path, const CString& body, Need need) {
+  uicore::BusyCursor busy;
   CString answer;
   const int completed = NF_CURL_SendRequest(ServiceUrl(path), body, answer, RequestHeaders());
   return AsText(std::move(answer), completed, need);
 }
 
 CString Get(const CString& pathAndQuery, Need need) {
+  uicore::BusyCursor busy;
   CString answer;
   const int completed = NF_CURL_GetRequest(ServiceUrl(pathAndQuery), answer, RequestHeaders());
   return AsText(std::move(answer), completed, need);
