@@ -13,7 +13,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libgif-dev libatspi2.0-dev at-spi2-core dbus-daemon
   libavcodec-dev libavutil-dev libswscale-dev libx264-dev
   libcpp-httplib-dev libqrencode-dev
-  fonts-noto-cjk xvfb x11-utils xdotool imagemagick curl jq locales
+  fonts-noto-cjk xvfb openbox x11-utils xdotool imagemagick curl jq locales
 )
 
 missing=()

@@ -51,10 +51,6 @@ std::optional<CString> AmountText(const CString& price, int number) {
   return UK_DoubleToString(*p * number, 2);
 }
 
-CString RemainMinutesText(const CString& remainHours) {
-  return UK_DoubleToString(ReadDecimal(remainHours).value_or(0) * 60, 0) + u"分钟";
-}
-
 // Order numbers follow the rule of phone codes before they name a file.
 CString PayQrCodePath(const CString& cacheDir, const CString& orderNo) {
   if (!IsSafePadCode(orderNo)) return {};

@@ -29,9 +29,6 @@ CString PricePerDayText(const CString& price, const CString& days);
 // when the price is no number.
 std::optional<CString> AmountText(const CString& price, int number);
 
-// A phone's remaining hours in minutes: "720" -> "43200分钟".
-CString RemainMinutesText(const CString& remainHours);
-
 // cacheDir + "PayQRCode_<orderNo>.png": each order its own picture; empty
 // when the number is not a safe file name.
 CString PayQrCodePath(const CString& cacheDir, const CString& orderNo);

@@ -5,6 +5,8 @@
 #include "buy_figures.h"
 #include "client_folder.h"
 #include "failure_notice.h"
+#include "main_wnd_model.h"
+#include "select_phone_wnd.h"
 #include "service/list_api.h"
 #include "service/order_api.h"
 #include "service/order_texts.h"
@@ -108,8 +110,9 @@ void CBuyWnd::FillRenewList() {
     box->Add(check);
     row->Add(box);
     row->Add(NewLabel(kCell, phone.name));
-    row->Add(NewLabel(kCell, buywnd::RemainMinutesText(phone.remain_hours)));
-    row->Add(NewLabel(kCell, phone.status));
+    // Time and state read as in the main window and the phone picker.
+    row->Add(NewLabel(kCell, RemainTimeText(phone.remain_hours)));
+    row->Add(NewLabel(kCell, mainwnd::OnlineText(phone)));
     m_pListPhone->Add(row);
     m_renewChecks.push_back(check);
   }

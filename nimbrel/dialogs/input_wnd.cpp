@@ -1,5 +1,7 @@
 #include "input_wnd.h"
 
+#include "modal_dialogs.h"
+
 DUI_BEGIN_MESSAGE_MAP(CInputWnd, DuiLib::WindowImplBase)
 DUI_ON_MSGTYPE(DUI_MSGTYPE_CLICK, OnClick)
 DUI_END_MESSAGE_MAP()
@@ -48,6 +50,12 @@ LRESULT CInputWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
 }
 
 void CInputWnd::Accept() {
-  if (m_pValue && m_pREdtValue) *m_pValue = m_pREdtValue->GetText();
+  const CString typed = m_pREdtValue ? m_pREdtValue->GetText() : CString();
+  // The box asks for a name, and a blank one is refused before it is sent.
+  if (CString(typed).Trim().IsEmpty()) {
+    ShowPrompt(GetHWND(), kPromptOk, u"名称不能为空");
+    return;
+  }
+  if (m_pValue) *m_pValue = typed;
   Close(1);
 }

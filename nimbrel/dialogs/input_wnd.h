@@ -1,6 +1,8 @@
-// One-line input dialog: a caption, a prompt and a box that opens with the
-// caller's value. "确认" writes the box back to the caller and gives 1; every
-// other way of closing gives 2 and leaves the caller's value alone.
+// One-line input dialog for a name: a caption, a prompt and a box that opens
+// with the caller's value. "确认" writes the box back to the caller and gives
+// 1, unless the box is blank, which is refused with "名称不能为空" and leaves
+// the dialog open; every other way of closing gives 2 and leaves the caller's
+// value alone.
 #pragma once
 
 #include <duilib/UIlib.h>

@@ -145,6 +145,8 @@ CTreeNodeUI* CMainWnd::BuildPhoneNode(size_t treeIndex) {
   option->SetFixedWidth(80);
   option->SetPadding(RECT{0, 5, 5, 0});
   option->SetText(phone.name);
+  // Names cut to the column's width can read alike: the whole name on hover.
+  option->SetToolTip(phone.name);
   option->Selected(m_checked[treeIndex], false);
 
   auto* node = new PhoneNodeUI(option, badge, PhoneFacts(phone, m_orders, m_combos));
@@ -164,7 +166,10 @@ void CMainWnd::RefreshPhoneRows() {
   for (size_t i = 0; i < m_phoneNodes.size(); ++i) {
     if (!m_phoneNodes[i]) continue;
     const tagPhoneInfo& phone = TreePhone(i);
-    if (m_phoneOptions[i]->GetText() != phone.name) m_phoneOptions[i]->SetText(phone.name);
+    if (m_phoneOptions[i]->GetText() != phone.name) {
+      m_phoneOptions[i]->SetText(phone.name);
+      m_phoneOptions[i]->SetToolTip(phone.name);
+    }
     const CString badge = mainwnd::BadgeText(phone, m_account.id);
     if (m_badges[i]->GetText() != badge) m_badges[i]->SetText(badge);
     static_cast<PhoneNodeUI*>(m_phoneNodes[i])->SetFacts(PhoneFacts(phone, m_orders, m_combos));

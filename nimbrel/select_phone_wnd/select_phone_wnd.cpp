@@ -93,6 +93,8 @@ CTreeNodeUI* CSelectPhoneWnd::MakePhoneNode(const tagPhoneInfo& phone) {
   check->SetAttribute(u"font", u"1012");
   check->SetAttribute(u"endellipsis", u"true");
   check->SetText(phone.name);
+  // Names cut to the column's width can read alike: the whole name on hover.
+  check->SetToolTip(phone.name);
   node->Add(check);
   node->Add(MakeFactLabel(u"40", mainwnd::OnlineText(phone)));
   node->Add(MakeFactLabel(u"100", RemainTimeText(phone.remain_hours)));

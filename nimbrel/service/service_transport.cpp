@@ -4,6 +4,7 @@
 #include "netfetch.h"
 #include "service_fragments.h"
 #include "service_session.h"
+#include "uicore/busy_cursor.h"
 #include "utilkit.h"
 
 CString ServiceUrl(const CString& path) {
@@ -28,7 +29,10 @@ CString AsText(CString answer, int completed) {
 
 }  // namespace
 
+// Requests run on the caller's thread; made on the UI thread, they show the
+// busy cursor until the answer is in.
 CString PostService(const CString& path, const CString& body, size_t maxAnswerBytes) {
+  uicore::BusyCursor busy;
   CString answer;
   const CString token = ApiAuthToken();
   const int completed = NF_CURL_SendRequest(ServiceUrl(path), body, answer, RequestHeaders(), maxAnswerBytes);
@@ -37,6 +41,7 @@ CString PostService(const CString& path, const CString& body, size_t maxAnswerBy
 }
 
 CString GetService(const CString& pathAndQuery, size_t maxAnswerBytes) {
+  uicore::BusyCursor busy;
   CString answer;
   const CString token = ApiAuthToken();
   const int completed = NF_CURL_GetRequest(ServiceUrl(pathAndQuery), answer, RequestHeaders(), maxAnswerBytes);

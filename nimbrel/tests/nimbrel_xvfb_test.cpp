@@ -475,7 +475,7 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
 }
 
 // The places a user clicks in the account's windows, by window.
-constexpr Point kBuyButton{734, 23}, kRenewButton{825, 23};                      // main window title bar
+constexpr Point kBuyButton{734, 23}, kRenewButton{825, 23}, kMainTitleBar{600, 22};  // main window title bar
 constexpr Point kBuyVip{95, 225}, kBuyBottomRight{619, 524}, kBuyRenewFirstRow{37, 105}, kBuyClose{670, 18};
 constexpr Point kAuthAccount{400, 182}, kAuthDays{400, 217}, kAuthControl{187, 260}, kAuthAgreement{187, 290},
     kAuthConfirm{579, 467}, kAuthDone{388, 467};
@@ -545,6 +545,37 @@ std::string ConfirmPayment(const cloudsim::testing::ChildCloudSim& sim, const st
     std::fprintf(stderr, "no order reached the service; pressing 确认支付 again\n");
   }
   return {};
+}
+
+// The managed windows from bottom to top, as the window manager stacks them.
+std::vector<unsigned long> StackingOrder() {
+  std::vector<unsigned long> windows;
+  const std::string out = Shell("xprop -root _NET_CLIENT_LIST_STACKING");
+  for (size_t at = out.find("0x"); at != std::string::npos; at = out.find("0x", at + 2))
+    windows.push_back(std::stoul(out.substr(at), nullptr, 16));
+  return windows;
+}
+
+// True when `above` is stacked over `below`; both must be managed.
+bool StackedAbove(const std::string& above, const std::string& below) {
+  const std::vector<unsigned long> order = StackingOrder();
+  const auto top = std::find(order.begin(), order.end(), std::stoul(above));
+  const auto bottom = std::find(order.begin(), order.end(), std::stoul(below));
+  return top != order.end() && bottom != order.end() && top > bottom;
+}
+
+// The window `window` is transient for (WM_TRANSIENT_FOR), 0 when none.
+unsigned long TransientFor(const std::string& window) {
+  const std::string out = Shell("xprop -id " + window + " WM_TRANSIENT_FOR");
+  const size_t at = out.find("0x");
+  return at == std::string::npos ? 0 : std::stoul(out.substr(at), nullptr, 16);
+}
+
+// The window holding the keyboard focus, as the window manager reports it.
+unsigned long ActiveWindow() {
+  const std::string out = Shell("xprop -root _NET_ACTIVE_WINDOW");
+  const size_t at = out.find("0x");
+  return at == std::string::npos ? 0 : std::stoul(out.substr(at), nullptr, 16);
 }
 
 // Pays as the payer's scan would, through the admin channel.
@@ -628,6 +659,15 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   ClickIn(main, kBuyButton);
   std::string buy = FindWindow("购买云手机");
   ASSERT_FALSE(buy.empty());
+  // A click on the blocked main window's title bar leaves the dialog above
+  // it and hands it the keyboard, as the window manager keeps a modal dialog
+  // with its owner.
+  EXPECT_EQ(TransientFor(buy), std::stoul(main));
+  ASSERT_TRUE(Eventually([&] { return StackedAbove(buy, main); }, 10));
+  ClickIn(main, kMainTitleBar);
+  EXPECT_TRUE(Eventually([&] { return ActiveWindow() == std::stoul(buy); }, 10)) << ActiveWindow();
+  EXPECT_TRUE(StackedAbove(buy, main)) << Shell("xprop -root _NET_CLIENT_LIST_STACKING");
+  Screenshot("nimbrel_xvfb_buy_over_main");
   ClickIn(buy, kBuyVip);
   std::string orderNo = ConfirmPayment(sim, buy, ordersBefore);
   ASSERT_FALSE(orderNo.empty());

@@ -19,7 +19,8 @@ namespace {
 class ScreenOnX : public PixmatchTest {
  protected:
   void SetUp() override {
-    if (yctest::UsePrivateDisplay().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    // Plain Xlib windows painting the screen where the test says: unmanaged.
+    if (yctest::UsePrivateDisplay(yctest::WindowManager::Absent).empty()) GTEST_SKIP() << "Xvfb could not be started";
     display_ = XOpenDisplay(nullptr);
     ASSERT_TRUE(display_);
   }

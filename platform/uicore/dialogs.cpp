@@ -1,6 +1,8 @@
 #include "uicore/dialogs.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <deque>
@@ -18,6 +20,8 @@ struct Script {
   std::deque<std::optional<QString>> choosers;
   std::vector<QString> shown;
   std::vector<QString> chooserStarts;
+  // Where the last choice was made: the next chooser opens there.
+  QString lastFolder;
 };
 
 Script& TheScript() {
@@ -47,6 +51,7 @@ void ClearScriptedAnswers() {
   TheScript().choosers.clear();
   TheScript().shown.clear();
   TheScript().chooserStarts.clear();
+  TheScript().lastFolder.clear();
 }
 const std::vector<QString>& ShownMessageBoxTexts() { return TheScript().shown; }
 const std::vector<QString>& ShownChooserStartFolders() { return TheScript().chooserStarts; }
@@ -89,21 +94,30 @@ int ShowStandardMessageBox(HWND owner, const QString& text, const QString& capti
   }
 }
 
+// Where a chooser opens: never the process's working folder, which means
+// nothing to the user.
+static QString StartFolder(const QString& asked) {
+  if (!asked.isEmpty()) return asked;
+  const QString& last = TheScript().lastFolder;
+  return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+}
+
 static std::optional<QString> Choose(HWND owner, const QString& title, const QString& startFolder, bool folder) {
   EnsureApplication();
   Script& s = TheScript();
-  s.chooserStarts.push_back(startFolder);
+  const QString start = StartFolder(startFolder);
+  s.chooserStarts.push_back(start);
+  std::optional<QString> chosen;
   if (!s.choosers.empty()) {
-    // Taken apart so the compiler sees every path initialise the answer.
-    const bool chosen = s.choosers.front().has_value();
-    const QString path = s.choosers.front().value_or(QString());
+    chosen = s.choosers.front();
     s.choosers.pop_front();
-    return chosen ? std::optional<QString>(path) : std::nullopt;
+  } else {
+    const QString path = folder ? QFileDialog::getExistingDirectory(OwnerWidget(owner), title, start)
+                                : QFileDialog::getOpenFileName(OwnerWidget(owner), title, start);
+    if (!path.isEmpty()) chosen = path;
   }
-  QString path = folder ? QFileDialog::getExistingDirectory(OwnerWidget(owner), title, startFolder)
-                        : QFileDialog::getOpenFileName(OwnerWidget(owner), title, startFolder);
-  if (path.isEmpty()) return std::nullopt;
-  return path;
+  if (chosen && !chosen->isEmpty()) s.lastFolder = folder ? *chosen : QFileInfo(*chosen).absolutePath();
+  return chosen;
 }
 
 std::optional<QString> ChooseFolder(HWND owner, const QString& title, const QString& startFolder) {

@@ -83,11 +83,13 @@ class HostWidget : public QWidget {
   QPoint dragStart_;
   QPoint windowStart_;
   bool dragging_ = false;
+  bool captionPressed_ = false;
 
  protected:
   bool event(QEvent* e) override {
     if (!owner_) return QWidget::event(e);
     HandlerGuard guard(owner_);
+    if (e->type() == QEvent::WindowActivate) PassActivationToModal();
     if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::UpdateRequest) {
       if (owner_->layoutDirty_) owner_->LayoutNow();
       if (e->type() == QEvent::LayoutRequest) {
@@ -96,6 +98,17 @@ class HostWidget : public QWidget {
       }
     }
     return QWidget::event(e);
+  }
+
+  // Qt activates a window it is clicked in even while a modal window blocks
+  // it: the activation goes on to the modal window, so that the dialog and
+  // not its blocked owner takes the keyboard.
+  void PassActivationToModal() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == this || !modal->isVisible() || !windowHandle()) return;
+    bool blocked = modal->windowModality() == Qt::ApplicationModal;
+    for (QWindow* w = modal->windowHandle(); w && !blocked; w = w->transientParent()) blocked = w == windowHandle();
+    if (blocked) modal->activateWindow();
   }
 
   void resizeEvent(QResizeEvent*) override {
@@ -149,14 +162,24 @@ class HostWidget : public QWidget {
     Qt::Edges edges = EdgesAt(p);
     if (edges && windowHandle() && windowHandle()->startSystemResize(edges)) return;
     if (!owner_->InCaption(p)) return;
-    if (windowHandle() && windowHandle()->startSystemMove()) return;
-    dragging_ = true;
+    captionPressed_ = true;
     dragStart_ = e->globalPosition().toPoint();
     windowStart_ = pos();
   }
 
   void mouseMoveEvent(QMouseEvent* e) override {
     if (dragging_) {
+      move(windowStart_ + e->globalPosition().toPoint() - dragStart_);
+      return;
+    }
+    // The window manager's move starts only once the pointer moves with the
+    // button held: one started by a click that is already over would carry
+    // the window along with the pointer until the next click.
+    if (captionPressed_ && (e->buttons() & Qt::LeftButton) &&
+        (e->globalPosition().toPoint() - dragStart_).manhattanLength() >= QApplication::startDragDistance()) {
+      captionPressed_ = false;
+      if (windowHandle() && windowHandle()->startSystemMove()) return;
+      dragging_ = true;
       move(windowStart_ + e->globalPosition().toPoint() - dragStart_);
       return;
     }
@@ -174,7 +197,10 @@ class HostWidget : public QWidget {
       unsetCursor();
   }
 
-  void mouseReleaseEvent(QMouseEvent*) override { dragging_ = false; }
+  void mouseReleaseEvent(QMouseEvent*) override {
+    dragging_ = false;
+    captionPressed_ = false;
+  }
 
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     if (owner_ && owner_->InCaption(e->position().toPoint())) owner_->Send(kWmNcLButtonDblClk, 0, 0);
@@ -235,16 +261,20 @@ HWND Window::CreateHost(HWND parent, const QString& title, HostKind kind) {
   EnsureApplication();
   if (hwnd_) return hwnd_;
   kind_ = kind;
-  Qt::WindowFlags flags = kind == HostKind::Popup ? (Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
-                                                   : (Qt::Window | Qt::FramelessWindowHint);
-  host_ = new HostWidget(this, flags);
+  Window* owner = WindowFromHandle(parent);
+  QWindow* ownerWindow = owner && owner->host_ ? owner->host_->windowHandle() : nullptr;
+  // An owned window is a dialog to the window manager: only then does Qt
+  // write WM_TRANSIENT_FOR, which keeps it above its owner and brings it
+  // forward when the owner it blocks is clicked.
+  const Qt::WindowFlags type = kind == HostKind::Popup ? (Qt::Popup | Qt::NoDropShadowWindowHint)
+                               : ownerWindow         ? Qt::Dialog
+                                                     : Qt::Window;
+  host_ = new HostWidget(this, type | Qt::FramelessWindowHint);
   host_->setWindowTitle(title);
   host_->setAttribute(Qt::WA_TranslucentBackground, false);
   host_->winId();
   parent_ = parent;
-  if (Window* p = WindowFromHandle(parent))
-    if (p->host_ && p->host_->windowHandle() && host_->windowHandle())
-      host_->windowHandle()->setTransientParent(p->host_->windowHandle());
+  if (ownerWindow && host_->windowHandle()) host_->windowHandle()->setTransientParent(ownerWindow);
   hwnd_ = reinterpret_cast<HWND>(g_nextHandle.fetch_add(0x10));
   Registry& r = TheRegistry();
   {

@@ -160,6 +160,25 @@ TEST_F(MainFormControlsTest, ScreenDirectionTurnsTheWindowAndBack) {
   });
 }
 
+// Every button of the side bar, a picture without words, names what it does
+// when the pointer rests on it.
+TEST_F(MainFormControlsTest, SideBarButtonsSayWhatTheyDo) {
+  RunOnUiThread([] {
+    MainForm* form = Open(R"({"padCode":"AC0"})");
+    const std::pair<const wchar_t*, const char*> buttons[] = {
+        {L"Btn_VolumeUp", "音量+"},  {L"Btn_VolumeDown", "音量-"},     {L"Btn_ScreenDir", "横竖屏切换"},
+        {L"Btn_ClipBoard", "剪贴板"}, {L"Btn_ScreenShot", "截图"},      {L"Btn_ScreenFolder", "截图目录"},
+        {L"Btn_Restart", "重启"},     {L"Btn_Back", "返回"},            {L"Btn_Home", "首页"},
+        {L"Btn_Menu", "切换"}};
+    for (const auto& [name, tip] : buttons) {
+      ui::Control* button = form->FindControl(name);
+      ASSERT_TRUE(button);
+      EXPECT_EQ(button->toolTip().toStdString(), tip);
+    }
+    CloseAndWait(form);
+  });
+}
+
 // The relay commands against cloudsim, for the demo account's phones.
 class MainFormRelayTest : public MainFormControlsTest {
  protected:

@@ -9,13 +9,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
 namespace yctest {
 
-PrivateXServer::PrivateXServer() {
+PrivateXServer::PrivateXServer(WindowManager manager) {
   for (int n = 200 + getpid() % 400, tries = 0; tries < 20 && display_.empty(); ++n, ++tries) {
     if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0) continue;
     const std::string display = ":" + std::to_string(n);
@@ -30,6 +32,28 @@ PrivateXServer::PrivateXServer() {
     if (Ready(display)) display_ = display;
     else Stop();
   }
+  if (!display_.empty() && manager == WindowManager::Openbox) StartWindowManager();
+}
+
+// Without a window manager nothing keeps a dialog above its owner or moves
+// the focus on a click, so tests would see what no user sees.
+void PrivateXServer::StartWindowManager() {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const std::string variable = "DISPLAY=" + display_;
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+  env.push_back(const_cast<char*>(variable.c_str()));
+  env.push_back(nullptr);
+  const char* argv[] = {"openbox", "--sm-disable", nullptr};
+  if (posix_spawnp(&wmPid_, "openbox", &actions, nullptr, const_cast<char**>(argv), env.data()) != 0) wmPid_ = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  if (wmPid_ <= 0) return;
+  Eventually([&] { return Shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos; },
+             30);
 }
 
 PrivateXServer::~PrivateXServer() { Stop(); }
@@ -47,6 +71,11 @@ bool PrivateXServer::Ready(const std::string& display) {
 }
 
 void PrivateXServer::Stop() {
+  if (wmPid_ > 0) {
+    kill(wmPid_, SIGTERM);
+    waitpid(wmPid_, nullptr, 0);
+    wmPid_ = -1;
+  }
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);
@@ -104,9 +133,9 @@ bool Eventually(const std::function<bool()>& done, int seconds) {
   return true;
 }
 
-const std::string& UsePrivateDisplay() {
+const std::string& UsePrivateDisplay(WindowManager manager) {
   // Never destroyed before the program's last test: stopped at exit.
-  static PrivateXServer server;
+  static PrivateXServer server(manager);
   static const bool applied = [] {
     if (!server.display().empty()) setenv("DISPLAY", server.display().c_str(), 1);
     return true;

@@ -11,11 +11,16 @@
 
 namespace yctest {
 
+// Whether the server's windows are managed. Tests of what programs show run
+// under openbox, as users see them; tests of plain Xlib calls on windows of
+// their own, and of what the code does where no manager runs, go without.
+enum class WindowManager { Openbox, Absent };
+
 class PrivateXServer {
  public:
-  // Starts Xvfb on a display number no other server holds; display() is
-  // empty when none could be started.
-  PrivateXServer();
+  // Starts Xvfb on a display number no other server holds, with the window
+  // manager asked for; display() is empty when no server could be started.
+  explicit PrivateXServer(WindowManager manager = WindowManager::Openbox);
   ~PrivateXServer();
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
@@ -36,15 +41,18 @@ class PrivateXServer {
 
  private:
   bool Ready(const std::string& display);
+  void StartWindowManager();
   void Stop();
 
   pid_t pid_ = -1;
+  pid_t wmPid_ = -1;
   std::string display_;
 };
 
-// One private server for the whole test program, started on first use and
-// made the program's $DISPLAY; empty when it cannot be started.
-const std::string& UsePrivateDisplay();
+// One private server for the whole test program, started on first use (with
+// the manager asked for then) and made the program's $DISPLAY; empty when it
+// cannot be started.
+const std::string& UsePrivateDisplay(WindowManager manager = WindowManager::Openbox);
 
 // Polls `done` every 100 ms until it holds or `seconds` passed.
 bool Eventually(const std::function<bool()>& done, int seconds);

@@ -32,7 +32,9 @@ HWND H(::Window w) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(w)); }
 class DesktopOnX : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (yctest::UsePrivateDisplay().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    // Plain Xlib windows placed where the test says, and the calls' path where
+    // no window manager runs.
+    if (yctest::UsePrivateDisplay(yctest::WindowManager::Absent).empty()) GTEST_SKIP() << "Xvfb could not be started";
     display_ = XOpenDisplay(nullptr);
     ASSERT_TRUE(display_);
   }

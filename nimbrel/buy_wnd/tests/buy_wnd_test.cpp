@@ -143,6 +143,11 @@ TEST_F(BuyWndTest, TheNumberFieldIsCorrectedAndTheAmountFollowsIt) {
     EXPECT_EQ(Text(w, u"REdt_Number"), c.shown) << c.typed;
     EXPECT_EQ(Text(w, u"Lbl_PayMoney"), c.amount) << c.typed;
   }
+  // Keys other than digits do not reach the field.
+  Type(w, u"REdt_Number", "abc");
+  EXPECT_EQ(Text(w, u"REdt_Number"), "1");
+  Type(w, u"REdt_Number", "7");
+  EXPECT_EQ(Text(w, u"REdt_Number"), "17");
 }
 
 TEST_F(BuyWndTest, RenewingTicksPhonesIntoTheNumberAndTheAmount) {
@@ -153,6 +158,15 @@ TEST_F(BuyWndTest, RenewingTicksPhonesIntoTheNumberAndTheAmount) {
   Click(w, u"Btn_RenewOK");
   EXPECT_EQ(prompts, std::vector<std::string>{"续费至少需要选择一台手机"});
   EXPECT_EQ(Page(w), 4);
+  // Each row: the name, the time left in days and hours, the state in words.
+  const auto cell = [&](int row, int column) {
+    auto* list = static_cast<DuiLib::CListUI*>(Find(w, u"List_Phone"));
+    return static_cast<DuiLib::CContainerUI*>(list->GetItemAt(row))->GetItemAt(column)->GetText().ToUtf8();
+  };
+  EXPECT_EQ(cell(0, 2), "0天12小时");
+  EXPECT_EQ(cell(0, 3), "未知");
+  EXPECT_EQ(cell(1, 2), "4天4小时");
+  EXPECT_EQ(cell(1, 3), "在线");
 
   Click(w, u"Chk_PhoneListSelectAll");
   EXPECT_EQ(Text(w, u"REdt_Number"), "3");

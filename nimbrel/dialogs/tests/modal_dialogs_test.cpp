@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <functional>
+#include <vector>
 
 #include <duilib/UIlib.h>
 #include <uicore/dispatch.h>
@@ -155,12 +156,23 @@ TEST_F(ModalDialogs, InputOpensWithTheValueAndWritesBackOnlyWhenConfirmed) {
   EXPECT_EQ(title, CString(u"编辑分组名称"));
   EXPECT_EQ(value, CString(u"新分组"));
 
-  hook::WhenModal([](uicore::Window& w) {
+  // A blank name is refused in a box over the dialog, which stays open.
+  std::vector<CString> refusals;
+  hook::WhenModal([&](uicore::Window& w) {
+    for (const char16_t* blank : {u"", u"  "}) {
+      Control(w, u"REdt_Value")->SetText(blank);
+      Seen seen;
+      AnswerMessageBox(seen, [](uicore::Window& box) { ClickOn(box, u"Btn_OK"); });
+      ClickOn(w, u"Btn_OK");
+      refusals.push_back(seen.text);
+    }
     Control(w, u"REdt_Value")->SetText(u"");
+    hook::TypeText(Control(w, u"REdt_Value"), QStringLiteral("工作室"));
     ClickOn(w, u"Btn_OK");
   });
   EXPECT_EQ(ShowInputWnd(nullptr, value, u"创建分组", u"分组名称"), 1);
-  EXPECT_TRUE(value.IsEmpty());
+  EXPECT_EQ(refusals, (std::vector<CString>{u"名称不能为空", u"名称不能为空"}));
+  EXPECT_EQ(value, CString(u"工作室"));
 
   value = u"保持不变";
   hook::WhenModal([](uicore::Window& w) {

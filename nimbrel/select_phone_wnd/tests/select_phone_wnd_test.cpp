@@ -107,6 +107,8 @@ TEST_F(PickerTest, PhoneTreeShowsEachGroupAndAGroupCheckTicksItsPhones) {
       DuiLib::COptionUI* check = PhoneCheck(w, std::string(id) == "1005" ? 1 : 0, id);
       ASSERT_NE(check, nullptr) << id;
       EXPECT_EQ(RowTexts(check), texts) << id;
+      // The whole name on hover, where the column cuts it.
+      EXPECT_EQ(check->GetToolTip().ToUtf8(), texts[0]) << id;
     }
     SaveScreenshot(w, "select_phone.png");
     ClickOn(w, "Btn_Close");

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -53,6 +54,27 @@ TEST(StandardDialogs, MessageBoxButtonsAreChineseAndEnterAccepts) {
     EXPECT_EQ(seen.buttons, c.names);
     EXPECT_EQ(seen.defaultButton, c.defaultButton);
   }
+}
+
+// A chooser without a folder of its own opens in the user's home, then where
+// the last file or folder was chosen, never in the working folder.
+TEST(StandardDialogs, ChoosersOpenAtHomeThenWhereTheLastChoiceWasMade) {
+  uitest::StartOffscreenApp();
+  uicore::ClearScriptedAnswers();
+  const QString folder = QDir::tempPath();
+  uicore::ScriptChooserAnswer(folder + "/a.apk");
+  uicore::ScriptChooserAnswer(std::nullopt);
+  uicore::ScriptChooserAnswer(QDir::rootPath());
+  uicore::ScriptChooserAnswer(std::nullopt);
+  uicore::ScriptChooserAnswer(std::nullopt);
+  EXPECT_EQ(uicore::ChooseFile(nullptr, "选择文件"), folder + "/a.apk");
+  EXPECT_EQ(uicore::ChooseFile(nullptr, "选择文件"), std::nullopt);
+  EXPECT_EQ(uicore::ChooseFolder(nullptr, "选择安装目录"), QDir::rootPath());
+  EXPECT_EQ(uicore::ChooseFolder(nullptr, "选择安装目录", "/opt"), std::nullopt);
+  EXPECT_EQ(uicore::ChooseFile(nullptr, "选择文件"), std::nullopt);
+  EXPECT_EQ(uicore::ShownChooserStartFolders(),
+            (std::vector<QString>{QDir::homePath(), folder, folder, "/opt", QDir::rootPath()}));
+  uicore::ClearScriptedAnswers();
 }
 
 TEST(StandardDialogs, QtsOwnDialogsAreTranslated) {

@@ -44,7 +44,9 @@ TEST_P(ShadowOnX, IsDrawnOutsideTheWindowAndGoesWithIt) {
   if (yctest::UsePrivateDisplay().empty()) GTEST_SKIP() << "Xvfb could not be started";
   qputenv("QT_QPA_PLATFORM", "xcb");
   uicore::EnsureApplication();
-  QWidget backdrop(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+  // An ordinary window, so that the window manager stacks the window under
+  // test above it.
+  QWidget backdrop(nullptr, Qt::FramelessWindowHint);
   backdrop.setStyleSheet("background: white");
   backdrop.setGeometry(100, 100, 400, 300);
   backdrop.show();

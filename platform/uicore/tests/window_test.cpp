@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QScreen>
+#include <QWindow>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -119,6 +120,20 @@ TEST_F(WindowTest, WorkerSendIsHandledWhileANestedModalIsOpen) {
   EXPECT_EQ(sendResult.load(), 42);
   EXPECT_TRUE(handledInside.load());
   EXPECT_TRUE(outerDeleted);
+}
+
+// The window manager keeps an owned window above its owner only when it is a
+// dialog transient for it; a window without an owner stays an ordinary one.
+TEST_F(WindowTest, AnOwnedWindowIsADialogTransientForItsOwner) {
+  auto* owner = new TestWindow(nullptr, true);
+  auto* dialog = new TestWindow(owner->GetHWND(), nullptr, true);
+  EXPECT_EQ(owner->Host()->windowType(), Qt::Window);
+  EXPECT_EQ(owner->Host()->windowHandle()->transientParent(), nullptr);
+  EXPECT_EQ(dialog->Host()->windowType(), Qt::Dialog);
+  EXPECT_EQ(dialog->Host()->windowHandle()->transientParent(), owner->Host()->windowHandle());
+  dialog->Close(1);
+  owner->Close(1);
+  ProcessEvents();
 }
 
 TEST_F(WindowTest, SendToADestroyedWindowReturnsZeroAtOnce) {

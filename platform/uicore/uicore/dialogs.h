@@ -24,13 +24,15 @@ int ShowStandardMessageBox(HWND owner, const QString& text, const QString& capti
 bool TakeScriptedMessageBox(const QString& text, int& answer);
 
 // The chosen path (no trailing separator); nothing when cancelled. The
-// chooser opens at startFolder when one is given.
+// chooser opens at startFolder when one is given, else in the folder of the
+// last choice this program made, else in the user's home.
 std::optional<QString> ChooseFolder(HWND owner, const QString& title, const QString& startFolder = {});
 std::optional<QString> ChooseFile(HWND owner, const QString& title, const QString& startFolder = {});
 
 // Test scripting: answers are used in the order queued.
 void ScriptMessageBoxAnswer(int answer);
 void ScriptChooserAnswer(std::optional<QString> path);
+// Also forgets the folder of the last choice.
 void ClearScriptedAnswers();
 // The texts of the message boxes shown since the last clear.
 const std::vector<QString>& ShownMessageBoxTexts();

@@ -255,11 +255,12 @@ TEST_F(KitWindowTest, DialogsGiveTheUsersAnswer) {
   uicore::ScriptMessageBoxAnswer(ui::kIdCancel);
   EXPECT_EQ(ui::ShowMessageBox(w, L"远程手机即将重启，是否确定？", L"远程手机重启", ui::kMsgBoxOkCancel), ui::kIdOk);
   EXPECT_EQ(ui::ShowMessageBox(w, L"x", L"y", ui::kMsgBoxOkCancel), ui::kIdCancel);
-  uicore::ScriptChooserAnswer(QString("/tmp/shots"));
+  uicore::ScriptChooserAnswer(QString("/tmp"));
   uicore::ScriptChooserAnswer(std::nullopt);
-  EXPECT_EQ(ui::ChooseFolder(w, L"选择截图保存目录", L"/home/u/截图"), std::optional<std::wstring>(L"/tmp/shots"));
+  EXPECT_EQ(ui::ChooseFolder(w, L"选择截图保存目录", L"/home/u/截图"), std::optional<std::wstring>(L"/tmp"));
   EXPECT_EQ(ui::ChooseFolder(w, L"选择截图保存目录"), std::nullopt);
-  EXPECT_EQ(uicore::ShownChooserStartFolders(), (std::vector<QString>{QString("/home/u/截图"), QString()}));
+  // Without a folder of its own the chooser opens where the last choice was made.
+  EXPECT_EQ(uicore::ShownChooserStartFolders(), (std::vector<QString>{QString("/home/u/截图"), QString("/tmp")}));
   w->Close();
   uicore::ProcessEvents(20);
 }

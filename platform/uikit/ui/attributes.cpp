@@ -119,6 +119,7 @@ void ApplyControlAttribute(Control& c, const std::wstring& wname, const std::wst
   else if (name == "align") SetTextAlign(c, v);
   else if (name == "endellipsis") c.MutableTextStyle().ellipsis = uicore::ParseBool(v);
   else if (name == "singleline") SetSingleLine(c, uicore::ParseBool(v));
+  else if (name == "tooltip") c.setToolTip(v);
 }
 
 void ApplyAttributeList(Control& control, const std::wstring& list) {
