@@ -213,6 +213,18 @@ void StartLoggedIn(const yctest::TempDir& app, const std::vector<std::string>& s
   mainWindow = FindWindow("曜川云手机");
   if (mainWindow.empty()) kill(pid, SIGKILL);
   ASSERT_FALSE(mainWindow.empty()) << yctest::ReadFile(app.file("output.log"));
+  // The window manager may still be placing the new window: clicks are
+  // aimed from its corner, so wait until that corner stays put.
+  Rect last = WindowRect(mainWindow);
+  Eventually(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const Rect now = WindowRect(mainWindow);
+        const bool settled = now.x == last.x && now.y == last.y && now.width == last.width && now.height == last.height;
+        last = now;
+        return settled;
+      },
+      5);
 }
 
 // The middle of the first tile's picture in the main window.
@@ -353,7 +365,8 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
           if (entry.path().extension() == ".png") preview = entry.path();
         return !preview.empty();
       },
-      40));
+      40))
+      << "windows shown: " << Shell("xdotool search --onlyvisible --name '.' getwindowname %@");
   if (!preview.empty()) {
     const std::string first = yctest::ReadFile(preview);
     EXPECT_TRUE(Eventually([&] { return yctest::ReadFile(preview) != first; }, 40)) << preview << " never changed";
