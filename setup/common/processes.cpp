@@ -77,6 +77,13 @@ std::vector<std::string> ChildEnvironment(const InvokingUser& user) {
   return env;
 }
 
+// In a forked child: takes the user's groups and ids for good; false when
+// any step fails or root could be taken back.
+bool BecomeUser(const InvokingUser& user) {
+  return initgroups(user.name.c_str(), user.gid) == 0 && setgid(user.gid) == 0 && setuid(user.uid) == 0 &&
+         setuid(0) != 0;
+}
+
 }  // namespace
 
 void EndProcesses(const std::vector<pid_t>& pids) {
@@ -145,9 +152,7 @@ bool StartAsInvokingUser(const std::vector<std::string>& argv, const std::string
   if (pid == 0) {
     // Only async-signal-safe calls from here on; every step must hold, or
     // nothing runs.
-    if (initgroups(user->name.c_str(), user->gid) != 0 || setgid(user->gid) != 0 || setuid(user->uid) != 0 ||
-        setuid(0) == 0)
-      _exit(126);
+    if (!BecomeUser(*user)) _exit(126);
     if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
     if (argv[0].find('/') == std::string::npos) execvpe(args[0], args.data(), env.data());
     else execve(args[0], args.data(), env.data());
@@ -167,9 +172,7 @@ bool RunAsInvokingUser(const std::function<bool()>& work) {
   const pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
-    if (initgroups(user->name.c_str(), user->gid) != 0 || setgid(user->gid) != 0 || setuid(user->uid) != 0 ||
-        setuid(0) == 0)
-      _exit(126);
+    if (!BecomeUser(*user)) _exit(126);
     // The user's own folders decide, not those root's environment names.
     setenv("HOME", user->home.c_str(), 1);
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DESKTOP_DIR"})

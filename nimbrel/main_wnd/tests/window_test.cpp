@@ -228,6 +228,16 @@ TEST_F(MainWndTest, RefreshRebuildsTheTreeOnlyWhenTheListChanged) {
   EXPECT_FALSE(w->GroupNodes()[1]->IsExpanded());
 }
 
+// Points the client at `sim` and logs in as the demo account.
+void LogInTo(const LocalCloudSim& sim) {
+  ASSERT_TRUE(sim.ok()) << sim.error();
+  DeploymentSettings settings;
+  settings.serviceBaseUrl = CString(sim.base_url());
+  settings.accessToken = CString(sim.access_token());
+  ConfigureService(settings);
+  ASSERT_EQ(ApiLoginByPassword(CString(kDemoUser), CString(kDemoPassword)), 1);
+}
+
 // Thousands of phones: the tree makes the rows it shows (or is asked for),
 // and the check marks of the others live in the window's records.
 TEST_F(MainWndTest, LargeAccountMakesOnlyTheRowsInViewAndChecksTheRest) {
@@ -235,12 +245,7 @@ TEST_F(MainWndTest, LargeAccountMakesOnlyTheRowsInViewAndChecksTheRest) {
   bulk.bulk_phones = 2000;
   bulk.bulk_groups = 20;
   LocalCloudSim large(bulk);
-  ASSERT_TRUE(large.ok()) << large.error();
-  DeploymentSettings settings;
-  settings.serviceBaseUrl = CString(large.base_url());
-  settings.accessToken = CString(large.access_token());
-  ConfigureService(settings);
-  ASSERT_EQ(ApiLoginByPassword(CString(kDemoUser), CString(kDemoPassword)), 1);
+  ASSERT_NO_FATAL_FAILURE(LogInTo(large));
   CMainWnd* w = Open();
   ASSERT_EQ(w->TreePhoneCount(), 2012u);
   EXPECT_GT(w->MadePhoneRows(), 0u);
@@ -291,12 +296,7 @@ TEST_F(MainWndTest, AGroupBeyondOneListSaysItsListIsCut) {
   bulk.bulk_phones = 10000;
   bulk.bulk_groups = 1;
   LocalCloudSim large(bulk);
-  ASSERT_TRUE(large.ok()) << large.error();
-  DeploymentSettings settings;
-  settings.serviceBaseUrl = CString(large.base_url());
-  settings.accessToken = CString(large.access_token());
-  ConfigureService(settings);
-  ASSERT_EQ(ApiLoginByPassword(CString(kDemoUser), CString(kDemoPassword)), 1);
+  ASSERT_NO_FATAL_FAILURE(LogInTo(large));
   CMainWnd* w = Open();
   EXPECT_GE(w->TreePhoneCount(), 9999u);
   const std::vector<std::string> told{"分组中的云手机超过9999台，列表只显示了前9999台。"};
