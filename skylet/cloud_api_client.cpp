@@ -45,6 +45,19 @@ void LimitToWeb(CURL* h) {
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
 }
 
+// libcurl asks this at least once a second during a transfer; non-zero
+// aborts it.
+int StopWhenAsked(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
+
+void ApplyStopFlag(CURL* h, const std::atomic<bool>* stop) {
+  if (!stop) return;
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, StopWhenAsked);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(stop));
+}
+
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
   const size_t n = std::char_traits<char>::length(prefix);
   return text.size() > n && strncasecmp(text.c_str(), prefix, n) == 0;
@@ -164,6 +177,7 @@ bool CloudApiClient::PostJson(const std::string& url, const std::string& body, s
   curl_easy_setopt(h, CURLOPT_TIMEOUT, kRelayTimeoutSeconds);  // the whole exchange, not only silence
   curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kRelayMaxAnswerBytes));
   LimitToWeb(h);
+  ApplyStopFlag(h, m_Stop);
   ApplyRelayTrace(h);
   if (curl_easy_perform(h) != CURLE_OK) return false;
   response = std::move(received);
@@ -198,6 +212,7 @@ bool CloudApiClient::DownloadFile(const std::string& url, const std::string& pat
   curl_easy_setopt(h, CURLOPT_WRITEDATA, file);
   curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kMaxScreenshotBytes));
   LimitToWeb(h);
+  ApplyStopFlag(h, m_Stop);
   ApplyRelayTrace(h);
   bool saved = curl_easy_perform(h) == CURLE_OK;
   saved = std::fflush(file) == 0 && saved;

@@ -1,12 +1,14 @@
 // The viewer's client of the service's relay path: reboots and screenshots of
 // phones, each a POST of a relay body to "api/Vcore/vCore" with the viewer's
 // own header lines, over libcurl. Every call runs synchronously on the
-// calling thread (the UI thread) with a fresh easy handle; the client keeps
-// nothing between calls but its address and header lines.
+// calling thread (the UI thread, or a screenshot run's own) with a fresh easy
+// handle; the client keeps nothing between calls but its address, header
+// lines and stop flag.
 #pragma once
 
 #include <json/value.h>
 
+#include <atomic>
 #include <cstddef>
 #include <ctime>
 #include <functional>
@@ -62,11 +64,15 @@ class CloudApiClient {
   const std::list<std::string>& HeaderLines() const { return m_Headers; }
   // The clock that names screenshots; the system's by default.
   void SetClock(Clock clock) { m_Clock = std::move(clock); }
+  // Once `*stop` is true, the transfer under way fails within about a second
+  // and every later one at once. The flag must outlive the client's calls.
+  void SetStopFlag(const std::atomic<bool>* stop) { m_Stop = stop; }
 
  private:
   std::string m_BaseUrl;
   std::list<std::string> m_Headers;
   Clock m_Clock;
+  const std::atomic<bool>* m_Stop = nullptr;
 };
 
 // The local time `when` as "%04d%02d%02d %02d-%02d-%02d".

@@ -78,6 +78,8 @@ void MainForm::InitWindow() {
   SKYLET_REQUIRE(m_PlayInfo == NULL);
   m_PlayInfo2 = dynamic_cast<ui::Label*>(FindControl(L"Lbl_PlayInfo2"));
   SKYLET_REQUIRE(m_PlayInfo2 == NULL);
+  m_ShotProgress = dynamic_cast<ui::Label*>(FindControl(L"Lbl_ShotProgress"));
+  SKYLET_REQUIRE(m_ShotProgress == NULL);
   m_DisplayBox = dynamic_cast<ui::Box*>(FindControl(L"video_box"));
   SKYLET_REQUIRE(m_DisplayBox == NULL);
 

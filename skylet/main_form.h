@@ -3,8 +3,9 @@
 // the main phone and of the phones operated in step.
 //
 // Threads: everything runs on the UI thread except the SDK's notifications,
-// which only format a text and post the handler to the UI thread. m_Mutex
-// guards m_Player, m_SyncSources and m_SyncPadCodes against the commands.
+// which only format a text and post the handler to the UI thread, and a
+// screenshot run, which posts its progress and result. m_Mutex guards
+// m_Player, m_SyncSources and m_SyncPadCodes against the commands.
 #pragma once
 
 #include <json/value.h>
@@ -17,6 +18,7 @@
 
 #include "cloud_api_client.h"
 #include "dui_video_view.h"
+#include "screenshot_run.h"
 #include "sync_join_tally.h"
 #include "ui/combo.h"
 #include "ui/label.h"
@@ -83,6 +85,9 @@ class MainForm : public ui::WindowImplBase,
   bool OnScreenFolder();
   bool OnRestart();
   bool OnQualitySelect();
+  // "正在截图" with the count while a screenshot run goes on; the result when it is over.
+  void ShowScreenshotProgress(int current, int total);
+  void FinishScreenshots(int saved, int total, const std::string& folder);
 
   const std::string& PadCode() const { return m_PadCode; }
   const std::list<std::string>& SyncPadCodes() const { return m_SyncPadCodes; }
@@ -114,6 +119,7 @@ class MainForm : public ui::WindowImplBase,
   ui::Label* m_CanControl2 = nullptr;
   ui::Label* m_PlayInfo = nullptr;
   ui::Label* m_PlayInfo2 = nullptr;
+  ui::Label* m_ShotProgress = nullptr;
   VideoLevel m_VideoLevels[kVideoLevelCount];
   ui::DuiVideoView* m_Display = nullptr;
   ui::Box* m_DisplayBox = nullptr;
@@ -133,6 +139,8 @@ class MainForm : public ui::WindowImplBase,
   // Bumped by StopPlay: tasks posted for an earlier session see a changed
   // number and do nothing.
   std::atomic<unsigned> m_SessionSerial{0};
+  // Last, so that it is stopped and joined before anything else goes.
+  std::unique_ptr<ScreenshotRun> m_ScreenshotRun;
 };
 
 }  // namespace skylet

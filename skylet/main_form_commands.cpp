@@ -1,10 +1,12 @@
 // The main window's relay commands: reboot and screenshots of the main phone
-// and every phone in step, and the choice of the screenshot folder. Each
-// request runs on the UI thread to its end before the next.
+// and every phone in step, and the choice of the screenshot folder. A reboot
+// runs on the UI thread; screenshots, which may take minutes, run on a
+// thread of their own, one run at a time.
 #include <list>
 #include <string>
 
 #include "main_form.h"
+#include "nbase/framework_thread.h"
 #include "ui/dialogs.h"
 #include "wide_text.h"
 
@@ -26,20 +28,44 @@ bool MainForm::OnRestart() {
 }
 
 bool MainForm::OnScreenShot() {
-  int saved = 0, phones = 0;
-  for (const std::string& code : PhonesForRelay()) {
-    ++phones;
-    if (m_RelayClient->TakeScreenshot(code, m_ScreenshotDir)) ++saved;
+  if (m_ScreenshotRun) {
+    ui::ShowMessageBox(this, L"上一次截图尚未完成，请稍候。", L"远程手机截图", ui::kMsgBoxOk);
+    return true;
   }
+  // Made here, on the UI thread: the run's thread only posts them, and they
+  // do nothing once the window is gone.
+  auto progress = ToWeakCallback([this](int current, int total) { ShowScreenshotProgress(current, total); });
+  auto done = ToWeakCallback(
+      [this, folder = m_ScreenshotDir](int saved, int total) { FinishScreenshots(saved, total, folder); });
+  m_ScreenshotRun = std::make_unique<ScreenshotRun>(
+      *m_RelayClient, PhonesForRelay(), m_ScreenshotDir,
+      [progress](int current, int total) {
+        nbase::ThreadManager::PostTask(nbase::kThreadUI, [progress, current, total] { progress(current, total); });
+      },
+      [done](int saved, int total) {
+        nbase::ThreadManager::PostTask(nbase::kThreadUI, [done, saved, total] { done(saved, total); });
+      });
+  return true;
+}
+
+void MainForm::ShowScreenshotProgress(int current, int total) {
+  if (!m_ShotProgress) return;
+  // The side bar is narrow: the count goes under the words, as a fraction.
+  m_ShotProgress->SetText(L"正在截图\n" + std::to_wstring(current) + L"\n/" + std::to_wstring(total));
+  m_ShotProgress->SetVisible(true);
+}
+
+void MainForm::FinishScreenshots(int saved, int total, const std::string& folder) {
+  m_ScreenshotRun.reset();
+  if (m_ShotProgress) m_ShotProgress->SetVisible(false);
   // Success is only reported when a picture is really in the folder, and a
   // partial one says how many pictures are there.
   const std::wstring text =
-      saved == 0        ? L"截图失败，请稍后重试。"
-      : saved == phones ? L"截图已完成，请到截图目录中查看。"
-                        : L"截图部分完成：已保存 " + std::to_wstring(saved) + L" 台（共 " + std::to_wstring(phones) +
-                              L" 台），其余截图失败，请稍后重试。截图保存在：" + Wide(m_ScreenshotDir);
+      saved == 0       ? L"截图失败，请稍后重试。"
+      : saved == total ? L"截图已完成，请到截图目录中查看。"
+                       : L"截图部分完成：已保存 " + std::to_wstring(saved) + L" 台（共 " + std::to_wstring(total) +
+                             L" 台），其余截图失败，请稍后重试。截图保存在：" + Wide(folder);
   ui::ShowMessageBox(this, text, L"远程手机截图", ui::kMsgBoxOk);
-  return true;
 }
 
 bool MainForm::OnScreenFolder() {

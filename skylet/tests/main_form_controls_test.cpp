@@ -203,6 +203,34 @@ class MainFormRelayTest : public MainFormControlsTest {
     return out;
   }
 
+  // Screenshots run on a thread of their own: done when their box is shown.
+  static void ShootAndWait(MainForm* form) {
+    const size_t boxes = uicore::ShownMessageBoxTexts().size() + 1;
+    Press(form, L"Btn_ScreenShot");
+    EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return uicore::ShownMessageBoxTexts().size() == boxes; }, 10000));
+  }
+  // The main phone's picture is held `ms` by its server before it comes.
+  void HoldMainPicture(int ms) {
+    Json::Value hold;
+    hold["kind"] = "delay";
+    hold["path"] = "files/shots/AC21010010001";
+    hold["ms"] = ms;
+    hold["count"] = 1;
+    ASSERT_TRUE(sim_.admin().ArmFault(hold));
+  }
+  static std::wstring ProgressText(MainForm* form) {
+    auto* label = dynamic_cast<ui::Label*>(form->FindControl(L"Lbl_ShotProgress"));
+    return label && label->IsVisible() ? label->GetText() : std::wstring();
+  }
+  size_t RelayRequestsLogged() {
+    const Json::Value log = sim_.admin().Log();
+    return std::count_if(log.begin(), log.end(),
+                         [](const Json::Value& entry) { return entry["path"].asString() == "/api/Vcore/vCore"; });
+  }
+  size_t FilesInShots() {
+    return std::distance(std::filesystem::directory_iterator(shots_.path()), std::filesystem::directory_iterator());
+  }
+
   cloudsim::testing::LocalCloudSim sim_;
   std::string args_;
   yctest::TempDir shots_;
@@ -265,7 +293,7 @@ TEST_F(MainFormRelayTest, RestartBoxIsSkinnedAndAnsweredByKeysAndButtons) {
       cancelShown = uicore::testhook::FindControl(&box, "btn_no")->IsVisibleFlag();
       uicore::testhook::PressKey(&box, uicore::kVkReturn);
     });
-    Press(form, L"Btn_ScreenShot");
+    ShootAndWait(form);
     EXPECT_FALSE(cancelShown);
     CloseAndWait(form);
   });
@@ -282,15 +310,26 @@ TEST_F(MainFormRelayTest, ScreenshotsLandInTheChosenFolder) {
     Press(form, L"Btn_ScreenFolder");
     EXPECT_EQ(form->ScreenshotDir(), shots_.path().string());
 
+    // The main phone's picture server is slow: the window goes on answering
+    // and counts the phones, and a second click starts nothing.
+    HoldMainPicture(1500);
+    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
     uicore::ScriptMessageBoxAnswer(ui::kIdOk);
     Press(form, L"Btn_ScreenShot");
+    EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return ProgressText(form) == L"正在截图\n1\n/2"; }, 1000));
+    Press(form, L"Btn_ScreenShot");
+    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 1u);
+    EXPECT_EQ(uicore::ShownMessageBoxTexts()[0], QString::fromUtf8("上一次截图尚未完成，请稍候。"));
+    EXPECT_EQ(FilesInShots(), 0u);
+    EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return uicore::ShownMessageBoxTexts().size() == 2; }, 10000));
+    EXPECT_EQ(ProgressText(form), L"");
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(shots_.path()))
       names.push_back(entry.path().filename().string().substr(17));
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"_AC21010010001.png", "_AC21010010002.png"}));
-    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 1u);
-    EXPECT_EQ(uicore::ShownMessageBoxTexts()[0], QString::fromUtf8("截图已完成，请到截图目录中查看。"));
+    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 2u);
+    EXPECT_EQ(uicore::ShownMessageBoxTexts()[1], QString::fromUtf8("截图已完成，请到截图目录中查看。"));
 
     // One of the two refused: the user is told how many pictures were saved
     // and where.
@@ -302,10 +341,10 @@ TEST_F(MainFormRelayTest, ScreenshotsLandInTheChosenFolder) {
     once["count"] = 1;
     ASSERT_TRUE(sim_.admin().ArmFault(once));
     uicore::ScriptMessageBoxAnswer(ui::kIdOk);
-    Press(form, L"Btn_ScreenShot");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shots_.path()), std::filesystem::directory_iterator()), 1);
-    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 2u);
-    EXPECT_EQ(uicore::ShownMessageBoxTexts()[1],
+    ShootAndWait(form);
+    EXPECT_EQ(FilesInShots(), 1u);
+    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 3u);
+    EXPECT_EQ(uicore::ShownMessageBoxTexts()[2],
               QString::fromStdString("截图部分完成：已保存 1 台（共 2 台），其余截图失败，请稍后重试。截图保存在：" +
                                      shots_.path().string()));
 
@@ -317,11 +356,30 @@ TEST_F(MainFormRelayTest, ScreenshotsLandInTheChosenFolder) {
     fault["act"] = "command/pad/screenshot";
     ASSERT_TRUE(sim_.admin().ArmFault(fault));
     uicore::ScriptMessageBoxAnswer(ui::kIdOk);
-    Press(form, L"Btn_ScreenShot");
+    ShootAndWait(form);
     EXPECT_TRUE(std::filesystem::is_empty(shots_.path()));
-    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 3u);
-    EXPECT_EQ(uicore::ShownMessageBoxTexts()[2], QString::fromUtf8("截图失败，请稍后重试。"));
+    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 4u);
+    EXPECT_EQ(uicore::ShownMessageBoxTexts()[3], QString::fromUtf8("截图失败，请稍后重试。"));
     CloseAndWait(form);
+  });
+}
+
+// Closed while a picture server holds a download: the window goes at once,
+// the download is given up without a file, and no box is shown.
+TEST_F(MainFormRelayTest, ClosingDuringScreenshotsEndsTheRunAtOnce) {
+  RunOnUiThread([this] {
+    MainForm* form = Open(args_);
+    uicore::ScriptChooserAnswer(QString::fromStdString(shots_.path().string()));
+    Press(form, L"Btn_ScreenFolder");
+    HoldMainPicture(3000);
+    Press(form, L"Btn_ScreenShot");
+    // Both relay requests of the main phone answered: its download is next.
+    EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return RelayRequestsLogged() == 2; }, 3000));
+    Pump(200);
+    EXPECT_EQ(ProgressText(form), L"正在截图\n1\n/2");
+    CloseAndWait(form);
+    EXPECT_TRUE(uicore::ShownMessageBoxTexts().empty());
+    EXPECT_EQ(FilesInShots(), 0u);
   });
 }
 

@@ -190,7 +190,10 @@ TEST_F(SkyletOnX, EveryButtonActsOnThePhones) {
     uicore::ScriptChooserAnswer(QString::fromStdString(shots_.path().string()));
     press(L"Btn_ScreenFolder");
     uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+    const size_t boxes = uicore::ShownMessageBoxTexts().size();
     press(L"Btn_ScreenShot");
+    // Taken on a thread of their own: over when the result is shown.
+    ASSERT_TRUE(uicore::testhook::WaitUntil([&] { return uicore::ShownMessageBoxTexts().size() > boxes; }, 10000));
     const QImage reference = PhoneScreen(kMainPhone);
     QImage saved;
     size_t files = 0;
