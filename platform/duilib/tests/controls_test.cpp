@@ -463,4 +463,42 @@ TEST_F(KitTest, TabsAndProgress) {
   w->Close(IDCANCEL);
 }
 
+// A clicked button that switches its page away, hides or disables itself
+// never sees the mouse leave; shown again it must paint as at rest.
+TEST_F(KitTest, ButtonForgetsItsHoverWhenItsClickTakesItAway) {
+  KitWindow* w = Open(u"XML_KIT_WND");
+  auto* tab = static_cast<CTabLayoutUI*>(w->Find(u"Tab_View"));
+  CControlUI* btn = w->Find(u"Btn_Next");
+  ASSERT_TRUE(tab && btn);
+  const struct {
+    const char* name;
+    std::function<void()> takeAway, bringBack;
+  } cases[] = {
+      {"page switch", [&] { tab->SelectItem(1); }, [&] { tab->SelectItem(0); }},
+      {"hidden", [&] { btn->SetVisible(false); }, [&] { btn->SetVisible(true); }},
+      {"disabled", [&] { btn->SetEnabled(false); }, [&] { btn->SetEnabled(true); }},
+      {"parent disabled", [&] { tab->SetEnabled(false); }, [&] { tab->SetEnabled(true); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tab->SelectItem(0);
+    w->GetPaintManager().UpdateLayout();
+    const QRgb rest = uicore::testhook::GrabElement(btn).pixel(3, 3);
+    EXPECT_EQ(rest, 0xFF0076F6u);
+    w->onNotify = [&](TNotifyUI& msg) {
+      if (msg.sType == DUI_MSGTYPE_CLICK && msg.pSender == btn) c.takeAway();
+    };
+    uicore::testhook::Hover(btn, true);
+    EXPECT_EQ(uicore::testhook::GrabElement(btn).pixel(3, 3), 0xFF3392F8u);
+    Click(btn);
+    w->onNotify = nullptr;
+    c.bringBack();
+    w->GetPaintManager().UpdateLayout();
+    EXPECT_FALSE(btn->IsHot());
+    EXPECT_FALSE(btn->IsPushed());
+    EXPECT_EQ(uicore::testhook::GrabElement(btn).pixel(3, 3), rest);
+  }
+  w->Close(IDCANCEL);
+}
+
 }  // namespace kittest
