@@ -22,15 +22,12 @@ void CMainWnd::AddMenuItem(CMenuWnd* menu, const CString& name, const CString& t
   auto* item = new CMenuElementUI;
   item->SetName(name);
   if (accountStyle) {
-    auto* mark = new CLabelUI;
-    mark->SetAttribute(u"bkcolor", u"#FFe7ecee");
-    mark->SetFixedWidth(28);
+    // No menu item has an icon: the text starts where the plain items' does.
     auto* label = new CLabelUI;
-    label->SetAttribute(u"textpadding", u"5,0,0,0");
+    label->SetAttribute(u"textpadding", u"12,0,12,0");
     label->SetAttribute(u"font", u"1014");
     label->SetAttribute(u"textcolor", u"#FF4a4f54");
     label->SetText(text);
-    item->Add(mark);
     item->Add(label);
   } else {
     item->SetText(text);

@@ -32,8 +32,12 @@ CControlUI* CListBodyUI::Make(size_t index) {
     item->SetIndex(static_cast<int>(index));
   }
   if (CPaintManagerUI* pm = GetManager()) row->SetManager(pm, this, true);
-  // A row that turns out other than its room is laid out again.
-  if (LayoutInputOf(row).height != slot.height || row->IsVisibleFlag() != slot.visible) remeasure_ = true;
+  // A row that turns out other than its room (its height, its padding, which
+  // the room has none of, or shown) is laid out again: otherwise it would sit
+  // in the room's place until the next layout moves it.
+  const uicore::LayoutItem input = LayoutInputOf(row);
+  if (input.height != slot.height || input.padding != uicore::Edges{} || input.visible != slot.visible)
+    remeasure_ = true;
   if (remeasure_ && !arranging_) {
     remeasure_ = false;
     NeedLayout();
@@ -169,6 +173,18 @@ void CListBodyUI::HideRow(CControlUI* row) {
 void CListBodyUI::Arrange() {
   layoutDirty_ = false;
   arranging_ = true;
+  // A row made in a pass that turns out other than its room moves the rows
+  // after it: lay out again at once, before anything is painted in the
+  // room's place. Each further pass makes rows, so this ends.
+  do {
+    remeasure_ = false;
+    ArrangeRows();
+  } while (remeasure_);
+  arranging_ = false;
+  layoutDirty_ = false;
+}
+
+void CListBodyUI::ArrangeRows() {
   std::vector<uicore::LayoutItem> inputs(rows_.size());
   for (size_t i = 0; i < rows_.size(); ++i) {
     if (rows_[i]) {
@@ -203,12 +219,6 @@ void CListBodyUI::Arrange() {
     if (!shown) ShowRow(row);
     if (row->geometry() != r) row->setGeometry(r);
     if (!shown || resized || row->IsLayoutDirty()) row->Arrange();
-  }
-  arranging_ = false;
-  layoutDirty_ = false;
-  if (remeasure_) {
-    remeasure_ = false;
-    NeedLayout();
   }
 }
 

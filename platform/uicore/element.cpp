@@ -63,8 +63,15 @@ void Element::SetVisibleFlag(bool visible) {
 void Element::SetEnabledFlag(bool enabled) {
   enabled_ = enabled;
   setEnabled(enabled);
-  if (!enabled) hot_ = pushed_ = false;
+  if (!enabled) DropMouseState();
   update();
+}
+
+void Element::DropMouseState() {
+  const bool wasHot = hot_;
+  hot_ = pushed_ = false;
+  update();
+  if (wasHot) OnEvent({EventType::MouseLeave, {}, {}});
 }
 
 void Element::NeedLayout() {
@@ -243,6 +250,19 @@ void Element::leaveEvent(QEvent*) {
   hot_ = false;
   update();
   OnEvent({EventType::MouseLeave, {}, {}});
+}
+
+// A button that hides itself or its page when clicked, or that a click
+// disables, never sees the mouse leave: without this it would show its hover
+// look the next time it is shown.
+void Element::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  DropMouseState();
+}
+
+void Element::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::EnabledChange && !isEnabled()) DropMouseState();
 }
 
 void Element::mousePressEvent(QMouseEvent* e) {

@@ -458,13 +458,41 @@ TEST_F(MainWndTest, TileClickOpensPhoneWithInStepList) {
   EXPECT_EQ(prompts.back(), "同步控制的手机过多，云手机无法打开，请减少勾选的手机后重试");
 }
 
+// No menu item has an icon, so no menu keeps an empty column for them: each
+// item shows the menu's plain background up to its text, which starts near
+// the left edge.
+void ExpectNoIconColumn(DuiLib::CMenuWnd* menu) {
+  ASSERT_TRUE(menu && menu->GetMenuUI());
+  menu->GetPaintManager().UpdateLayout();
+  const QImage shot = uicore::testhook::Grab(menu);
+  for (int i = 0; i < menu->GetMenuUI()->GetCount(); ++i) {
+    const RECT r = static_cast<DuiLib::CControlUI*>(menu->GetMenuUI()->GetItemAt(i))->GetPos();
+    const int mid = (r.top + r.bottom) / 2;
+    const QRgb plain = shot.pixel(r.left + 1, r.top + 1);
+    int ink = r.left;
+    while (ink < r.right && shot.pixel(ink, mid) == plain) ++ink;
+    EXPECT_LT(ink - r.left, 20) << "item " << i;
+    EXPECT_EQ(QColor(plain), QColor(Qt::white)) << "item " << i;
+  }
+}
+
 TEST_F(MainWndTest, MenuCommandsAgainstTheService) {
   CMainWnd* w = Open();
+  // The account menu, opened from the portrait as a user does.
+  uicore::testhook::Click(Find(w, u"Btn_Portrait"));
+  ASSERT_NE(w->CurrentMenu(), nullptr);
+  ASSERT_TRUE(DuiLib::IsWindow(w->CurrentMenu()->GetHWND()));
+  EXPECT_EQ(w->CurrentMenu()->GetMenuUI()->GetCount(), 3);
+  Shot(w->CurrentMenu(), "account_menu");
+  ExpectNoIconColumn(w->CurrentMenu());
+  w->CurrentMenu()->Close(DuiLib::IDCANCEL);
+
   // Rename the first phone; the check marks and the new name come back.
   w->ShowPhoneMenu(0, POINT{100, 100});
   ASSERT_NE(w->CurrentMenu(), nullptr);
   EXPECT_EQ(w->CurrentMenu()->GetMenuUI()->GetCount(), 10);
   Shot(w->CurrentMenu(), "phone_menu");
+  ExpectNoIconColumn(w->CurrentMenu());
   const CString id = w->TreePhones()[0].id;
   typed = u"新名字\"引号";
   w->RunMenuCommand(u"PhoneRename");

@@ -153,6 +153,8 @@ class CListBodyUI : public CVerticalLayoutUI {
   CControlUI* Make(size_t index);
   void ShowRow(CControlUI* row);
   void HideRow(CControlUI* row);
+  // One layout pass over the rows; makes the rows that come into view.
+  void ArrangeRows();
   std::vector<CControlUI*> rows_;
   std::vector<Deferred> deferred_;  // parallel to rows_; no maker once made
   std::vector<QRect> rowRects_;  // in content coordinates, from the last layout

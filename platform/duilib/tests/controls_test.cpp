@@ -463,4 +463,99 @@ TEST_F(KitTest, TabsAndProgress) {
   w->Close(IDCANCEL);
 }
 
+// Rows of a tree laid out as the phone list lays out its groups and phones
+// sit where they were once scrolled away and back.
+TEST_F(KitTest, TreeRowsReturnToTheirPlacesAfterScrolling) {
+  KitWindow* w = Open(u"XML_KIT_WND");
+  auto* tree = static_cast<CTreeViewUI*>(w->Find(u"TV_List"));
+  ASSERT_TRUE(tree);
+  for (int g = 0; g < 3; ++g) {
+    auto* group = new CTreeNodeUI;
+    group->SetFixedHeight(30);
+    group->SetAttribute(u"folderattr", u"padding=\"0,7,0,0\" width=\"16\" height=\"16\"");
+    auto* check = new COptionUI;
+    check->SetFixedWidth(225);
+    check->SetAttribute(u"padding", u"0,8,5,0");
+    check->SetText(u"分组");
+    group->Add(check);
+    group->SetDeferredChildren(30, 25, [](int) {
+      auto* phone = new CTreeNodeUI;
+      phone->SetFixedHeight(25);
+      phone->SetPadding(RECT{10, 0, 0, 0});
+      auto* name = new COptionUI;
+      name->SetFixedWidth(80);
+      name->SetPadding(RECT{0, 5, 5, 0});
+      name->SetText(u"云手机");
+      auto* badge = new CButtonUI;
+      badge->SetFixedWidth(35);
+      badge->SetFixedHeight(14);
+      badge->SetPadding(RECT{0, 5, 0, 0});
+      phone->Add(name);
+      phone->Add(badge);
+      return phone;
+    });
+    tree->Add(group);
+  }
+  CListBodyUI* body = tree->GetList();
+  auto places = [&] {
+    w->GetPaintManager().UpdateLayout();
+    std::vector<QRect> out;
+    for (int i = 0; i < 4; ++i) {
+      auto* row = static_cast<CControlUI*>(tree->GetItemAt(i));
+      out.push_back(QRect(row->mapTo(body, QPoint(0, 0)), row->size()));
+      for (uicore::Element* piece : row->Items())
+        if (piece->isVisible()) out.push_back(QRect(piece->mapTo(body, QPoint(0, 0)), piece->size()));
+    }
+    return out;
+  };
+  const std::vector<QRect> before = places();
+  const QImage shown = uicore::testhook::GrabElement(body);
+  for (int y : {60, 400, 2000, 0}) {
+    body->SetScrollPos(SIZE{0, y});
+    places();
+  }
+  EXPECT_EQ(body->GetScrollPos().cy, 0);
+  EXPECT_EQ(places(), before);
+  EXPECT_EQ(uicore::testhook::GrabElement(body), shown);
+  w->Close(IDCANCEL);
+}
+
+// A clicked button that switches its page away, hides or disables itself
+// never sees the mouse leave; shown again it must paint as at rest.
+TEST_F(KitTest, ButtonForgetsItsHoverWhenItsClickTakesItAway) {
+  KitWindow* w = Open(u"XML_KIT_WND");
+  auto* tab = static_cast<CTabLayoutUI*>(w->Find(u"Tab_View"));
+  CControlUI* btn = w->Find(u"Btn_Next");
+  ASSERT_TRUE(tab && btn);
+  const struct {
+    const char* name;
+    std::function<void()> takeAway, bringBack;
+  } cases[] = {
+      {"page switch", [&] { tab->SelectItem(1); }, [&] { tab->SelectItem(0); }},
+      {"hidden", [&] { btn->SetVisible(false); }, [&] { btn->SetVisible(true); }},
+      {"disabled", [&] { btn->SetEnabled(false); }, [&] { btn->SetEnabled(true); }},
+      {"parent disabled", [&] { tab->SetEnabled(false); }, [&] { tab->SetEnabled(true); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tab->SelectItem(0);
+    w->GetPaintManager().UpdateLayout();
+    const QRgb rest = uicore::testhook::GrabElement(btn).pixel(3, 3);
+    EXPECT_EQ(rest, 0xFF0076F6u);
+    w->onNotify = [&](TNotifyUI& msg) {
+      if (msg.sType == DUI_MSGTYPE_CLICK && msg.pSender == btn) c.takeAway();
+    };
+    uicore::testhook::Hover(btn, true);
+    EXPECT_EQ(uicore::testhook::GrabElement(btn).pixel(3, 3), 0xFF3392F8u);
+    Click(btn);
+    w->onNotify = nullptr;
+    c.bringBack();
+    w->GetPaintManager().UpdateLayout();
+    EXPECT_FALSE(btn->IsHot());
+    EXPECT_FALSE(btn->IsPushed());
+    EXPECT_EQ(uicore::testhook::GrabElement(btn).pixel(3, 3), rest);
+  }
+  w->Close(IDCANCEL);
+}
+
 }  // namespace kittest

@@ -71,7 +71,9 @@ const char* kKitXml = R"(<?xml version="1.0" encoding="utf-8"?>
       <Label name="Lbl_Loop" style="Loop"/>
     </HorizontalLayout>
     <TabLayout name="Tab_View" height="200" selectedid="1">
-      <VerticalLayout name="Page0"/>
+      <VerticalLayout name="Page0">
+        <Button name="Btn_Next" text="下一步" style="Btn_Primary" hotbkcolor="#FF3392F8"/>
+      </VerticalLayout>
       <VerticalLayout name="Page1">
         <RichEdit name="REdt_Value" height="30" tipvalue="hint"/>
         <RichEdit name="REdt_Password" height="30" password="true"/>

@@ -166,6 +166,8 @@ class Element : public QWidget {
   void paintEvent(QPaintEvent*) override;
   void enterEvent(QEnterEvent*) override;
   void leaveEvent(QEvent*) override;
+  void hideEvent(QHideEvent*) override;
+  void changeEvent(QEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
   void mouseDoubleClickEvent(QMouseEvent*) override;
@@ -196,6 +198,9 @@ class Element : public QWidget {
   int fontId_ = -1;
   Edges textPadding_;
   TextStyle textStyle_;
+
+  // Forgets hover and press when the mouse can no longer reach the element.
+  void DropMouseState();
 };
 
 // Every element under root (depth first, root included) with the name.
