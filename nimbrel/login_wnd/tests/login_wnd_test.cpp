@@ -2,6 +2,7 @@
 // user would: the remember and auto-login choices, the refusal texts, the
 // SMS-code countdown on a driven clock, the SMS login and the WeChat login.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QImage>
@@ -95,6 +96,11 @@ class LoginWindowTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(sim_.ok()) << sim_.error();
     SetClientFolder(CString::FromUtf8(folder_.dir()));
+    // The client's one-per-user lock lives here: tests run side by side
+    // must not find each other's client running.
+    const std::string runtime = folder_.file("runtime");
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     PointClientAt(sim_);
     AutoLoginPending = TRUE;
   }
