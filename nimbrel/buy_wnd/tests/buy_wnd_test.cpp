@@ -213,11 +213,7 @@ TEST_F(BuyWndTest, WithoutAPlanNothingIsOrdered) {
 
 // Plans that could not be fetched are said, not shown as no plans at ￥0.00.
 TEST_F(BuyWndTest, PlansThatCouldNotBeFetchedAreSaid) {
-  Json::Value drop;
-  drop["kind"] = "drop";
-  drop["path"] = "api/Index/listCombo";
-  drop["count"] = 1;
-  ASSERT_TRUE(sim.admin().ArmFault(drop));
+  ASSERT_TRUE(sim.admin().ArmFault("drop", "api/Index/listCombo"));
   CBuyWnd* w = OpenBuy();
   Click(w, u"Btn_BuyVip");
   EXPECT_EQ(Text(w, u"Lbl_ListFailure"), "网络连接异常，请检查网络后重试");
@@ -252,11 +248,7 @@ TEST_F(BuyWndTest, AnOrderShowsItsQrCodeAndItsStateUntilPaid) {
   Shot(w, "buy_order_state");
 
   // A dead service is said; the state last known stays.
-  Json::Value drop;
-  drop["kind"] = "drop";
-  drop["path"] = "api/Index/listOrder";
-  drop["count"] = 1;
-  ASSERT_TRUE(sim.admin().ArmFault(drop));
+  ASSERT_TRUE(sim.admin().ArmFault("drop", "api/Index/listOrder"));
   prompts.clear();
   Click(w, u"Btn_OrderRefresh");
   EXPECT_EQ(prompts, std::vector<std::string>{"网络连接异常，请检查网络后重试"});

@@ -145,11 +145,7 @@ TEST(PasswordLogin, OutcomesAgainstCloudsim) {
   EXPECT_EQ(LoginByPassword(u"demo", u"wrong"), LoginOutcome::kRefused);
   EXPECT_TRUE(ApiAuthToken().IsEmpty());
   // A success whose token is no text is no verdict on the password.
-  Json::Value broken;
-  broken["kind"] = "wrong_types";
-  broken["path"] = "api/Login/index";
-  broken["count"] = 1;
-  ASSERT_TRUE(sim.admin().ArmFault(broken));
+  ASSERT_TRUE(sim.admin().ArmFault("wrong_types", "api/Login/index"));
   EXPECT_EQ(LoginByPassword(u"demo", u"demo123"), LoginOutcome::kUnreachable);
   EXPECT_TRUE(ApiAuthToken().IsEmpty());
   EXPECT_EQ(LoginByPassword(u"demo", u"demo123"), LoginOutcome::kLoggedIn);

@@ -117,11 +117,7 @@ class LoginWindowTest : public ::testing::Test {
   }
 
   void ArmFault(const char* kind, const char* path) {
-    Json::Value fault;
-    fault["kind"] = kind;
-    fault["path"] = path;
-    fault["count"] = 1;
-    ASSERT_TRUE(sim_.admin().ArmFault(fault));
+    ASSERT_TRUE(sim_.admin().ArmFault(kind, path));
   }
 
   yctest::TempDir folder_;

@@ -83,11 +83,7 @@ class MainWndTest : public ::testing::Test {
     return n;
   }
   void ArmDrop(const std::string& path) {
-    Json::Value fault;
-    fault["kind"] = "drop";
-    fault["path"] = path;
-    fault["count"] = 1;
-    ASSERT_TRUE(sim.admin().ArmFault(fault));
+    ASSERT_TRUE(sim.admin().ArmFault("drop", path));
   }
   void Resize(CMainWnd* w, int width, int height) {
     RECT rc{};

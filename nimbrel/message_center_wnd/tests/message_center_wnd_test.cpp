@@ -76,11 +76,7 @@ TEST_F(MessageCenterTest, TabsRouteByGroupAndEachShowSendsOneReadNotice) {
 
 // A list that could not be fetched says so where a message would show.
 TEST_F(MessageCenterTest, AFailedListIsSaidAndSendsNothing) {
-  Json::Value fault;
-  fault["kind"] = "non_json";
-  fault["path"] = "api/Index/listMessage";
-  fault["count"] = 1;
-  ASSERT_TRUE(sim.admin().ArmFault(fault));
+  ASSERT_TRUE(sim.admin().ArmFault("non_json", "api/Index/listMessage"));
   Run(new CMessageCenterWnd, u"MessageCenterWnd", [&](Window& w) {
     EXPECT_TRUE(ShownTitles(w).empty());
     EXPECT_EQ(Text(w, "Lbl_Title"), "网络连接异常，请检查网络后重试");

@@ -54,11 +54,7 @@ TEST_F(PurchaseHistoryWndTest, EveryOrderIsACardInTheServicesOrder) {
 }
 
 TEST_F(PurchaseHistoryWndTest, OrdersThatCouldNotBeFetchedAreSaid) {
-  Json::Value drop;
-  drop["kind"] = "drop";
-  drop["path"] = "api/Index/listOrder";
-  drop["count"] = 1;
-  ASSERT_TRUE(sim.admin().ArmFault(drop));
+  ASSERT_TRUE(sim.admin().ArmFault("drop", "api/Index/listOrder"));
   auto* w = Open(new CPurchaseHistoryWnd, u"PurchaseHistoryWnd");
   auto* list = static_cast<DuiLib::CContainerUI*>(Find(w, u"VL_OrderList"));
   ASSERT_EQ(list->GetCount(), 1);

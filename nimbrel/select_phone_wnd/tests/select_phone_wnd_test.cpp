@@ -71,11 +71,7 @@ TEST_F(PickerTest, GroupPickerWritesOnlyAConfirmedChoice) {
 }
 
 TEST_F(PickerTest, GroupPickerWithoutGroupsIgnoresOk) {
-  Json::Value fault;
-  fault["kind"] = "non_json";
-  fault["path"] = "api/Index/listPhoneGroup";
-  fault["count"] = 1;
-  ASSERT_TRUE(sim.admin().ArmFault(fault));
+  ASSERT_TRUE(sim.admin().ArmFault("non_json", "api/Index/listPhoneGroup"));
   PhoneGroupInfo group;
   group.id = u"untouched";
   const int result = Run(new CSelectPhoneGroupWnd(&group), u"SelectPhoneGroupWnd", [&](Window& w) {

@@ -359,11 +359,7 @@ TEST_F(CloudsimTest, PhoneListReadersAgreeOnTheServicesAnswers) {
   for (const char* fault : {"", "wrong_types", "huge_counts", "non_json"}) {
     for (const char* group : {"1", "2", "3", "99"}) {
       if (*fault) {
-        Json::Value armed;
-        armed["kind"] = fault;
-        armed["path"] = "api/Index/listPhones";
-        armed["count"] = 1;
-        ASSERT_TRUE(sim.admin().ArmFault(armed)) << fault;
+        ASSERT_TRUE(sim.admin().ArmFault(fault, "api/Index/listPhones")) << fault;
       }
       const CString answer = GetService(CString(std::string("api/Index/listPhones?group_id=") + group + "&size=9999"));
       std::vector<tagPhoneInfo> reference, fast;
@@ -399,11 +395,7 @@ TEST_F(CloudsimTest, BrokenAnswersFailWithoutHarm) {
   } faults[] = {{"non_json", "api/Index/listPhones"}, {"wrong_types", "api/Index/listPhones"},
                 {"drop", "api/Index/listPhones"}};
   for (const auto& f : faults) {
-    Json::Value fault;
-    fault["kind"] = f.kind;
-    fault["path"] = f.path;
-    fault["count"] = 1;
-    ASSERT_TRUE(sim.admin().ArmFault(fault)) << f.kind;
+    ASSERT_TRUE(sim.admin().ArmFault(f.kind, f.path)) << f.kind;
     std::vector<tagPhoneInfo> phones(1);
     EXPECT_EQ(ApiListPhones(phones, CString("1")), 0) << f.kind;
     EXPECT_TRUE(phones.empty()) << f.kind;

@@ -53,6 +53,13 @@ Json::Value AdminClient::Log(uint64_t since) const {
 }
 bool AdminClient::ClearLog() const { return Send("DELETE", "/admin/log", {}, nullptr); }
 bool AdminClient::ArmFault(const Json::Value& fault) const { return Send("POST", "/admin/faults", Compact(fault), nullptr); }
+bool AdminClient::ArmFault(const std::string& kind, const std::string& path, int count) const {
+  Json::Value fault;
+  fault["kind"] = kind;
+  fault["path"] = path;
+  fault["count"] = count;
+  return ArmFault(fault);
+}
 bool AdminClient::ClearFaults() const { return Send("DELETE", "/admin/faults", {}, nullptr); }
 bool AdminClient::ApproveWeChat(const std::string& state) const {
   Json::Value body(Json::objectValue);

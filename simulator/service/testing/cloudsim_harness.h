@@ -30,6 +30,8 @@ class AdminClient {
   bool ClearLog() const;
   // Arms one fault object or an array of them, e.g. {"kind":"delay","path":"api/Index/listPhones","ms":3500}.
   bool ArmFault(const Json::Value& fault) const;
+  // One fault of `kind` on the API path `path`, for its next `count` requests.
+  bool ArmFault(const std::string& kind, const std::string& path, int count = 1) const;
   bool ClearFaults() const;
   // Approves one pending WeChat login (all of them for an empty state).
   bool ApproveWeChat(const std::string& state = {}) const;
