@@ -62,8 +62,8 @@ void Element::SetVisibleFlag(bool visible) {
 
 void Element::SetEnabledFlag(bool enabled) {
   enabled_ = enabled;
+  // Disabling drops the hover and press through changeEvent.
   setEnabled(enabled);
-  if (!enabled) DropMouseState();
   update();
 }
 
