@@ -13,6 +13,7 @@
 #include "service/account_api.h"
 #include "service/list_api.h"
 #include "service/service_session.h"
+#include "uicore/busy_cursor.h"
 
 using namespace DuiLib;
 
@@ -102,7 +103,11 @@ bool CMainWnd::Reload() {
   // would say the account has no phones, and the check marks would be lost.
   std::vector<PhoneGroupInfo> groups;
   if (!ApiListPhoneGroup(groups)) return SayLoadFailed(kNetworkFailureText);
-  GroupPhoneLists lists = FetchGroupPhoneLists(groups, kPhoneListsWait, ApiListPhones);
+  GroupPhoneLists lists = [&] {
+    // The lists come on request threads, whose busy cursors do not show.
+    uicore::BusyCursor busy;
+    return FetchGroupPhoneLists(groups, kPhoneListsWait, ApiListPhones);
+  }();
   if (!lists.complete && !m_groupNodes.empty()) return SayLoadFailed(kPhoneListsFailedText);
   std::vector<OrderInfo> orders;
   if (ApiListOrder(orders)) m_orders = std::move(orders);
