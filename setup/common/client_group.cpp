@@ -3,28 +3,22 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 #include "base/atomic_file.h"
 #include "base/launcher.h"
 #include "base/shell_folders.h"
+#include "processes.h"
 
 namespace ycsetup {
 namespace {
 
 bool RunTool(const std::vector<std::string>& argv) {
   const pid_t pid = yc::Spawn(argv);
-  if (pid < 0) return false;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return pid >= 0 && ExitedCleanly(pid);
 }
 
 // The group's id in a group file ("name:x:gid:members" lines).

@@ -179,6 +179,10 @@ bool RunAsInvokingUser(const std::function<bool()>& work) {
       unsetenv(name);
     _exit(work() ? 0 : 1);
   }
+  return ExitedCleanly(pid);
+}
+
+bool ExitedCleanly(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return false;

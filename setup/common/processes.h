@@ -43,6 +43,9 @@ std::optional<InvokingUser> FindInvokingUser();
 // nothing started, when there is no such user or it cannot be taken on.
 bool StartAsInvokingUser(const std::vector<std::string>& argv, const std::string& workDir);
 
+// Waits for the child `pid`; true when it exited with status 0.
+bool ExitedCleanly(pid_t pid);
+
 // Runs `work` as the invoking user, in a child process with that user's
 // home, and returns its result; in this process when it is that user or
 // when root has no invoking user. For files that belong to the user, such
