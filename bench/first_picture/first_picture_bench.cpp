@@ -104,7 +104,12 @@ bool OneOpen(const yctest::PrivateXServer& x, const std::string& trace, int main
     if (m.program == "Nimbrel" && m.name == "tile.click" && click == 0) click = m.micros;
     if (m.program == "Skylet") open.viewer = m.pid;
   }
-  if (!painted() || click == 0) return false;
+  if (!painted() || click == 0) {
+    std::printf("  marks seen:");
+    for (const Mark& m : marks) std::printf(" %s.%s", m.program.c_str(), m.name.c_str());
+    std::printf("\n");
+    return false;
+  }
   for (const Mark& m : marks) {
     const std::string key = (m.program == "Skylet" ? "skylet " : "nimbrel ") + m.name;
     if (!open.offsets.count(key)) open.offsets[key] = double(m.micros - click) / 1000.0;
@@ -229,6 +234,9 @@ int main(int argc, char** argv) {
     Open open;
     const bool ok = OneOpen(x, trace, mainX, mainY, open);
     CloseViewer(open.viewer);
+    // Two clicks on one place within the double-click time make a double
+    // click, which opens nothing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     if (!ok) {
       std::printf("open %d: no picture within 20 s\n", i);
       continue;
