@@ -38,6 +38,7 @@ void* CTextUI::GetInterface(const CDuiString& name) {
 CButtonUI::CButtonUI() {
   MutableTextStyle().halign = uicore::HAlign::Center;
   SetAcceptsMouse(true);
+  SetDoubleClickPresses(true);
 }
 
 void* CButtonUI::GetInterface(const CDuiString& name) {

@@ -304,6 +304,10 @@ void Element::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void Element::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (doubleClickPresses_) {
+    mousePressEvent(e);
+    return;
+  }
   if (!enabled_ || !AcceptsMouse() || e->button() != Qt::LeftButton) {
     e->ignore();
     return;

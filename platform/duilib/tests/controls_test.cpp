@@ -558,4 +558,31 @@ TEST_F(KitTest, ButtonForgetsItsHoverWhenItsClickTakesItAway) {
   w->Close(IDCANCEL);
 }
 
+// Two quick clicks on a push button are two clicks, as on every desktop;
+// a row takes them as one double click.
+TEST_F(KitTest, AQuickSecondClickOnAButtonCountsWhileARowSeesADoubleClick) {
+  KitWindow* w = Open(u"XML_KIT_WND");
+  auto* tab = static_cast<CTabLayoutUI*>(w->Find(u"Tab_View"));
+  auto* list = static_cast<CListUI*>(w->Find(u"List_Phone"));
+  ASSERT_TRUE(tab && list);
+  tab->SelectItem(0);
+  CControlUI* btn = w->Find(u"Btn_Next");
+  auto* row = new CListLabelElementUI;
+  row->SetText(u"云手机");
+  list->Add(row);
+  w->GetPaintManager().UpdateLayout();
+  std::vector<std::pair<CDuiString, CControlUI*>> notes;
+  w->onNotify = [&](TNotifyUI& msg) {
+    if (msg.sType == DUI_MSGTYPE_CLICK || msg.sType == DUI_MSGTYPE_ITEMDBCLICK) notes.push_back({msg.sType, msg.pSender});
+  };
+  uicore::testhook::DoubleClick(btn);
+  uicore::testhook::DoubleClick(row);
+  w->onNotify = nullptr;
+  const std::vector<std::pair<CDuiString, CControlUI*>> expected = {
+      {DUI_MSGTYPE_CLICK, btn}, {DUI_MSGTYPE_CLICK, btn}, {DUI_MSGTYPE_ITEMDBCLICK, row}};
+  EXPECT_EQ(notes, expected);
+  EXPECT_FALSE(btn->IsPushed());
+  w->Close(IDCANCEL);
+}
+
 }  // namespace kittest

@@ -141,6 +141,10 @@ class Element : public QWidget {
   void SetAcceptsMouse(bool on) { acceptsMouse_ = on; }
   bool AcceptsMouse() const { return acceptsMouse_ && mouseEnabled_; }
   void SetAcceptsRightClick(bool on) { acceptsRight_ = on; }
+  // Push buttons take the second press of a double click as a press of its
+  // own, so two quick clicks are two clicks; rows and the rest see a
+  // double click.
+  void SetDoubleClickPresses(bool on) { doubleClickPresses_ = on; }
 
   // Resources of the window this element belongs to.
   const SkinContext& Context() const;
@@ -186,7 +190,7 @@ class Element : public QWidget {
   QString userData_;
   uintptr_t tag_ = 0;
   bool visible_ = true, enabled_ = true, mouseEnabled_ = true;
-  bool acceptsMouse_ = false, acceptsRight_ = false;
+  bool acceptsMouse_ = false, acceptsRight_ = false, doubleClickPresses_ = false;
   bool hot_ = false, pushed_ = false, selected_ = false;
   std::map<ImageSlot, QString> images_;
   std::map<ImageSlot, ImageDesc> parsedImages_;

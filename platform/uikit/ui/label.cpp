@@ -23,6 +23,7 @@ void Label::SetTextPadding(const UiRect& p) { Element::SetTextPadding({p.left, p
 
 Button::Button() {
   SetAcceptsMouse(true);
+  SetDoubleClickPresses(true);
   MutableTextStyle().halign = uicore::HAlign::Center;
 }
 
