@@ -234,9 +234,6 @@ int main(int argc, char** argv) {
     Open open;
     const bool ok = OneOpen(x, trace, mainX, mainY, open);
     CloseViewer(open.viewer);
-    // Two clicks on one place within the double-click time make a double
-    // click, which opens nothing.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     if (!ok) {
       std::printf("open %d: no picture within 20 s\n", i);
       continue;
