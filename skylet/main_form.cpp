@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "json_fields.h"
+#include "screenshot_folder.h"
 #include "nbase/framework_thread.h"
 #include "ui/dialogs.h"
 #include "viewer_args.h"
@@ -28,7 +29,8 @@ const wchar_t* const QualityNames[5] = {L"自动", L"高清", L"普清", L"快�
   } while (0)
 
 MainForm::MainForm(const std::optional<std::string>& argumentText)
-    : m_HandOverRefused(!argumentText), m_ScreenshotDir(yc::ApplicationDir()) {
+    : m_HandOverRefused(!argumentText),
+      m_ScreenshotDir(DefaultScreenshotFolder(yc::ThisClientFolders("Skylet/"), yc::ApplicationDir())) {
   m_Args = ParseJsonObject(argumentText.value_or(std::string()));
   m_PadCode = TextOf(m_Args, "padCode");
   m_RelayClient =

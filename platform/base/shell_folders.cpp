@@ -86,6 +86,7 @@ std::string ShellFolderPath(ShellFolder folder) {
   switch (folder) {
     case ShellFolder::kDocuments: return UserDir("XDG_DOCUMENTS_DIR", "Documents/");
     case ShellFolder::kDesktop: return UserDir("XDG_DESKTOP_DIR", "Desktop/");
+    case ShellFolder::kPictures: return UserDir("XDG_PICTURES_DIR", "Pictures/");
     case ShellFolder::kRoamingData: return XdgConfigHome();
     case ShellFolder::kLocalData: return XdgDataHome();
     case ShellFolder::kProgramFiles: {

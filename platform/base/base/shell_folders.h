@@ -28,6 +28,7 @@ std::string XdgCacheHome();   // $XDG_CACHE_HOME, else ~/.cache/
 enum class ShellFolder {
   kDocuments,     // XDG documents folder
   kDesktop,       // XDG desktop folder
+  kPictures,      // XDG pictures folder
   kRoamingData,   // XDG config home
   kLocalData,     // XDG data home
   kProgramFiles,  // /opt/ for root, else ~/.local/opt/
