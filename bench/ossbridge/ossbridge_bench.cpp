@@ -3,7 +3,8 @@
 // (a child process keeping objects on disk, so this process is the client
 // alone). Prints throughput, the ratio to the reference beside its goal,
 // what a digest pass before the body would add (Ossbridge takes each part's
-// digest while the part before is sent), and the client's peak memory. The
+// digest ahead of the two connections sending parts), and the client's peak
+// memory. The
 // two sides run as interleaved pairs, the order alternating; the median of
 // the pairs' ratios is printed with a met/NOT MET verdict and the load the run
 // saw. Asserts nothing.
@@ -129,9 +130,9 @@ int main(int argc, char** argv) {
   OB_OSS_Init(simstorage::kDefaultAccessKeyId, simstorage::kDefaultAccessKeySecret, CString(endpoint), "yaochuan");
 
   std::printf("Puts into cloudsim's storage on loopback; goal: Ossbridge >= %.2fx the bare PUT, peak memory\n"
-              "independent of the file size. Above 8 MiB Ossbridge sends parts, each digest taken while the part\n"
-              "before goes; \"MD5 pass\" is what one pass before the body would add. Both sides run at the\n"
-              "storage's receive speed (one thread: socket, MD5, file).\n\n",
+              "independent of the file size. Above 8 MiB Ossbridge sends parts, two at once on two connections,\n"
+              "each digest taken ahead; \"MD5 pass\" is what one pass before the body would add. The storage takes\n"
+              "each request on one thread (socket, MD5, file), so the bare PUT runs at that speed.\n\n",
               kGoalRatio);
   std::printf("load average at the start: %s\n", benchstats::LoadAverage().c_str());
   std::printf("%-9s %15s %15s %7s %6s %12s %16s\n", "size", "Ossbridge MB/s", "bare curl MB/s", "ratio", "goal",
