@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   OB_OSS_Init(simstorage::kDefaultAccessKeyId, simstorage::kDefaultAccessKeySecret, CString(endpoint), "yaochuan");
 
   std::printf("Puts into cloudsim's storage on loopback; goal: Ossbridge >= %.2fx the bare PUT, peak memory\n"
-              "independent of the file size. Above 8 MiB Ossbridge sends parts, two at once on two connections,\n"
+              "independent of the file size. Above 1 MiB Ossbridge sends parts, two at once on two connections,\n"
               "each digest taken ahead; \"MD5 pass\" is what one pass before the body would add. The storage takes\n"
               "each request on one thread (socket, MD5, file), so the bare PUT runs at that speed.\n\n",
               kGoalRatio);

@@ -22,10 +22,11 @@
 namespace ossbridge {
 namespace {
 
-// Parts start small, so the one digest that nothing overlaps is quick, and
-// grow to the largest, each size taken twice so that both connections get
-// work of the same size while they grow.
-constexpr int64_t kFirstPart = 1 << 20;
+// Parts start small, so the one digest that nothing overlaps is quick (a
+// sixteenth of the file, within these bounds; the storage service takes no
+// part but the last below 100 KiB), and double up to the largest.
+constexpr int64_t kFirstPartMin = 256 << 10;
+constexpr int64_t kFirstPartMax = 1 << 20;
 constexpr int64_t kLargestPart = 16 << 20;
 // The storage service takes at most this many parts of one upload; the
 // margin is more than the growing parts can take.
@@ -151,13 +152,18 @@ bool Complete(StorageClient& client, const std::string& uploadId, size_t parts, 
   return Element(answer, "ETag") == expected;
 }
 
-// Where each part begins, and the file's end.
+// Where each part begins, and the file's end. Parts go in pairs of one
+// size, one for each connection; the last pair takes what is left in two
+// halves (up to three parts' worth), so both connections end together.
 std::vector<int64_t> PartBounds(int64_t size) {
   const int64_t largest = std::max(kLargestPart, size / (kMaxParts - kGrowingPartsMargin) + 1);
   std::vector<int64_t> bounds{0};
-  for (int64_t part = kFirstPart; bounds.back() < size;) {
-    bounds.push_back(std::min(size, bounds.back() + part));
-    if (bounds.size() % 2 == 1) part = std::min(part * 2, largest);
+  for (int64_t part = std::clamp(size / 16, kFirstPartMin, kFirstPartMax); bounds.back() < size;
+       part = std::min(part * 2, largest)) {
+    const int64_t left = size - bounds.back();
+    const int64_t each = left <= 3 * part ? (left + 1) / 2 : part;
+    bounds.push_back(bounds.back() + each);
+    bounds.push_back(std::min(size, bounds.back() + each));
   }
   return bounds;
 }

@@ -21,8 +21,10 @@ namespace {
 // Small enough to come from memory the process already has: on a virtual
 // machine a fresh megabyte costs more than the system calls it would save.
 constexpr size_t kReadPiece = 64 * 1024;
-// Files up to this size go in one put.
-constexpr int64_t kSinglePutMax = 8 << 20;
+// Files up to this size go in one put. Above it, two parts on the way at
+// once gain more than the digest pass before a single put's body costs
+// (measured: at 2 MiB a multipart upload is already the quicker).
+constexpr int64_t kSinglePutMax = 1 << 20;
 
 const std::pair<std::string, std::string> kPublicRead{"x-oss-object-acl", "public-read"};
 const char* const kObjectType = "application/octet-stream";
