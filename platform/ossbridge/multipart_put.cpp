@@ -1,5 +1,5 @@
 // Runs on the thread that called OB_OSS_PutObjectFile, with one more thread
-// sending parts beside it and one taking the parts' digests ahead of both.
+// sending parts beside it and two taking the parts' digests ahead of both.
 // One part at a time would leave the storage idle between a part's last
 // byte and the next part's first (its answer, the next request's head and
 // checks); with two in flight one is always moving.
