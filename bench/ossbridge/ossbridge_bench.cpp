@@ -3,12 +3,13 @@
 // (a child process keeping objects on disk, so this process is the client
 // alone). Prints throughput, the ratio to the reference beside its goal,
 // what a digest pass before the body would add (Ossbridge takes each part's
-// digest while the part before is sent), and the client's peak memory. The
+// digest ahead of the two connections sending parts), and the client's peak
+// memory. The
 // two sides run as interleaved pairs, the order alternating; the median of
 // the pairs' ratios is printed with a met/NOT MET verdict and the load the run
 // saw. Asserts nothing.
 //
-//   ossbridge_bench [MB ...]      (default 16 200 1024)
+//   ossbridge_bench [MB ...]      (default 1 4 16 200 1024)
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -115,7 +116,7 @@ void WriteFile(const std::string& path, int64_t size) {
 int main(int argc, char** argv) {
   std::vector<int64_t> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::max(1, std::atoi(argv[i])));
-  if (sizes.empty()) sizes = {16, 200, 1024};
+  if (sizes.empty()) sizes = {1, 4, 16, 200, 1024};
   const auto root = std::filesystem::temp_directory_path() / ("ossbridge_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(root);
   cloudsim::testing::ChildCloudSim sim({"--no-streams", "--storage-folder", (root / "objects").string()},
@@ -129,9 +130,10 @@ int main(int argc, char** argv) {
   OB_OSS_Init(simstorage::kDefaultAccessKeyId, simstorage::kDefaultAccessKeySecret, CString(endpoint), "yaochuan");
 
   std::printf("Puts into cloudsim's storage on loopback; goal: Ossbridge >= %.2fx the bare PUT, peak memory\n"
-              "independent of the file size. Above 8 MiB Ossbridge sends parts, each digest taken while the part\n"
-              "before goes; \"MD5 pass\" is what one pass before the body would add. Both sides run at the\n"
-              "storage's receive speed (one thread: socket, MD5, file).\n\n",
+              "independent of the file size. Above 1 MiB Ossbridge sends parts, two at once on two connections,\n"
+              "their digests taken ahead on two threads; up to 1 MiB it sends one put after a digest pass (\"MD5\n"
+              "pass\"), which the storage's Content-MD5 check needs. The storage takes each request on one thread\n"
+              "(socket, MD5, file), so the bare PUT runs at that speed.\n\n",
               kGoalRatio);
   std::printf("load average at the start: %s\n", benchstats::LoadAverage().c_str());
   std::printf("%-9s %15s %15s %7s %6s %12s %16s\n", "size", "Ossbridge MB/s", "bare curl MB/s", "ratio", "goal",

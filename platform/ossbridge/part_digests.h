@@ -1,4 +1,4 @@
-// The MD5 digests of a file's parts, taken in order on a thread of its own
+// The MD5 digests of a file's parts, taken in order on threads of their own
 // while the parts before are being sent, so hashing adds no time of its own
 // to a large put.
 #pragma once
@@ -29,17 +29,23 @@ class PartDigests {
   std::string Wait(size_t part);
 
  private:
+  // Takes the next part no thread has taken until none is left.
   void Run();
+  // Ends the hashing at the next piece and waits for the threads.
+  void Stop();
+  // The digest of one part; empty when reading failed or hashing stopped.
+  std::string Hash(size_t part, char* buffer);
 
   const int fd_;
   const std::vector<int64_t> bounds_;
   const PutTicket& ticket_;
   std::mutex mutex_;
   std::condition_variable taken_;
-  std::vector<std::string> digests_;  // the parts done so far, in order
+  std::vector<std::string> digests_;  // by part; empty until taken
+  size_t next_ = 0;                   // the first part no thread has taken
   bool failed_ = false;
   bool stopping_ = false;
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace ossbridge

@@ -67,7 +67,6 @@ using Clock = std::chrono::steady_clock;
 struct Transfer {
   const CallBody* body;
   int64_t sent = 0;
-  int64_t sentBefore = 0;
   PutTicket* ticket;
   std::string* answer;
   size_t answerBytes = 0;
@@ -76,6 +75,8 @@ struct Transfer {
   std::chrono::seconds stall;
   curl_off_t lastUploaded = 0;
   Clock::time_point lastProgress = Clock::now();
+  // What of this body already went into the put's progress.
+  int64_t counted = 0;
 };
 
 size_t ReadBody(char* buffer, size_t size, size_t count, void* user) {
@@ -108,9 +109,10 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t upload
     return 1;
   }
   // Only the file's bytes count; the small requests around them do not.
-  if (t->body->fd >= 0) {
-    PutProgress& progress = t->ticket->progress();
-    progress.transferred = std::min<int64_t>(t->sentBefore + uploaded, progress.total);
+  // Parts in flight together each add what they sent since last time.
+  if (t->body->fd >= 0 && uploaded > t->counted) {
+    t->ticket->progress().transferred += uploaded - t->counted;
+    t->counted = uploaded;
   }
   return t->ticket->Aborted() ? 1 : 0;
 }
@@ -130,7 +132,7 @@ size_t KeepAnswer(char* data, size_t size, size_t count, void* user) {
 StorageClient::StorageClient(const PutRequest& request, PutTicket& ticket)
     : request_(request), ticket_(ticket), baseUrl_(BaseUrl(request.endpoint)), handle_(netfetch::NewEasyHandle()) {}
 
-bool StorageClient::Send(const StorageCall& call, std::string* answer, int64_t sentBefore) {
+bool StorageClient::Send(const StorageCall& call, std::string* answer) {
   SignedParts parts;
   parts.verb = call.verb;
   parts.contentMd5 = call.contentMd5;
@@ -157,7 +159,7 @@ bool StorageClient::Send(const StorageCall& call, std::string* answer, int64_t s
     headers.reset(grown);
   }
 
-  Transfer transfer{&call.body, 0, sentBefore, &ticket_, answer, 0, std::chrono::seconds(StallSeconds())};
+  Transfer transfer{&call.body, 0, &ticket_, answer, 0, std::chrono::seconds(StallSeconds())};
   if (answer) answer->clear();
   const std::string url = baseUrl_ + UrlPath("/" + request_.bucket + "/" + request_.objectKey) + call.subresource;
   CURL* h = handle_.get();

@@ -1,5 +1,6 @@
 // Signed requests to the storage service for one put, over one libcurl
-// handle, so the parts of a multipart upload share a connection.
+// handle, so the requests a client sends one after another share a
+// connection.
 #pragma once
 
 #include <cstdint>
@@ -38,9 +39,9 @@ class StorageClient {
 
   // True for a 2xx answer; its body goes to `answer`. An answer above
   // 64 KiB, or a body that stops moving (or an answer that does not end)
-  // for the stall time, fails the call. Bytes of a file body count into the
-  // ticket's progress on top of `sentBefore`.
-  bool Send(const StorageCall& call, std::string* answer = nullptr, int64_t sentBefore = 0);
+  // for the stall time, fails the call. Bytes of a file body are added to
+  // the ticket's progress as they go.
+  bool Send(const StorageCall& call, std::string* answer = nullptr);
 
  private:
   const PutRequest& request_;

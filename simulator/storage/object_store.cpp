@@ -24,6 +24,7 @@ constexpr char kHex[] = "0123456789abcdef";
 constexpr char kUpperHex[] = "0123456789ABCDEF";
 // More parts than a completion may list.
 constexpr int kMaxPartNumber = 10000;
+constexpr size_t kRequestsPerConnection = 1000;
 
 std::string Hex(const std::string& bytes, const char* digits = kHex) {
   std::string out;
@@ -142,6 +143,9 @@ void ObjectStore::Mount(httplib::Server& server) {
   // for the client's delayed acknowledgement, each multipart step would
   // wait tens of milliseconds for nothing.
   server.set_tcp_nodelay(true);
+  // A multipart upload sends dozens of requests over each connection; the
+  // server's own limit of five would make every sixth open a new one.
+  server.set_keep_alive_max_count(kRequestsPerConnection);
   const std::string bucketPath = "/" + RegexEscaped(settings_.bucket) + "/(.+)";
   server.Put(bucketPath, [this](const httplib::Request& request, httplib::Response& response,
                                 const httplib::ContentReader& reader) {

@@ -1,6 +1,9 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "storage_fixture.h"
 
@@ -77,6 +80,54 @@ TEST_F(PutTest, ALargeFileGoesInPartsAndIsStoredByteForByte) {
   ASSERT_EQ(OB_OSS_GetProgress(handle, state, sent, total), 1);
   EXPECT_EQ(state, 2u);
   EXPECT_EQ(sent, static_cast<int64_t>(content.size()));
+}
+
+// Parts go on two connections at once: one refused part fails the put
+// whichever connection carried it, nothing is completed, and the upload is
+// dropped after every part on the way was answered.
+TEST_F(PutTest, ARefusedPartFailsThePutAndTheUploadIsDroppedLast) {
+  std::mutex mutex;
+  std::vector<std::string> seen;
+  const auto note = [&](const std::string& what) {
+    std::lock_guard lock(mutex);
+    seen.push_back(what);
+  };
+  httplib::Server storage;
+  storage.Post("/yaochuan/(.+)", [&](const httplib::Request& request, httplib::Response& response) {
+    if (request.has_param("uploads"))
+      response.set_content("<InitiateMultipartUploadResult><UploadId>U1</UploadId></InitiateMultipartUploadResult>",
+                           "application/xml");
+    else
+      note("complete");
+  });
+  storage.Put("/yaochuan/(.+)", [&](const httplib::Request& request, httplib::Response& response) {
+    note("part");
+    if (request.get_param_value("partNumber") == "2") response.status = 400;
+  });
+  storage.Delete("/yaochuan/(.+)", [&](const httplib::Request&, httplib::Response& response) {
+    note("drop");
+    response.status = 204;
+  });
+  const int port = storage.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread serving([&] { storage.listen_after_bind(); });
+
+  int handle = 0;
+  const int result = OB_OSS_PutObjectFile(kKeyId, kSecret, CString("127.0.0.1:" + std::to_string(port)), kBucket,
+                                          "PaaS/refused.bin", CString(MakeSparseFile("refused.bin", 11 << 20)),
+                                          handle);
+  storage.stop();
+  serving.join();
+
+  EXPECT_EQ(result, 0);
+  unsigned state = 0;
+  int64_t sent = 0, total = 0;
+  ASSERT_EQ(OB_OSS_GetProgress(handle, state, sent, total), 1);
+  EXPECT_EQ(state, 3u);
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "complete"), 0);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "drop"), 1);
+  EXPECT_EQ(seen.back(), "drop");
 }
 
 TEST_F(PutTest, ReplacesAnObjectAndTakesAnEmptyFile) {

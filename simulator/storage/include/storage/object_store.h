@@ -65,7 +65,8 @@ class ObjectStore {
   //   GET /<key>            the same, when the Host header is "<bucket>.<anything>"
   // The last one matches any path, so mount the store after the server's
   // own routes (cpp-httplib tries routes in the order they were added).
-  // The server's answers go out without Nagle's delay.
+  // The server's answers go out without Nagle's delay, and a connection
+  // carries many requests.
   void Mount(httplib::Server& server);
 
   void SetThrottle(uint64_t bytesPerSecond) { throttle_ = bytesPerSecond; }
