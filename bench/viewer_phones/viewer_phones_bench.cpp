@@ -35,6 +35,7 @@
 
 #include "../bench_stats.h"
 #include "chart.h"
+#include "core_split.h"
 #include "painted_display.h"
 #include "floor.h"
 #include "phone_host.h"
@@ -384,31 +385,14 @@ int main(int argc, char** argv) {
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
   if (length <= 0) return 1;
   const std::string program(self, size_t(length));
-  // The cores this run may use (taskset narrows them), not the machine's.
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
-    CPU_ZERO(&allowed);
-    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) CPU_SET(i, &allowed);
-  }
-  // The viewer keeps the first half of the cores, the phones get the rest.
-  cpu_set_t viewerCores = allowed, phoneCores = allowed;
-  const int allowedCount = CPU_COUNT(&allowed);
-  if (allowedCount >= 4) {
-    CPU_ZERO(&viewerCores);
-    CPU_ZERO(&phoneCores);
-    for (int cpu = 0, seen = 0; cpu < CPU_SETSIZE; ++cpu) {
-      if (!CPU_ISSET(cpu, &allowed)) continue;
-      CPU_SET(cpu, seen++ < allowedCount / 2 ? &viewerCores : &phoneCores);
-    }
-    sched_setaffinity(0, sizeof viewerCores, &viewerCores);
-  }
-  const unsigned cores = unsigned(std::max(1, CPU_COUNT(&viewerCores)));
+  const viewerbench::CoreSplit split = viewerbench::SplitAllowedCores();
+  const cpu_set_t& phoneCores = split.phones;
+  const unsigned cores = unsigned(std::max(1, CPU_COUNT(&split.viewer)));
 
   SWRuntime::getInstance()->init(0, "./");
-  std::printf("phones in their own process on %d cores, the viewer on %u%s; shown at %dx%d; %d s per run\n",
-              CPU_COUNT(&phoneCores), cores, allowedCount >= 4 ? " others" : " (shared)", kShownWidth, kShownHeight,
-              seconds);
+  std::printf("phones in their own process on cores %s, the viewer on %s%s; shown at %dx%d; %d s per run\n",
+              viewerbench::CoreList(split.phones).c_str(), viewerbench::CoreList(split.viewer).c_str(),
+              split.separate ? "" : " (shared)", kShownWidth, kShownHeight, seconds);
   std::printf("load average at the start: %s\n", benchstats::LoadAverage().c_str());
   std::printf("  %-12s %3s | %6s %7s %7s | %6s %10s | %6s | %7s %7s %6s | %7s\n", "level", "N", "floor", "median",
               "p95", "fps", "min/goal", "first", "client", "bare", "ratio", "phones'");
