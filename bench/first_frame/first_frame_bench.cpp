@@ -2,14 +2,14 @@
 // 444x732 display, against simulated phones on loopback, with the viewer's
 // four video levels; then 16 players started together, until the last of
 // them has its first frame, with the marks each player passed on its way
-// (connected, key frame read, decoding begun, decoded, shown). Each start
-// also shows how long the connection (start -> onConnected) took. The
-// process's first start, which also loads the codec libraries, is shown
-// apart. The phones run in a process of their own; with four cores or more
-// it gets half of them and the players the other half, so that the phones'
-// encoding does not take the players' share. Prints median and p95 beside
-// the goals with a met/NOT MET verdict, the cores each side had and the load
-// the run saw; asserts nothing.
+// (connected, its first shown frame captured by the phone, read, decoded,
+// scaled, shown). Each start also shows how long the connection
+// (start -> onConnected) took. The process's first start, which also loads
+// the codec libraries, is shown apart. The phones run in a process of their
+// own; with four cores or more it gets half of them and the players the
+// other half, so that the phones' encoding does not take the players'
+// share. Prints median and p95 beside the goals with a met/NOT MET verdict,
+// the cores each side had and the load the run saw; asserts nothing.
 //
 //   first_frame_bench [starts per level]      (default 20)
 // (--host N W H is the phones' process, started by the bench itself.)
@@ -31,6 +31,7 @@
 #include "../bench_stats.h"
 #include "core_split.h"
 #include "phone_host.h"
+#include "phones/time_strip.h"
 #include "swplay/swplay.h"
 #include "video_levels.h"
 
@@ -75,25 +76,35 @@ class Listener : public SWDataSourceListener {
   Moment connected;
 };
 
+// The phones' native height: the capture time strip is painted at it.
+constexpr int kPhoneHeight = 1280;
+
 class Display : public VideoDisplayWinBase {
  public:
   Display() { setDstFormat(-1, 444, 732, 0); }
   void OnFrameReady() override {
-    if (!firstTimesKept_) {
+    if (!firstKept_) {
       lockFrameBuffer();
       firstTimes_ = getFrameTimes();
+      if (const uint8_t* frame = getFrameBuffer())
+        firstStamp_ = simphones::ReadTimeStrip(frame, getFrameWidth(), getFrameHeight(), simphones::kTimeStripRows,
+                                               kPhoneHeight);
       unlockFrameBuffer();
-      firstTimesKept_ = true;
+      firstKept_ = true;
     }
     first.Set();
   }
-  // The first frame's way through the player; read once first is set.
+  // The first frame's way through the player and the phone's capture time
+  // painted into it (low 32 bits of the steady clock in µs); read once
+  // first is set.
   const SWFrameTimes& firstTimes() const { return firstTimes_; }
+  uint32_t firstStamp() const { return firstStamp_; }
   Moment first;
 
  private:
-  bool firstTimesKept_ = false;  // video thread only
+  bool firstKept_ = false;  // video thread only
   SWFrameTimes firstTimes_;
+  uint32_t firstStamp_ = 0;
 };
 
 // One viewer's player on one phone, started at once.
@@ -122,15 +133,18 @@ struct Viewer {
 // The marks a player passes on its way to its first frame, in ms from the
 // moment the players were started.
 struct Marks {
-  double connected = 0, keyFrameRead = 0, decodeBegun = 0, decoded = 0, shown = 0;
+  double connected = 0, captured = 0, frameRead = 0, decodeBegun = 0, decoded = 0, scaleBegun = 0, scaled = 0, shown = 0;
 };
 constexpr struct {
   const char* name;
   double Marks::*field;
 } kMarks[] = {{"connected", &Marks::connected},
-              {"key frame read", &Marks::keyFrameRead},
+              {"captured", &Marks::captured},
+              {"read", &Marks::frameRead},
               {"decoding begun", &Marks::decodeBegun},
               {"decoded", &Marks::decoded},
+              {"scaling begun", &Marks::scaleBegun},
+              {"scaled", &Marks::scaled},
               {"shown", &Marks::shown}};
 
 // Each player's marks, or nothing when one had no frame within 5 s.
@@ -147,9 +161,11 @@ std::optional<std::vector<Marks>> StartTogether(const std::vector<uint16_t>& por
     const auto connected = v->listener.connected.Wait(0s);
     if (!shown || !connected) return std::nullopt;
     const SWFrameTimes& times = v->display.firstTimes();
-    marks.push_back({Ms(*connected - begun), Ms(SteadyAt(times.received) - begun),
+    // The stamp holds the capture's low 32 bits; the frame was read after it.
+    const int64_t captured = times.received - int64_t(uint32_t(uint32_t(times.received) - v->display.firstStamp()));
+    marks.push_back({Ms(*connected - begun), Ms(SteadyAt(captured) - begun), Ms(SteadyAt(times.received) - begun),
                      Ms(SteadyAt(times.decodeStart) - begun), Ms(SteadyAt(times.decoded) - begun),
-                     Ms(*shown - begun)});
+                     Ms(SteadyAt(times.scaleStart) - begun), Ms(SteadyAt(times.scaled) - begun), Ms(*shown - begun)});
   }
   return marks;
 }
