@@ -5,15 +5,15 @@
 // p95 (capture time painted into each frame), frames per second painted per
 // phone, time to the first frame, the client's CPU per phone beside bare
 // decode+scale and beside the phones' own CPU per phone, the client's CPU
-// split by thread (video threads, the session loop with its wake-ups a frame,
-// the UI thread), each frame's way
-// split into its stages (phone and socket, packet queue, decode, hand-over
-// to scaling, scale, paint) and, at 720x1280 with 16 phones,
-// click->phone while everything plays. From the stages it names where the
-// tail comes from, prints every figure beside its goal and the load the run
-// saw, and writes viewer_phones.csv and viewer_phones.png. With four cores
-// or more the phones run on half of them and the viewer on the other half,
-// so that their drawing and encoding do not take the viewer's share.
+// split by thread (video threads, the session loop with its wake-ups a
+// frame, the UI thread), each frame's way split into its stages (phone and
+// socket, packet queue, decode, hand-over to scaling, scale, paint) and, at
+// 720x1280 with 16 phones, click->phone while everything plays. From the
+// stages it names where the tail comes from, prints every figure beside its
+// goal and the load the run saw, and writes viewer_phones.csv and
+// viewer_phones.png. With four cores or more the phones run on half of them
+// and the viewer on the other half, so that their drawing and encoding do
+// not take the viewer's share.
 //
 // viewer_phones_bench [--seconds S] [--out DIR] [--level 576x1024@20]
 // (--host N W H is the phones' process, started by the driver itself.)
