@@ -196,6 +196,24 @@ void PrintSixteenBreakdown(const std::vector<std::vector<Marks>>& rounds) {
   }
   std::printf("           last player at each mark, ms median/p95: %s\n", lastMarks.c_str());
   std::printf("           a player's longest step, ms median/p95: %s\n", longestSteps.c_str());
+  // What bounds the last player: the phones' side (login answered to the
+  // shown frame read, which holds their drawing and encoding) or the
+  // client's (read to shown).
+  std::vector<double> phones, client;
+  for (const auto& round : rounds) {
+    double phone = 0, ours = 0;
+    for (const Marks& player : round) {
+      phone = std::max(phone, player.frameRead - player.connected);
+      ours = std::max(ours, player.shown - player.frameRead);
+    }
+    phones.push_back(phone);
+    client.push_back(ours);
+  }
+  const double phonesP95 = Percentile(phones, 0.95), clientP95 = Percentile(client, 0.95);
+  std::printf("           longest phones' part (connected -> read) %.1f/%.1f, client's part (read -> shown) "
+              "%.1f/%.1f ms median/p95: bound by the %s\n",
+              Percentile(phones, 0.5), phonesP95, Percentile(client, 0.5), clientP95,
+              phonesP95 >= clientP95 ? "phones" : "client");
 }
 
 }  // namespace
