@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "phones/time_strip.h"
+#include "thread_cpu.h"
 
 namespace viewerbench {
 
@@ -44,6 +45,7 @@ void UiThread::Stop() {
 }
 
 void UiThread::Main() {
+  threadId_ = CurrentThreadId();
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stopping_ || !requests_.empty(); });
@@ -57,6 +59,7 @@ void UiThread::Main() {
 }
 
 void PaintedDisplay::OnFrameReady() {
+  videoThreadId_ = CurrentThreadId();
   // One paint request at a time: a paint shows the newest frame anyway.
   if (!paintRequested_.exchange(true)) ui_.Request(this);
 }

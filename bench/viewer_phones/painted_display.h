@@ -5,6 +5,8 @@
 // records the frame's age and the time it spent in each stage.
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -40,6 +42,8 @@ class UiThread {
   void Request(PaintedDisplay* display);
   // Ends the thread; requests still queued are dropped.
   void Stop();
+  // The thread's id, once it runs.
+  pid_t threadId() const { return threadId_; }
 
  private:
   void Main();
@@ -48,6 +52,7 @@ class UiThread {
   std::condition_variable wake_;
   std::deque<PaintedDisplay*> requests_;
   bool stopping_ = false;
+  std::atomic<pid_t> threadId_{0};
   std::thread thread_;
 };
 
@@ -60,6 +65,8 @@ class PaintedDisplay : public VideoDisplayWinBase {
   void Paint();
 
   std::optional<int64_t> firstPaintMicros();
+  // The player's video thread, once it has shown a frame.
+  pid_t videoThreadId() const { return videoThreadId_; }
   // Starts (clearing what was kept) or stops keeping frames.
   void Record(bool on);
   std::vector<Stages> frames();
@@ -68,6 +75,7 @@ class PaintedDisplay : public VideoDisplayWinBase {
   UiThread& ui_;
   const int nativeHeight_;
   std::atomic<bool> paintRequested_{false};
+  std::atomic<pid_t> videoThreadId_{0};
   std::vector<uint8_t> bitmap_;  // the window's, UI thread only
   uint32_t lastStamp_ = 0;       // UI thread only
   std::mutex mutex_;             // guards what follows

@@ -4,14 +4,16 @@
 // viewer's video view is. Per level and N it prints phone->screen median and
 // p95 (capture time painted into each frame), frames per second painted per
 // phone, time to the first frame, the client's CPU per phone beside bare
-// decode+scale and beside the phones' own CPU per phone, each frame's way
-// split into its stages (phone and socket, packet queue, decode, hand-over
-// to scaling, scale, paint) and, at 720x1280 with 16 phones,
-// click->phone while everything plays. From the stages it names where the
-// tail comes from, prints every figure beside its goal and the load the run
-// saw, and writes viewer_phones.csv and viewer_phones.png. With four cores
-// or more the phones run on half of them and the viewer on the other half,
-// so that their drawing and encoding do not take the viewer's share.
+// decode+scale and beside the phones' own CPU per phone, the client's CPU
+// split by thread (video threads, the session loop with its wake-ups a
+// frame, the UI thread), each frame's way split into its stages (phone and
+// socket, packet queue, decode, hand-over to scaling, scale, paint) and, at
+// 720x1280 with 16 phones, click->phone while everything plays. From the
+// stages it names where the tail comes from, prints every figure beside its
+// goal and the load the run saw, and writes viewer_phones.csv and
+// viewer_phones.png. With four cores or more the phones run on half of them
+// and the viewer on the other half, so that their drawing and encoding do
+// not take the viewer's share.
 //
 // viewer_phones_bench [--seconds S] [--out DIR] [--level 576x1024@20]
 // (--host N W H is the phones' process, started by the driver itself.)
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -35,11 +38,13 @@
 
 #include "../bench_stats.h"
 #include "chart.h"
+#include "core_split.h"
 #include "painted_display.h"
 #include "floor.h"
 #include "phone_host.h"
 #include "phones/time_strip.h"
 #include "swplay/swplay.h"
+#include "thread_cpu.h"
 
 namespace {
 
@@ -116,10 +121,28 @@ struct Row {
   double clientCpuPerPhone = 0;  // share of one core
   double bareCpuPerPhone = 0;
   double phonesCpuPerPhone = 0;
+  // The client's CPU per phone by thread (share of one core): video threads,
+  // the session loop, the UI thread; the rest is every other thread.
+  double videoCpuPerPhone = 0, loopCpuPerPhone = 0, uiCpuPerPhone = 0;
+  double loopWakeUpsPerFrame = 0;
   double machineBusy = 0;  // share of all cores, everyone's work included
   std::vector<double> clicks;
   int connected = 0;
 };
+
+// Notes the session loop's thread, where the SDK's listener calls come.
+class LoopWitness : public SWDataSourceListener {
+ public:
+  void onConnected() override { thread = viewerbench::CurrentThreadId(); }
+  std::atomic<pid_t> thread{0};
+};
+
+// The CPU seconds so far of each thread named.
+double CpuSecondsOf(const std::vector<pid_t>& threads) {
+  double sum = 0;
+  for (pid_t thread : threads) sum += viewerbench::ThreadCpuSeconds(thread);
+  return sum;
+}
 
 std::vector<double> ClicksWhilePlaying(SWDataSource& source, Arrivals& arrivals, const std::string& code) {
   std::vector<double> times;
@@ -155,12 +178,13 @@ Row Measure(const std::string& program, const Level& level, int phones, const vi
   table.fps = level.fps;
   table.bitrate = level.bitrate;
   table.gop = level.fps * 4;
+  LoopWitness loop;
   viewerbench::UiThread ui;
   std::vector<std::unique_ptr<viewerbench::PaintedDisplay>> displays;
   std::vector<std::unique_ptr<SWPlayer>> players;
   const int64_t start = SteadyMicros();
   for (int i = 0; i < phones; ++i) {
-    auto source = std::make_shared<SWDataSource>(SWRuntime::getInstance()->obtainID(), nullptr);
+    auto source = std::make_shared<SWDataSource>(SWRuntime::getInstance()->obtainID(), &loop);
     source->setLoginParams("127.0.0.1", host.ports()[size_t(i)], 1, "bench", viewerbench::PhoneCode(i), 0);
     source->setVideoLevels(&table, 1);
     source->setVideoLevel(0);
@@ -184,12 +208,22 @@ Row Measure(const std::string& program, const Level& level, int phones, const vi
   std::this_thread::sleep_for(1s);  // start-up frames and key frames pass
 
   for (auto& d : displays) d->Record(true);
+  std::vector<pid_t> videoThreads;
+  for (auto& d : displays) videoThreads.push_back(d->videoThreadId());
+  const double videoBefore = CpuSecondsOf(videoThreads), loopBefore = CpuSecondsOf({loop.thread}),
+               uiBefore = CpuSecondsOf({ui.threadId()});
+  const long loopWakeUpsBefore = viewerbench::ThreadWakeUps(loop.thread);
   const double cpuBefore = CpuSecondsOfThisProcess(), hostBefore = host.CpuSeconds();
   const auto machineBefore = MachineJiffies();
   const auto windowStart = Clock::now();
   std::this_thread::sleep_for(seconds);
   const double elapsed = Ms(Clock::now() - windowStart) / 1000.0;
   const double cpu = CpuSecondsOfThisProcess() - cpuBefore, hostCpu = host.CpuSeconds() - hostBefore;
+  row.videoCpuPerPhone = (CpuSecondsOf(videoThreads) - videoBefore) / elapsed / phones;
+  row.loopCpuPerPhone = (CpuSecondsOf({loop.thread}) - loopBefore) / elapsed / phones;
+  row.uiCpuPerPhone = (CpuSecondsOf({ui.threadId()}) - uiBefore) / elapsed / phones;
+  const double framesSent = elapsed * level.fps * phones;
+  row.loopWakeUpsPerFrame = double(viewerbench::ThreadWakeUps(loop.thread) - loopWakeUpsBefore) / framesSent;
   for (auto& d : displays) d->Record(false);
   const auto machineAfter = MachineJiffies();
   if (machineAfter.second > machineBefore.second)
@@ -256,6 +290,17 @@ std::string StageSplit(const Row& row) {
   return text;
 }
 
+// Where the client's CPU goes, per phone.
+std::string CpuSplit(const Row& row) {
+  char text[240];
+  std::snprintf(text, sizeof text,
+                "client CPU per phone by thread, %% of a core: video %.2f, session loop %.2f (%.2f wake-ups a "
+                "frame), UI (paint) %.2f, rest %.2f",
+                row.videoCpuPerPhone * 100, row.loopCpuPerPhone * 100, row.loopWakeUpsPerFrame, row.uiCpuPerPhone * 100,
+                (row.clientCpuPerPhone - row.videoCpuPerPhone - row.loopCpuPerPhone - row.uiCpuPerPhone) * 100);
+  return text;
+}
+
 // Where the tail comes from: the stage that adds most between median and
 // p95, and whether the cores were all busy while it did.
 std::string TailSource(const Row& row, unsigned cores) {
@@ -290,6 +335,7 @@ void PrintRow(const Row& row, unsigned cores) {
               row.bareCpuPerPhone > 0 ? row.clientCpuPerPhone / row.bareCpuPerPhone : 0.0,
               row.phonesCpuPerPhone * 100, row.connected == row.phones ? "" : "(not every phone played)");
   std::printf("  %-16s stages ms median/p95: %s\n", "", StageSplit(row).c_str());
+  std::printf("  %-16s %s\n", "", CpuSplit(row).c_str());
   std::printf("  %-16s machine %.0f%% busy; tail: %s\n", "", row.machineBusy * 100, TailSource(row, cores).c_str());
   if (!row.clicks.empty())
     std::printf("  %-16s click->phone while %d phones play: median %.2f ms, p95 %.2f ms (goal <= 2 ms)\n", "",
@@ -346,6 +392,7 @@ void PrintGoals(const std::vector<Row>& rows, unsigned cores) {
                   worst->clientCpuPerPhone / worst->bareCpuPerPhone, worst->level.c_str(), worst->phones,
                   worst->phonesCpuPerPhone * 100);
     PrintGoal(worst->clientCpuPerPhone <= 1.5 * worst->bareCpuPerPhone, text, *worst, cores);
+    std::printf("        %s\n", CpuSplit(*worst).c_str());
   }
 }
 
@@ -384,31 +431,14 @@ int main(int argc, char** argv) {
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
   if (length <= 0) return 1;
   const std::string program(self, size_t(length));
-  // The cores this run may use (taskset narrows them), not the machine's.
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
-    CPU_ZERO(&allowed);
-    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) CPU_SET(i, &allowed);
-  }
-  // The viewer keeps the first half of the cores, the phones get the rest.
-  cpu_set_t viewerCores = allowed, phoneCores = allowed;
-  const int allowedCount = CPU_COUNT(&allowed);
-  if (allowedCount >= 4) {
-    CPU_ZERO(&viewerCores);
-    CPU_ZERO(&phoneCores);
-    for (int cpu = 0, seen = 0; cpu < CPU_SETSIZE; ++cpu) {
-      if (!CPU_ISSET(cpu, &allowed)) continue;
-      CPU_SET(cpu, seen++ < allowedCount / 2 ? &viewerCores : &phoneCores);
-    }
-    sched_setaffinity(0, sizeof viewerCores, &viewerCores);
-  }
-  const unsigned cores = unsigned(std::max(1, CPU_COUNT(&viewerCores)));
+  const viewerbench::CoreSplit split = viewerbench::SplitAllowedCores();
+  const cpu_set_t& phoneCores = split.phones;
+  const unsigned cores = unsigned(std::max(1, CPU_COUNT(&split.viewer)));
 
   SWRuntime::getInstance()->init(0, "./");
-  std::printf("phones in their own process on %d cores, the viewer on %u%s; shown at %dx%d; %d s per run\n",
-              CPU_COUNT(&phoneCores), cores, allowedCount >= 4 ? " others" : " (shared)", kShownWidth, kShownHeight,
-              seconds);
+  std::printf("phones in their own process on cores %s, the viewer on %s%s; shown at %dx%d; %d s per run\n",
+              viewerbench::CoreList(split.phones).c_str(), viewerbench::CoreList(split.viewer).c_str(),
+              split.separate ? "" : " (shared)", kShownWidth, kShownHeight, seconds);
   std::printf("load average at the start: %s\n", benchstats::LoadAverage().c_str());
   std::printf("  %-12s %3s | %6s %7s %7s | %6s %10s | %6s | %7s %7s %6s | %7s\n", "level", "N", "floor", "median",
               "p95", "fps", "min/goal", "first", "client", "bare", "ratio", "phones'");

@@ -1,5 +1,7 @@
 #include "frame_buffer.h"
 
+#include <cstring>
+
 namespace swplay {
 
 namespace {
@@ -19,6 +21,10 @@ void FrameBuffer::Reserve(size_t needed) {
   if (bytes_ && capacity_ >= needed) return;
   bytes_.reset(static_cast<uint8_t*>(::operator new[](needed, kAlignment)));
   capacity_ = needed;
+}
+
+void FrameBuffer::Touch() {
+  if (bytes_) std::memset(bytes_.get(), 0, capacity_);
 }
 
 }  // namespace swplay

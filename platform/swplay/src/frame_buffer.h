@@ -18,6 +18,9 @@ class FrameBuffer {
   void Resize(int width, int height);
   // Room for `bytes`, aligned as above; the memory is kept when it suffices.
   void Reserve(size_t bytes);
+  // Writes every byte once, so that the pages are mapped now rather than
+  // by the first picture written into them.
+  void Touch();
   uint8_t* data() { return bytes_.get(); }
   bool empty() const { return !bytes_; }
   void swap(FrameBuffer& other) noexcept {

@@ -33,41 +33,76 @@ void FrameRenderer::Show(const AVFrame& picture, SWFrameTimes times) {
   if (display_ && !silenced_) display_->OnFrameReady();
 }
 
+void FrameRenderer::ExpectVideoSize(int width, int height) {
+  // A size no decoder would give is not worth the memory.
+  constexpr int kMaxSide = 8192;
+  if (width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide) expected_ = {width, height};
+}
+
+void FrameRenderer::Prepare() {
+  if (expected_.width <= 0) return;
+  if (!SetUp(expected_.width, expected_.height, AV_PIX_FMT_YUV420P, Target(expected_.width, expected_.height)))
+    return;
+  planes_.Touch();
+  back_.Touch();
+}
+
+FrameRenderer::Size FrameRenderer::Target(int pictureWidth, int pictureHeight) const {
+  const DisplaySurface::Size wanted = surface_->Format();
+  if (wanted.width > 0 && wanted.height > 0) return {wanted.width, wanted.height};
+  return {pictureWidth, pictureHeight};
+}
+
+namespace {
+
+// Scaled straight to BGRA, libswscale filters four bytes a pixel and
+// converts in its generic code; scaling the planes (a byte and a half a
+// pixel) and then converting at the final size with its vectorised
+// converter costs about a third less, for the same bilinear picture.
+bool ScalesPlanesFirst(int format, int pictureWidth, int pictureHeight, int targetWidth, int targetHeight) {
+  return format == AV_PIX_FMT_YUV420P && (targetWidth != pictureWidth || targetHeight != pictureHeight);
+}
+
+}  // namespace
+
+bool FrameRenderer::SetUp(int pictureWidth, int pictureHeight, int format, Size target) {
+  int convertedWidth = pictureWidth, convertedHeight = pictureHeight;
+  if (ScalesPlanesFirst(format, pictureWidth, pictureHeight, target.width, target.height)) {
+    shrinker_ = sws_getCachedContext(shrinker_, pictureWidth, pictureHeight, AV_PIX_FMT_YUV420P, target.width,
+                                     target.height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!shrinker_) return false;
+    planes_.Resize(target.width, target.height);
+    convertedWidth = target.width;
+    convertedHeight = target.height;
+  }
+  scaler_ = sws_getCachedContext(scaler_, convertedWidth, convertedHeight, AVPixelFormat(format), target.width,
+                                 target.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!scaler_) return false;
+  back_.Resize(target.width, target.height);
+  return true;
+}
+
 bool FrameRenderer::Render(const AVFrame& picture, SWFrameTimes times) {
   times.scaleStart = SteadyMicros();
   if (picture.width <= 0 || picture.height <= 0) return false;
-  const DisplaySurface::Size wanted = surface_->Format();
-  const int width = wanted.width > 0 && wanted.height > 0 ? wanted.width : picture.width;
-  const int height = wanted.width > 0 && wanted.height > 0 ? wanted.height : picture.height;
+  const Size target = Target(picture.width, picture.height);
+  if (!SetUp(picture.width, picture.height, picture.format, target)) return false;
   const uint8_t* const* source = picture.data;
   const int* sourceStrides = picture.linesize;
-  int sourceWidth = picture.width, sourceHeight = picture.height;
-  // Scaled straight to BGRA, libswscale filters four bytes a pixel and
-  // converts in its generic code; scaling the planes (a byte and a half a
-  // pixel) and then converting at the final size with its vectorised
-  // converter costs about a third less, for the same bilinear picture.
-  if (picture.format == AV_PIX_FMT_YUV420P && (width != picture.width || height != picture.height)) {
-    shrinker_ = sws_getCachedContext(shrinker_, picture.width, picture.height, AV_PIX_FMT_YUV420P, width, height,
-                                     AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!shrinker_) return false;
-    planes_.Resize(width, height);
+  int sourceHeight = picture.height;
+  if (ScalesPlanesFirst(picture.format, picture.width, picture.height, target.width, target.height)) {
     if (sws_scale(shrinker_, picture.data, picture.linesize, 0, picture.height, planes_.planes(),
-                  planes_.strides()) != height)
+                  planes_.strides()) != target.height)
       return false;
     source = planes_.planes();
     sourceStrides = planes_.strides();
-    sourceWidth = width;
-    sourceHeight = height;
+    sourceHeight = target.height;
   }
-  scaler_ = sws_getCachedContext(scaler_, sourceWidth, sourceHeight, AVPixelFormat(picture.format), width, height,
-                                 AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!scaler_) return false;
-  back_.Resize(width, height);
   uint8_t* planes[4] = {back_.data(), nullptr, nullptr, nullptr};
-  int strides[4] = {width * 4, 0, 0, 0};
-  if (sws_scale(scaler_, source, sourceStrides, 0, sourceHeight, planes, strides) != height) return false;
+  int strides[4] = {target.width * 4, 0, 0, 0};
+  if (sws_scale(scaler_, source, sourceStrides, 0, sourceHeight, planes, strides) != target.height) return false;
   times.scaled = SteadyMicros();
-  surface_->HandOver(back_, {width, height}, {picture.width, picture.height}, times);
+  surface_->HandOver(back_, {target.width, target.height}, {picture.width, picture.height}, times);
   return true;
 }
 

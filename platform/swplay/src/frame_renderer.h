@@ -30,12 +30,28 @@ class FrameRenderer {
   FrameRenderer(const FrameRenderer&) = delete;
   FrameRenderer& operator=(const FrameRenderer&) = delete;
 
+  // Before the video thread starts: the picture size the level promises.
+  void ExpectVideoSize(int width, int height);
   // Any thread: from now on no notification is made.
   void Silence() { silenced_ = true; }
+  // Video thread, while no picture has come yet: sets up the scalers and
+  // the buffers for a picture of the expected size and maps the buffers'
+  // pages, which the first picture would otherwise wait for (a few ms
+  // alone, many times that while other players start too). A picture of
+  // another size sets them up again.
+  void Prepare();
   // Video thread.
   void Show(const AVFrame& picture, SWFrameTimes times);
 
  private:
+  struct Size {
+    int width = 0;
+    int height = 0;
+  };
+  // The display's requested size, or the picture's own when it asked for none.
+  Size Target(int pictureWidth, int pictureHeight) const;
+  // The scalers and buffers for a picture of that size and format.
+  bool SetUp(int pictureWidth, int pictureHeight, int format, Size target);
   bool Render(const AVFrame& picture, SWFrameTimes times);
 
   const unsigned id_;
@@ -47,6 +63,7 @@ class FrameRenderer {
   SwsContext* scaler_ = nullptr;    // to BGRA
   PlanarPicture planes_;
   FrameBuffer back_;
+  Size expected_;
   int videoWidth_ = 0;
   int videoHeight_ = 0;
   bool firstRendered_ = false;

@@ -13,6 +13,8 @@ class PlanarPicture {
  public:
   // Planes for a width x height picture; the memory is kept when it suffices.
   void Resize(int width, int height);
+  // Maps the planes' pages now (see FrameBuffer::Touch).
+  void Touch() { storage_.Touch(); }
   uint8_t* const* planes() const { return planes_; }
   const int* strides() const { return strides_; }
 

@@ -24,7 +24,10 @@ int SWPlayer::start() {
   std::shared_ptr<swplay::DisplaySurface> surface =
       display_ ? display_->surface_ : std::make_shared<swplay::DisplaySurface>();
   auto pipeline = std::make_shared<swplay::VideoPipeline>(source_->id(), surface, display_, sizeListener_);
-  if (!pipeline->Start()) {
+  // The level the login asks for; without a table, the default one.
+  VideoLevel level;
+  source_->session_->CurrentLevel(level);
+  if (!pipeline->Start(level.width, level.height)) {
     source_->session_->ReportNotConnected();
     return -1;
   }

@@ -64,6 +64,9 @@ void VideoDecoder::Main() {
   FramePtr last(packet ? av_frame_alloc() : nullptr);
   FramePtr decoded(packet ? av_frame_alloc() : nullptr);
   const bool decoding = packet && last && decoded;
+  // The phone takes a while to send its first frame; the time is used to
+  // get the first picture's way ready, unless that frame is here already.
+  if (decoding && !packets_->HasPacket()) renderer_.Prepare();
   SWFrameTimes lastTimes;
   bool haveLast = false;
   Packet next;

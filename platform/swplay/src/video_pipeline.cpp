@@ -15,7 +15,10 @@ VideoPipeline::VideoPipeline(unsigned id, std::shared_ptr<DisplaySurface> surfac
 
 VideoPipeline::~VideoPipeline() { Stop(); }
 
-bool VideoPipeline::Start() { return decoder_.Start(shared_from_this()); }
+bool VideoPipeline::Start(int expectedWidth, int expectedHeight) {
+  renderer_.ExpectVideoSize(expectedWidth, expectedHeight);
+  return decoder_.Start(shared_from_this());
+}
 
 void VideoPipeline::Stop() {
   stopped_ = true;

@@ -18,7 +18,8 @@ class VideoPipeline : public VideoSink, public std::enable_shared_from_this<Vide
                 OnVideoSizeChangedListener* listener);
   ~VideoPipeline() override;
 
-  bool Start();
+  // expectedWidth and expectedHeight: the level's picture size.
+  bool Start(int expectedWidth, int expectedHeight);
   // No notification after it returns (unless called from one of them, then
   // none after that one).
   void Stop();

@@ -87,6 +87,20 @@ TEST_F(PlayerTest, LevelChangeBringsFramesOfTheNewSize) {
   EXPECT_TRUE(logged);
 }
 
+// The player gets its first picture's way ready for the level it started
+// with; a larger level asked for before the phone answered must not be
+// written into what was made ready for the smaller one.
+TEST_F(PlayerTest, LevelChangedBeforeTheFirstFrameBringsFramesOfTheNewSize) {
+  source_ = Source(&events_);
+  source_->setVideoLevel(1);
+  player_.setDataSource(source_);
+  player_.setDisplay(&display_);
+  ASSERT_EQ(player_.start(), 0);
+  source_->setVideoLevel(0);
+  ASSERT_TRUE(display_.WaitForFrame(176, 320));
+  EXPECT_EQ(display_.getSrcWidth(), 176);
+}
+
 TEST_F(PlayerTest, RotationReachesListenerAndDisplay) {
   Play();
   ASSERT_TRUE(events_.WaitFor("rotation 0"));
