@@ -366,12 +366,12 @@ void PrintGoals(const std::vector<Row>& rows, unsigned cores) {
                     row.floor.p95Ms / row.floor.medianMs);
       PrintGoal(medianRatio <= 1.2 && p95Ratio <= 2, text, row, cores);
     }
-    if (row.phones == 16 && row.level == "576x1024@20") {
+    if (row.phones == 16 && (row.level == "576x1024@20" || row.level == "720x1280@20")) {
       std::snprintf(text, sizeof text,
-                    "%s 16 phones: median %.1f ms (goal <= 12), p95 %.1f ms (goal <= 30), slowest phone %.1f of %d "
+                    "%s 16 phones: median %.1f ms (goal <= 12), p95 %.1f ms (goal <= 20), slowest phone %.1f of %d "
                     "fps (goal: full rate)",
                     row.level.c_str(), median, p95, row.fpsMin, row.targetFps);
-      PrintGoal(median <= 12 && p95 <= 30 && row.fpsMin >= 0.95 * row.targetFps, text, row, cores);
+      PrintGoal(median <= 12 && p95 <= 20 && row.fpsMin >= 0.95 * row.targetFps, text, row, cores);
     }
     if (!row.clicks.empty()) {
       const double click = Percentile(row.clicks, 0.5);
