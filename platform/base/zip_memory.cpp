@@ -18,7 +18,8 @@ uLong MemRead(voidpf, voidpf stream, void* buf, uLong size) {
   auto* s = static_cast<MemoryStream*>(stream);
   const uint64_t left = s->pos < s->size ? s->size - s->pos : 0;
   const uLong n = static_cast<uLong>(left < size ? left : size);
-  std::memcpy(buf, s->data + s->pos, n);
+  // An empty archive may have no bytes at all to copy from.
+  if (n > 0) std::memcpy(buf, s->data + s->pos, n);
   s->pos += n;
   return n;
 }
