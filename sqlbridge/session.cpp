@@ -2,10 +2,7 @@
 
 namespace sb {
 
-Session& TheSession() {
-  static Session session;
-  return session;
-}
+constinit Session theSession;
 
 void CloseConnection() {
   Session& s = TheSession();

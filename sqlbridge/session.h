@@ -17,7 +17,10 @@ struct Session {
   unsigned long maxStatementBytes = 0;  // the server's max_allowed_packet
 };
 
-Session& TheSession();
+// Constant-initialised, so it is ready before any static constructor runs;
+// read without a call, as every value read goes through it.
+extern constinit Session theSession;
+inline Session& TheSession() { return theSession; }
 
 void CloseConnection();
 // Keeps the connection's error text as the reason of the failed call.

@@ -32,4 +32,21 @@ TEST(ValueText, ReadsAsTheGeneralConversion) {
   }
 }
 
+// Values are decoded on the stack up to a size and ASCII goes in blocks of
+// eight, so every kind of character is tried where a block or the stack ends.
+TEST(ValueText, CharactersAtTheEdgesOfTheQuickPaths) {
+  const std::string characters[] = {"", "x", "\xC3\xA9", "\xE4\xBA\x91", "\xF0\x9F\x98\x80", "\xFF", "\xE4\xB8"};
+  const size_t asciiBefore[] = {0, 1, 6, 7, 8, 9, 15, 16, 17, 253, 254, 255, 256, 257, 1000};
+  for (size_t before : asciiBefore) {
+    for (const std::string& character : characters) {
+      for (const std::string& after : {std::string(), std::string("tail"), std::string(300, '7')}) {
+        const std::string bytes = std::string(before, 'a') + character + after;
+        SCOPED_TRACE(testing::Message() << before << " ASCII bytes, then " << testing::PrintToString(character)
+                                        << ", then " << after.size() << " bytes");
+        EXPECT_EQ(sb::FromServerText(bytes.data(), bytes.size()).str(), yc::FromUtf8(bytes));
+      }
+    }
+  }
+}
+
 }  // namespace
