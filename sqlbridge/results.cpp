@@ -7,15 +7,13 @@
 #include "sqlbridge.h"
 #include "statement_text.h"
 #include "text/uk_text.h"
+#include "value_text.h"
 
 namespace {
 
-int FieldCount() {
-  MYSQL_RES* result = sb::TheSession().result;
-  return result ? static_cast<int>(mysql_num_fields(result)) : 0;
-}
+int FieldCount() { return static_cast<int>(sb::TheSession().fieldCount); }
 
-bool InRange(int index) { return index >= 0 && index < FieldCount(); }
+bool InRange(int index) { return index >= 0 && static_cast<unsigned>(index) < sb::TheSession().fieldCount; }
 
 }  // namespace
 

@@ -18,8 +18,18 @@ void ReleaseResult() {
   Session& s = TheSession();
   if (s.result) mysql_free_result(s.result);
   s.result = nullptr;
+  s.fieldCount = 0;
   s.row = nullptr;
   s.lengths = nullptr;
+}
+
+void KeepResult(MYSQL_RES* result) {
+  ReleaseResult();
+  if (!result) return;
+  Session& s = TheSession();
+  s.result = result;
+  s.fieldCount = mysql_num_fields(result);
+  FetchNextRow();
 }
 
 bool FetchNextRow() {

@@ -11,6 +11,7 @@ namespace sb {
 struct Session {
   MYSQL* connection = nullptr;
   MYSQL_RES* result = nullptr;
+  unsigned fieldCount = 0;           // of the kept result
   MYSQL_ROW row = nullptr;
   unsigned long* lengths = nullptr;  // of the current row's values
   std::string lastError;             // why the last Open, Exec or Query failed
@@ -27,6 +28,8 @@ void CloseConnection();
 void NoteFailure(MYSQL* connection);
 // Frees the kept result and forgets the current row.
 void ReleaseResult();
+// Keeps `result` (null for none) in place of the kept one, its first row current.
+void KeepResult(MYSQL_RES* result);
 // Makes the kept result's next row current; false past the last one.
 bool FetchNextRow();
 // Reads and frees every result the last statement has still pending, the

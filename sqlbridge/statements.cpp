@@ -59,8 +59,7 @@ int SB_MySql_Query(CString statement) {
     if (result) mysql_free_result(result);
     return Failed(connection, 0);
   }
-  sb::TheSession().result = result;
-  if (result) sb::FetchNextRow();
+  sb::KeepResult(result);
   return 1;
 }
 
