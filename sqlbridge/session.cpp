@@ -14,31 +14,6 @@ void NoteFailure(MYSQL* connection) {
   TheSession().lastError = mysql_error(connection);
 }
 
-void ReleaseResult() {
-  Session& s = TheSession();
-  if (s.result) mysql_free_result(s.result);
-  s.result = nullptr;
-  s.fieldCount = 0;
-  s.row = nullptr;
-  s.lengths = nullptr;
-}
-
-void KeepResult(MYSQL_RES* result) {
-  ReleaseResult();
-  if (!result) return;
-  Session& s = TheSession();
-  s.result = result;
-  s.fieldCount = mysql_num_fields(result);
-  FetchNextRow();
-}
-
-bool FetchNextRow() {
-  Session& s = TheSession();
-  s.row = mysql_fetch_row(s.result);
-  s.lengths = s.row ? mysql_fetch_lengths(s.result) : nullptr;
-  return s.row != nullptr;
-}
-
 namespace {
 
 // Freeing a result that was opened for reading row by row reads its rest.
