@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "grown_buffer.h"
+
 namespace sb {
 
 class KeptResult {
@@ -46,8 +48,8 @@ class KeptResult {
   void TrimExcess();
 
   std::vector<std::string> names_;
-  std::string bytes_;         // every value of every row, one after the other
-  std::vector<size_t> ends_;  // where each value ends in bytes_, row by row
+  GrownBuffer<char> bytes_;    // every value of every row, one after the other
+  GrownBuffer<size_t> ends_;   // where each value ends in bytes_, row by row
   size_t rowCount_ = 0;
   size_t current_ = 0;        // rowCount_ when no row is current
 };

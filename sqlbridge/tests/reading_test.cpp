@@ -143,8 +143,8 @@ TEST_F(SqlbridgeReading, EveryValueComesFromItsOwnRowAndColumn) {
   for (int column = 0; column < 4; ++column) EXPECT_EQ(SB_MySql_GetQueryString(column), CString()) << column;
 }
 
-// The storage of one result serves the next: a small result after a large
-// one, and a large one after that, read only their own values.
+// The storage of one result serves the next: a small or empty result after
+// a large one, and a large one after that, read only their own values.
 TEST_F(SqlbridgeReading, EachResultReadsOnlyItsOwnValues) {
   const int large = 2 << 20;
   for (int round = 0; round < 2; ++round) {
@@ -165,6 +165,10 @@ TEST_F(SqlbridgeReading, EachResultReadsOnlyItsOwnValues) {
     EXPECT_EQ(SB_MySql_GetQueryString(0), CString(u"small"));
     EXPECT_EQ(SB_MySql_GetQueryString(1), CString());
     EXPECT_EQ(SB_MySql_GetQueryFetchRow(), 0);
+
+    ASSERT_EQ(SB_MySql_Query(u"SELECT NULL"), 1);
+    EXPECT_EQ(SB_MySql_GetQueryRowCount(), 1);
+    EXPECT_EQ(SB_MySql_GetQueryString(0), CString());
   }
 }
 
