@@ -53,6 +53,7 @@ class GrownBuffer {
       items_ = nullptr;
     } else {
       void* moved = std::realloc(items_, capacity * sizeof(T));
+      if (!moved && capacity < capacity_) return;  // the larger block still serves
       if (!moved) throw std::bad_alloc();
       items_ = static_cast<T*>(moved);
     }

@@ -1,5 +1,7 @@
 #include "kept_result.h"
 
+#include <new>
+
 namespace sb {
 
 namespace {
@@ -17,18 +19,24 @@ void ShrinkIfFarLarger(Storage& storage) {
 
 bool KeptResult::Read(MYSQL_RES* rows, MYSQL* connection) {
   Clear();
-  const unsigned fields = mysql_num_fields(rows);
-  for (unsigned i = 0; i < fields; ++i) {
-    const MYSQL_FIELD* field = mysql_fetch_field_direct(rows, i);
-    names_.emplace_back(field->name, field->name_length);
-  }
-  while (MYSQL_ROW row = mysql_fetch_row(rows)) {
-    const unsigned long* lengths = mysql_fetch_lengths(rows);
+  try {
+    const unsigned fields = mysql_num_fields(rows);
     for (unsigned i = 0; i < fields; ++i) {
-      if (row[i]) bytes_.append(row[i], lengths[i]);
-      ends_.push_back(bytes_.size());
+      const MYSQL_FIELD* field = mysql_fetch_field_direct(rows, i);
+      names_.emplace_back(field->name, field->name_length);
     }
-    ++rowCount_;
+    while (MYSQL_ROW row = mysql_fetch_row(rows)) {
+      const unsigned long* lengths = mysql_fetch_lengths(rows);
+      for (unsigned i = 0; i < fields; ++i) {
+        if (row[i]) bytes_.append(row[i], lengths[i]);
+        ends_.push_back(bytes_.size());
+      }
+      ++rowCount_;
+    }
+  } catch (const std::bad_alloc&) {
+    Clear();
+    TrimExcess();
+    return false;
   }
   // Reading row by row, a failure on the way ends the rows like their end.
   if (mysql_errno(connection) != 0) {

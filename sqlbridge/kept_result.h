@@ -18,7 +18,8 @@ class KeptResult {
  public:
   // Replaces the kept result with every row of `rows`, opened with
   // mysql_use_result on `connection`, the first row current; false, with
-  // nothing kept, when the rows could not all be read.
+  // nothing kept, when the rows could not all be read (mysql_errno then
+  // tells why) or there was no memory for them.
   bool Read(MYSQL_RES* rows, MYSQL* connection);
   // Forgets the kept result; its storage stays for the next one.
   void Clear();

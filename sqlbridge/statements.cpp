@@ -51,6 +51,8 @@ int SB_MySql_Query(CString statement) {
     MYSQL_RES* rows = mysql_use_result(connection);
     if (!rows || !kept.Read(rows, connection)) {
       sb::NoteFailure(connection);
+      // In the client library's words for the same failure.
+      if (sb::TheSession().lastError.empty()) sb::TheSession().lastError = "Client run out of memory";
       if (rows) mysql_free_result(rows);
       sb::DiscardFollowingResults(connection);
       return 0;
