@@ -33,7 +33,7 @@ class GrownBuffer {
     if (count != 0) std::memcpy(items_ + size_, items, count * sizeof(T));
     size_ += count;
   }
-  void push_back(const T& item) {
+  void push_back(T item) {  // by value: growing may move what a reference points into
     if (size_ == capacity_) Grow(1);
     items_[size_++] = item;
   }
