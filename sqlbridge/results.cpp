@@ -1,5 +1,5 @@
-// Reading the kept result. A stored result lives on the client, so all of
-// this works after the connection has been closed.
+// Reading the kept result. It is a copy on this side, so all of this works
+// after the connection has been closed.
 #include <cstdint>
 #include <string>
 
@@ -7,40 +7,31 @@
 #include "sqlbridge.h"
 #include "statement_text.h"
 #include "text/uk_text.h"
+#include "value_text.h"
 
 namespace {
 
-int FieldCount() {
-  MYSQL_RES* result = sb::TheSession().result;
-  return result ? static_cast<int>(mysql_num_fields(result)) : 0;
-}
+const sb::KeptResult& Kept() { return sb::TheSession().result; }
 
-bool InRange(int index) { return index >= 0 && index < FieldCount(); }
+bool InRange(int index) { return index >= 0 && static_cast<unsigned>(index) < Kept().FieldCount(); }
 
 }  // namespace
 
-int SB_MySql_GetQueryFetchRow() {
-  if (!sb::TheSession().result) return 0;
-  return sb::FetchNextRow() ? 1 : 0;
-}
+int SB_MySql_GetQueryFetchRow() { return sb::TheSession().result.Next() ? 1 : 0; }
 
-int SB_MySql_GetQueryFieldCount() { return FieldCount(); }
+int SB_MySql_GetQueryFieldCount() { return static_cast<int>(Kept().FieldCount()); }
 
-int SB_MySql_GetQueryRowCount() {
-  MYSQL_RES* result = sb::TheSession().result;
-  return result ? static_cast<int>(static_cast<uint32_t>(mysql_num_rows(result))) : 0;
-}
+int SB_MySql_GetQueryRowCount() { return static_cast<int>(static_cast<uint32_t>(Kept().RowCount())); }
 
 CString SB_MySql_GetQueryFieldNmae(int index) {
   if (!InRange(index)) return {};
-  const MYSQL_FIELD* field = mysql_fetch_field_direct(sb::TheSession().result, static_cast<unsigned>(index));
-  return UK_MbcsToString(std::string(field->name, field->name_length));
+  return UK_MbcsToString(Kept().FieldName(static_cast<unsigned>(index)));
 }
 
 CString SB_MySql_GetQueryString(int index) {
-  const sb::Session& s = sb::TheSession();
-  if (!s.row || !InRange(index) || !s.row[index]) return {};
-  return sb::FromServerText(s.row[index], s.lengths[index]);
+  if (!Kept().HasCurrentRow() || !InRange(index)) return {};
+  const std::string_view value = Kept().Value(static_cast<unsigned>(index));
+  return sb::FromServerText(value.data(), value.size());
 }
 
 CString SB_MySql_GetQueryString(CString name) {
@@ -48,11 +39,9 @@ CString SB_MySql_GetQueryString(CString name) {
   // comparing their UTF-16 forms.
   std::string wanted;
   if (!sb::ToServerText(name, wanted)) return {};
-  MYSQL_RES* result = sb::TheSession().result;
-  const int count = FieldCount();
-  for (int i = 0; i < count; ++i) {
-    const MYSQL_FIELD* field = mysql_fetch_field_direct(result, static_cast<unsigned>(i));
-    if (std::string_view(field->name, field->name_length) == wanted) return SB_MySql_GetQueryString(i);
+  const unsigned count = Kept().FieldCount();
+  for (unsigned i = 0; i < count; ++i) {
+    if (Kept().FieldName(i) == wanted) return SB_MySql_GetQueryString(static_cast<int>(i));
   }
   return {};
 }

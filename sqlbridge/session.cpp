@@ -2,10 +2,7 @@
 
 namespace sb {
 
-Session& TheSession() {
-  static Session session;
-  return session;
-}
+constinit Session theSession;
 
 void CloseConnection() {
   Session& s = TheSession();
@@ -15,21 +12,6 @@ void CloseConnection() {
 
 void NoteFailure(MYSQL* connection) {
   TheSession().lastError = mysql_error(connection);
-}
-
-void ReleaseResult() {
-  Session& s = TheSession();
-  if (s.result) mysql_free_result(s.result);
-  s.result = nullptr;
-  s.row = nullptr;
-  s.lengths = nullptr;
-}
-
-bool FetchNextRow() {
-  Session& s = TheSession();
-  s.row = mysql_fetch_row(s.result);
-  s.lengths = s.row ? mysql_fetch_lengths(s.result) : nullptr;
-  return s.row != nullptr;
 }
 
 namespace {

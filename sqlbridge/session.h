@@ -6,26 +6,25 @@
 
 #include <string>
 
+#include "kept_result.h"
+
 namespace sb {
 
 struct Session {
   MYSQL* connection = nullptr;
-  MYSQL_RES* result = nullptr;
-  MYSQL_ROW row = nullptr;
-  unsigned long* lengths = nullptr;  // of the current row's values
+  KeptResult result;
   std::string lastError;             // why the last Open, Exec or Query failed
   unsigned long maxStatementBytes = 0;  // the server's max_allowed_packet
 };
 
-Session& TheSession();
+// Constant-initialised, so it is ready before any static constructor runs;
+// read without a call, as every value read goes through it.
+extern constinit Session theSession;
+inline Session& TheSession() { return theSession; }
 
 void CloseConnection();
 // Keeps the connection's error text as the reason of the failed call.
 void NoteFailure(MYSQL* connection);
-// Frees the kept result and forgets the current row.
-void ReleaseResult();
-// Makes the kept result's next row current; false past the last one.
-bool FetchNextRow();
 // Reads and frees every result the last statement has still pending, the
 // current one included; false when the server reported an error on the way.
 bool DiscardPendingResults(MYSQL* connection);

@@ -32,41 +32,4 @@ bool ToStatementText(const CString& statement, std::string& out) {
   }
 }
 
-// Values are read by the hundred thousand and most are short, so the usual
-// characters (one to three bytes) are decoded straight into the text's own
-// storage; anything else (four-byte characters, malformed bytes) takes the
-// general conversion, which replaces what is malformed.
-CString FromServerText(const char* bytes, unsigned long length) {
-  std::u16string text(length, u'\0');  // never more UTF-16 units than UTF-8 bytes
-  char16_t* out = text.data();
-  const auto* in = reinterpret_cast<const unsigned char*>(bytes);
-  const auto* const end = in + length;
-  while (in < end) {
-    const unsigned lead = in[0];
-    if (lead < 0x80) {
-      *out++ = char16_t(lead);
-      ++in;
-      continue;
-    }
-    if ((lead & 0xE0) == 0xC0 && end - in >= 2 && (in[1] & 0xC0) == 0x80) {
-      const unsigned cp = (lead & 0x1F) << 6 | (in[1] & 0x3F);
-      if (cp >= 0x80) {
-        *out++ = char16_t(cp);
-        in += 2;
-        continue;
-      }
-    } else if ((lead & 0xF0) == 0xE0 && end - in >= 3 && (in[1] & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) {
-      const unsigned cp = (lead & 0x0F) << 12 | (in[1] & 0x3F) << 6 | (in[2] & 0x3F);
-      if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
-        *out++ = char16_t(cp);
-        in += 3;
-        continue;
-      }
-    }
-    return CString(yc::FromUtf8(std::string_view(bytes, length)));
-  }
-  text.resize(size_t(out - text.data()));
-  return CString(std::move(text));
-}
-
 }  // namespace sb

@@ -1,4 +1,4 @@
-// Text on its way to and from the server.
+// Text on its way to the server.
 #pragma once
 
 #include <string>
@@ -13,7 +13,5 @@ namespace sb {
 bool ToServerText(const CString& text, std::string& out);
 // The same for a statement, with every backslash doubled.
 bool ToStatementText(const CString& statement, std::string& out);
-// A value as the server sent it, all of its bytes.
-CString FromServerText(const char* bytes, unsigned long length);
 
 }  // namespace sb

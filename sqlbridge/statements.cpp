@@ -43,24 +43,26 @@ int SB_MySql_Exec(CString statement, int* insertId) {
 }
 
 int SB_MySql_Query(CString statement) {
-  sb::ReleaseResult();
+  sb::KeptResult& kept = sb::TheSession().result;
+  kept.Clear();
   MYSQL* connection = Send(statement);
   if (!connection) return 0;
-  MYSQL_RES* result = nullptr;
   if (mysql_field_count(connection) != 0) {
-    result = mysql_store_result(connection);
-    if (!result) {
+    MYSQL_RES* rows = mysql_use_result(connection);
+    if (!rows || !kept.Read(rows, connection)) {
       sb::NoteFailure(connection);
+      // In the client library's words for the same failure.
+      if (sb::TheSession().lastError.empty()) sb::TheSession().lastError = "Client run out of memory";
+      if (rows) mysql_free_result(rows);
       sb::DiscardFollowingResults(connection);
       return 0;
     }
+    mysql_free_result(rows);
   }
   if (!sb::DiscardFollowingResults(connection)) {
-    if (result) mysql_free_result(result);
+    kept.Clear();
     return Failed(connection, 0);
   }
-  sb::TheSession().result = result;
-  if (result) sb::FetchNextRow();
   return 1;
 }
 

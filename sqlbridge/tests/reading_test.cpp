@@ -117,6 +117,61 @@ TEST_F(SqlbridgeReading, ChineseAndEmojiRoundTrip) {
   EXPECT_EQ(SB_MySql_GetQueryString(1), CString(u"9"));
 }
 
+// The rows are kept as one run of bytes, so NULL, empty and longer values
+// in every place must still come back from their own row and column.
+TEST_F(SqlbridgeReading, EveryValueComesFromItsOwnRowAndColumn) {
+  ASSERT_EQ(SB_MySql_Query(u"SELECT NULL AS a, '' AS b, '云手机' AS c, CONCAT('x', CHAR(0 USING utf8mb4)) AS d "
+                           u"UNION ALL SELECT 'first', NULL, '', 'long value of the second row' "
+                           u"UNION ALL SELECT '', 'é', NULL, NULL"),
+            1);
+  const std::u16string expected[3][4] = {
+      {u"", u"", u"云手机", std::u16string(u"x\0", 2)},
+      {u"first", u"", u"", u"long value of the second row"},
+      {u"", u"é", u"", u""},
+  };
+  const CString names[4] = {u"a", u"b", u"c", u"d"};
+  EXPECT_EQ(SB_MySql_GetQueryRowCount(), 3);
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      SCOPED_TRACE(testing::Message() << "row " << row << ", column " << column);
+      EXPECT_EQ(SB_MySql_GetQueryString(column).str(), expected[row][column]);
+      EXPECT_EQ(SB_MySql_GetQueryString(names[column]).str(), expected[row][column]);
+      EXPECT_EQ(SB_MySql_GetQueryString(column).str(), expected[row][column]) << "read a second time";
+    }
+    EXPECT_EQ(SB_MySql_GetQueryFetchRow(), row < 2 ? 1 : 0);
+  }
+  for (int column = 0; column < 4; ++column) EXPECT_EQ(SB_MySql_GetQueryString(column), CString()) << column;
+}
+
+// The storage of one result serves the next: a small or empty result after
+// a large one, and a large one after that, read only their own values.
+TEST_F(SqlbridgeReading, EachResultReadsOnlyItsOwnValues) {
+  const int large = 2 << 20;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(SB_MySql_Query(CString::Formatted(u"SELECT REPEAT('a', %d), 'end' UNION ALL SELECT 'b', REPEAT('云', 3)",
+                                                large)),
+              1);
+    EXPECT_EQ(SB_MySql_GetQueryRowCount(), 2);
+    EXPECT_EQ(SB_MySql_GetQueryString(0).str(), std::u16string(size_t(large), u'a'));
+    EXPECT_EQ(SB_MySql_GetQueryString(1), CString(u"end"));
+    ASSERT_EQ(SB_MySql_GetQueryFetchRow(), 1);
+    EXPECT_EQ(SB_MySql_GetQueryString(0), CString(u"b"));
+    EXPECT_EQ(SB_MySql_GetQueryString(1), CString(u"云云云"));
+
+    ASSERT_EQ(SB_MySql_Query(u"SELECT 'small', NULL"), 1);
+    EXPECT_EQ(SB_MySql_GetQueryRowCount(), 1);
+    EXPECT_EQ(SB_MySql_GetQueryFieldCount(), 2);
+    EXPECT_EQ(SB_MySql_GetQueryString(0), CString(u"small"));
+    EXPECT_EQ(SB_MySql_GetQueryString(1), CString());
+    EXPECT_EQ(SB_MySql_GetQueryFetchRow(), 0);
+
+    ASSERT_EQ(SB_MySql_Query(u"SELECT NULL"), 1);
+    EXPECT_EQ(SB_MySql_GetQueryRowCount(), 1);
+    EXPECT_EQ(SB_MySql_GetQueryString(0), CString());
+  }
+}
+
 TEST_F(SqlbridgeReading, SessionSpeaksUtf8mb4) {
   ASSERT_EQ(SB_MySql_Query(u"SELECT @@character_set_client, @@character_set_connection, @@character_set_results"),
             1);
