@@ -37,7 +37,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kGoalRatio = 0.95;
 // Small puts are over quickly and a busy moment weighs more: more rounds.
-int Rounds(int64_t megabytes) { return megabytes < 100 ? 11 : megabytes < 1024 ? 5 : 3; }
+// A pair of the smallest takes milliseconds, and eleven of them still left
+// the median a fifth apart from one run to the next.
+int Rounds(int64_t megabytes) { return megabytes <= 4 ? 41 : megabytes < 100 ? 11 : megabytes < 1024 ? 5 : 3; }
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
