@@ -2,9 +2,9 @@
 // with the same signed headers but no digest, into cloudsim's object storage
 // (a child process keeping objects on disk, so this process is the client
 // alone). Prints throughput, the ratio to the reference beside its goal,
-// what a digest pass before the body would add (Ossbridge takes each part's
-// digest ahead of the two connections sending parts), and the client's peak
-// memory. The
+// what a digest pass before the body would add (Ossbridge has none: it
+// takes a whole put's digest as the body goes, and each part's ahead of the
+// two connections sending parts), and the client's peak memory. The
 // two sides run as interleaved pairs, the order alternating; the median of
 // the pairs' ratios is printed with a met/NOT MET verdict and the load the run
 // saw. Asserts nothing.
@@ -37,7 +37,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kGoalRatio = 0.95;
 // Small puts are over quickly and a busy moment weighs more: more rounds.
-int Rounds(int64_t megabytes) { return megabytes < 100 ? 11 : megabytes < 1024 ? 5 : 3; }
+// A pair of the smallest takes milliseconds, and eleven of them still left
+// the median a fifth apart from one run to the next.
+int Rounds(int64_t megabytes) { return megabytes <= 4 ? 41 : megabytes < 100 ? 11 : megabytes < 1024 ? 5 : 3; }
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
@@ -131,9 +133,10 @@ int main(int argc, char** argv) {
 
   std::printf("Puts into cloudsim's storage on loopback; goal: Ossbridge >= %.2fx the bare PUT, peak memory\n"
               "independent of the file size. Above 1 MiB Ossbridge sends parts, two at once on two connections,\n"
-              "their digests taken ahead on two threads; up to 1 MiB it sends one put after a digest pass (\"MD5\n"
-              "pass\"), which the storage's Content-MD5 check needs. The storage takes each request on one thread\n"
-              "(socket, MD5, file), so the bare PUT runs at that speed.\n\n",
+              "their digests taken ahead on two threads; up to 1 MiB it sends one put without Content-MD5, its\n"
+              "digest taken as the body goes and compared with the storage's ETag (\"MD5 pass\": what a pass\n"
+              "before the body would cost). The storage takes each request on one thread (socket, MD5, file), so\n"
+              "the bare PUT runs at that speed.\n\n",
               kGoalRatio);
   std::printf("load average at the start: %s\n", benchstats::LoadAverage().c_str());
   std::printf("%-9s %15s %15s %7s %6s %12s %16s\n", "size", "Ossbridge MB/s", "bare curl MB/s", "ratio", "goal",

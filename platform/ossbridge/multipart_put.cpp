@@ -46,16 +46,6 @@ std::string Base64Of(const std::string& bytes) {
   return Base64(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
-std::string UpperHex(const std::string& bytes) {
-  static const char* const kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  }
-  return out;
-}
-
 // The text between <tag> and </tag>, or nullopt.
 std::optional<std::string> Element(const std::string& xml, const std::string& tag) {
   const size_t start = xml.find("<" + tag + ">");

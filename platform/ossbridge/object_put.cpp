@@ -1,15 +1,14 @@
 // Runs on the thread that called OB_OSS_PutObjectFile. A small file goes in
-// one signed PUT after a pass that takes its Content-MD5. A larger one goes
-// as a multipart upload (multipart_put.cpp), whose hashing overlaps the
-// sending; memory stays bounded whatever the file's size.
+// one signed PUT, its digest taken as it is sent. A larger one goes as a
+// multipart upload (multipart_put.cpp), whose hashing overlaps the sending;
+// memory stays bounded whatever the file's size.
 #include "object_put.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <memory>
+#include <cctype>
 
 #include "multipart_put.h"
 #include "request_signing.h"
@@ -18,12 +17,10 @@
 namespace ossbridge {
 namespace {
 
-// Small enough to come from memory the process already has: on a virtual
-// machine a fresh megabyte costs more than the system calls it would save.
-constexpr size_t kReadPiece = 64 * 1024;
 // Files up to this size go in one put. Above it, two parts on the way at
-// once gain more than the digest pass before a single put's body costs
-// (measured: at 2 MiB a multipart upload is already the quicker).
+// once gain more than starting and completing an upload costs (measured:
+// at 1 MiB one put is a quarter quicker, at 2 MiB the two are level, from
+// 3 MiB on the parts are quicker).
 constexpr int64_t kSinglePutMax = 1 << 20;
 
 const std::pair<std::string, std::string> kPublicRead{"x-oss-object-acl", "public-read"};
@@ -43,34 +40,28 @@ class OpenFile {
   int fd_;
 };
 
-std::string Base64Of(const std::string& bytes) {
-  return Base64(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+// True when the ETag the storage service answered for an object put whole
+// is the MD5 of the bytes sent: quoted hex, in either case.
+bool TagIsDigest(const std::string& etag, const std::string& md5) {
+  const std::string hex = UpperHex(md5);
+  if (md5.empty() || etag.size() != hex.size() + 2 || etag.front() != '"' || etag.back() != '"') return false;
+  for (size_t i = 0; i < hex.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(etag[i + 1])) != hex[i]) return false;
+  return true;
 }
 
-// The MD5 of `size` bytes of the file; empty when reading failed or the put
-// was aborted meanwhile.
-std::string FileMd5(int fd, int64_t size, const PutTicket& ticket) {
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  if (!ctx || !EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr)) return {};
-  auto buffer = std::make_unique<char[]>(kReadPiece);
-  for (int64_t offset = 0; offset < size;) {
-    if (ticket.Aborted()) return {};
-    const ssize_t n = pread(fd, buffer.get(), kReadPiece, offset);
-    if (n <= 0) return {};
-    EVP_DigestUpdate(ctx.get(), buffer.get(), static_cast<size_t>(n));
-    offset += n;
-  }
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (!EVP_DigestFinal_ex(ctx.get(), digest, &length)) return {};
-  return std::string(reinterpret_cast<const char*>(digest), length);
-}
-
+// No Content-MD5 is sent: it would take a pass over the file before the
+// first byte goes. The digest is taken as the body is read instead and
+// checked against the tag of what the storage service stored.
 bool SinglePut(StorageClient& client, int fd, int64_t size, const PutTicket& ticket) {
-  const std::string md5 = FileMd5(fd, size, ticket);
-  if (md5.empty()) return false;
-  StorageCall put{"PUT", "", Base64Of(md5), kObjectType, {kPublicRead}, {fd, 0, size, {}}};
-  return client.Send(put);
+  StorageCall put{"PUT", "", "", kObjectType, {kPublicRead}, {fd, 0, size, {}}};
+  SentObject sent;
+  if (!client.Send(put, nullptr, &sent)) return false;
+  if (TagIsDigest(sent.etag, sent.md5)) return true;
+  // Stored, but not as sent (or not shown to be): nothing is to stay under
+  // the name that a caller could take for the file.
+  if (!ticket.Aborted()) client.Send({"DELETE", "", "", "", {}, {}});
+  return false;
 }
 
 }  // namespace

@@ -43,6 +43,16 @@ std::string Base64(const unsigned char* bytes, size_t length) {
   return out;
 }
 
+std::string UpperHex(const std::string& bytes) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  }
+  return out;
+}
+
 std::string Signature(std::string_view secret, std::string_view text) {
   unsigned char mac[EVP_MAX_MD_SIZE];
   unsigned int macLength = 0;

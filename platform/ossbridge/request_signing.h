@@ -35,4 +35,7 @@ std::string HttpDate(std::time_t when);
 
 std::string Base64(const unsigned char* bytes, size_t length);
 
+// How the storage service writes a digest in an ETag (without the quotes).
+std::string UpperHex(const std::string& bytes);
+
 }  // namespace ossbridge

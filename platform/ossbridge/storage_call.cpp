@@ -1,6 +1,7 @@
 // Runs on the thread that called OB_OSS_PutObjectFile.
 #include "storage_call.h"
 
+#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 
 #include "request_signing.h"
 
@@ -77,6 +79,8 @@ struct Transfer {
   Clock::time_point lastProgress = Clock::now();
   // What of this body already went into the put's progress.
   int64_t counted = 0;
+  // Takes the MD5 of the body as it is read, when the caller wants it.
+  EVP_MD_CTX* md5 = nullptr;
 };
 
 size_t ReadBody(char* buffer, size_t size, size_t count, void* user) {
@@ -86,16 +90,20 @@ size_t ReadBody(char* buffer, size_t size, size_t count, void* user) {
   const int64_t total = body.fd >= 0 ? body.size : static_cast<int64_t>(body.text.size());
   const size_t wanted = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size * count), total - t->sent));
   if (wanted == 0) return 0;
+  size_t n = wanted;
   if (body.fd < 0) {
     std::copy_n(body.text.data() + t->sent, wanted, buffer);
-    t->sent += static_cast<int64_t>(wanted);
-    return wanted;
+  } else {
+    const ssize_t read = pread(body.fd, buffer, wanted, body.offset + t->sent);
+    // A file that shrank since it was measured cannot be sent as announced.
+    if (read <= 0) return CURL_READFUNC_ABORT;
+    n = static_cast<size_t>(read);
   }
-  const ssize_t n = pread(body.fd, buffer, wanted, body.offset + t->sent);
-  // A file that shrank since it was measured cannot be sent as announced.
-  if (n <= 0) return CURL_READFUNC_ABORT;
-  t->sent += n;
-  return static_cast<size_t>(n);
+  // Each byte is read once, in order: without a seek function libcurl
+  // cannot rewind the body.
+  if (t->md5 && !EVP_DigestUpdate(t->md5, buffer, n)) return CURL_READFUNC_ABORT;
+  t->sent += static_cast<int64_t>(n);
+  return n;
 }
 
 // libcurl calls this at least once a second, also while nothing moves.
@@ -132,7 +140,7 @@ size_t KeepAnswer(char* data, size_t size, size_t count, void* user) {
 StorageClient::StorageClient(const PutRequest& request, PutTicket& ticket)
     : request_(request), ticket_(ticket), baseUrl_(BaseUrl(request.endpoint)), handle_(netfetch::NewEasyHandle()) {}
 
-bool StorageClient::Send(const StorageCall& call, std::string* answer) {
+bool StorageClient::Send(const StorageCall& call, std::string* answer, SentObject* sent) {
   SignedParts parts;
   parts.verb = call.verb;
   parts.contentMd5 = call.contentMd5;
@@ -161,6 +169,13 @@ bool StorageClient::Send(const StorageCall& call, std::string* answer) {
 
   Transfer transfer{&call.body, 0, &ticket_, answer, 0, std::chrono::seconds(StallSeconds())};
   if (answer) answer->clear();
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md5(nullptr, EVP_MD_CTX_free);
+  if (sent) {
+    *sent = {};
+    md5.reset(EVP_MD_CTX_new());
+    if (!md5 || !EVP_DigestInit_ex(md5.get(), EVP_md5(), nullptr)) return false;
+    transfer.md5 = md5.get();
+  }
   const std::string url = baseUrl_ + UrlPath("/" + request_.bucket + "/" + request_.objectKey) + call.subresource;
   CURL* h = handle_.get();
   // Options go, the connection stays.
@@ -192,7 +207,16 @@ bool StorageClient::Send(const StorageCall& call, std::string* answer) {
   if (curl_easy_perform(h) != CURLE_OK) return false;
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  return status >= 200 && status <= 299;
+  if (status < 200 || status > 299) return false;
+  if (sent) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!EVP_DigestFinal_ex(md5.get(), digest, &length)) return false;
+    sent->md5.assign(reinterpret_cast<const char*>(digest), length);
+    curl_header* etag = nullptr;
+    if (curl_easy_header(h, "ETag", 0, CURLH_HEADER, -1, &etag) == CURLHE_OK) sent->etag = etag->value;
+  }
+  return true;
 }
 
 }  // namespace ossbridge

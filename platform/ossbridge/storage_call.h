@@ -31,6 +31,14 @@ struct StorageCall {
   CallBody body;
 };
 
+// What the storage service was sent and says it stored, for a body put
+// whole: the MD5 of the body's bytes as they were read for sending, and the
+// answer's ETag header as given (empty when there was none).
+struct SentObject {
+  std::string md5;
+  std::string etag;
+};
+
 class StorageClient {
  public:
   // Unusable (ok() false) when the endpoint is not a plain host[:port].
@@ -40,8 +48,9 @@ class StorageClient {
   // True for a 2xx answer; its body goes to `answer`. An answer above
   // 64 KiB, or a body that stops moving (or an answer that does not end)
   // for the stall time, fails the call. Bytes of a file body are added to
-  // the ticket's progress as they go.
-  bool Send(const StorageCall& call, std::string* answer = nullptr);
+  // the ticket's progress as they go. With `sent`, the body's MD5 is taken
+  // on the way and the answer's ETag kept.
+  bool Send(const StorageCall& call, std::string* answer = nullptr, SentObject* sent = nullptr);
 
  private:
   const PutRequest& request_;

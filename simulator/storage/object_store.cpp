@@ -163,7 +163,10 @@ void ObjectStore::Mount(httplib::Server& server) {
       Refuse(response, 400, "InvalidRequest");
   });
   server.Delete(bucketPath, [this](const httplib::Request& request, httplib::Response& response) {
-    HandleAbort(request.matches[1], request, response);
+    if (request.has_param("uploadId"))
+      HandleAbort(request.matches[1], request, response);
+    else
+      HandleDelete(request.matches[1], request, response);
   });
   server.Get(bucketPath, [this](const httplib::Request& request, httplib::Response& response) {
     HandleGet(request.matches[1], response);
@@ -223,8 +226,9 @@ void ObjectStore::HandlePut(const std::string& key, const httplib::Request& requ
   object.size = incoming.size();
   object.publicRead = request.get_header_value("x-oss-object-acl") == "public-read";
   if (!Commit(key, incoming, std::move(object))) return Refuse(response, 500, "InternalError");
-  response.set_header("ETag",
-                      "\"" + Base64Of(reinterpret_cast<const unsigned char*>(md5.data()), md5.size()) + "\"");
+  // The tag the service gives an object put whole: its MD5, so the client
+  // can tell the bytes stored are the ones it sent.
+  response.set_header("ETag", "\"" + Hex(md5, kUpperHex) + "\"");
   response.status = 200;
 }
 
@@ -353,6 +357,24 @@ void ObjectStore::HandleAbort(const std::string& key, const httplib::Request& re
     uploads_.erase(found);
   }
   RemoveFiles(files);
+  response.status = 204;
+}
+
+void ObjectStore::HandleDelete(const std::string& key, const httplib::Request& request,
+                               httplib::Response& response) {
+  if (Refused(request, "/" + settings_.bucket + "/" + key, response)) return;
+  std::vector<std::string> files;
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = objects_.find(key);
+    if (found != objects_.end()) {
+      files = std::move(found->second.filePaths);
+      objects_.erase(found);
+    }
+  }
+  // An answer already serving them holds them open.
+  RemoveFiles(files);
+  // As the service does: no object under the key is not an error.
   response.status = 204;
 }
 

@@ -1,6 +1,9 @@
 #include <httplib.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -128,6 +131,88 @@ TEST_F(PutTest, ARefusedPartFailsThePutAndTheUploadIsDroppedLast) {
   EXPECT_EQ(std::count(seen.begin(), seen.end(), "complete"), 0);
   EXPECT_EQ(std::count(seen.begin(), seen.end(), "drop"), 1);
   EXPECT_EQ(seen.back(), "drop");
+}
+
+std::string HexMd5(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+  std::string hex;
+  for (unsigned i = 0; i < length; ++i) {
+    char two[3];
+    snprintf(two, sizeof two, "%02X", digest[i]);
+    hex += two;
+  }
+  return hex;
+}
+
+// A file put whole goes without a Content-MD5, so the storage cannot refuse
+// a body changed on the way: the put itself compares the tag of what was
+// stored with what it sent, and on a difference fails and removes the
+// object. A later put of the name is not affected.
+TEST_F(PutTest, AWholePutFailsAndLeavesNoObjectUnlessTaggedWithTheDigestOfTheSentBytes) {
+  struct Case {
+    const char* what;
+    bool storedChanged;  // the storage keeps other bytes than it received
+    std::function<std::string(const std::string& storedHexMd5)> tag;  // empty: no ETag
+  };
+  const auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
+  const Case cases[] = {
+      {"stored bytes differ", true, [&](const std::string& hex) { return quoted(hex); }},
+      {"no tag", false, [](const std::string&) { return std::string(); }},
+      {"tag not quoted", false, [](const std::string& hex) { return hex; }},
+      {"tag cut short", false, [&](const std::string& hex) { return quoted(hex.substr(1)); }},
+      {"tag of an upload in parts", false, [&](const std::string& hex) { return quoted(hex + "-1"); }},
+      {"tag in Base64", false, [&](const std::string&) { return quoted("1B2M2Y8AsgTpgAmY7PhCfg=="); }},
+  };
+  std::mutex mutex;
+  const Case* current = nullptr;  // null: an honest storage
+  std::map<std::string, std::string> objects;
+  httplib::Server storage;
+  storage.Put("/yaochuan/(.+)", [&](const httplib::Request& request, httplib::Response& response) {
+    std::lock_guard lock(mutex);
+    std::string stored = request.body;
+    if (current && current->storedChanged) stored[stored.size() / 2] ^= 1;
+    objects[request.matches[1]] = stored;
+    const std::string tag = current ? current->tag(HexMd5(stored)) : "\"" + HexMd5(stored) + "\"";
+    if (!tag.empty()) response.set_header("ETag", tag);
+  });
+  storage.Delete("/yaochuan/(.+)", [&](const httplib::Request& request, httplib::Response& response) {
+    std::lock_guard lock(mutex);
+    objects.erase(request.matches[1]);
+    response.status = 204;
+  });
+  const int port = storage.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread serving([&] { storage.listen_after_bind(); });
+  const CString endpoint("127.0.0.1:" + std::to_string(port));
+  const std::string content = EveryByteValue(200 * 1024 + 3);
+  const std::string path = MakeFile("tagged.bin", content);
+  const auto put = [&] {
+    int handle = 0;
+    return OB_OSS_PutObjectFile(kKeyId, kSecret, endpoint, kBucket, "PaaS/tagged.bin", CString(path), handle);
+  };
+  const auto storedBytes = [&]() -> std::string {
+    std::lock_guard lock(mutex);
+    return objects.count("PaaS/tagged.bin") ? objects["PaaS/tagged.bin"] : "<no object>";
+  };
+
+  for (const Case& c : cases) {
+    {
+      std::lock_guard lock(mutex);
+      current = &c;
+    }
+    EXPECT_EQ(put(), 0) << c.what;
+    EXPECT_EQ(storedBytes(), "<no object>") << c.what;
+    {
+      std::lock_guard lock(mutex);
+      current = nullptr;
+    }
+    EXPECT_EQ(put(), 1) << c.what << ", then put again";
+    EXPECT_TRUE(storedBytes() == content) << c.what << ", then put again";
+  }
+  storage.stop();
+  serving.join();
 }
 
 TEST_F(PutTest, ReplacesAnObjectAndTakesAnEmptyFile) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -220,6 +221,34 @@ TEST(ObjectStore, AssemblesAMultipartUploadFromItsCheckedParts) {
   EXPECT_EQ(served->body, first + second);
   // The upload is over: its id takes nothing more.
   EXPECT_EQ(SendSigned(port, SendPart(id, 3, second))->status, 404);
+}
+
+// A client that sends no Content-MD5 learns from the tag whether the object
+// stored is what it sent, and removes it when not.
+TEST(ObjectStore, TagsAPutWithItsDigestAndRemovesAnObjectOnASignedDelete) {
+  yctest::TempDir dir;
+  StoreSettings settings;
+  settings.folder = dir.file("objects");
+  StoreServer server(settings);
+  const int port = server.port();
+  auto stored = Send(port, nullptr, true, "/yaochuan/PaaS/big.bin");
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->status, 200);
+  EXPECT_EQ(stored->get_header_value("ETag"), "\"" + UpperHexMd5("the object's content") + "\"");
+
+  Step signedForAnUpload = {"DELETE", "", "", ""};
+  signedForAnUpload.signedSubresource = "?uploadId=X";
+  EXPECT_EQ(SendSigned(port, signedForAnUpload)->status, 403);
+  StoredObject object;
+  ASSERT_TRUE(server.store().Find("PaaS/big.bin", object));
+  ASSERT_EQ(object.filePaths.size(), 1u);
+
+  EXPECT_EQ(SendSigned(port, {"DELETE", "", "", ""})->status, 204);
+  EXPECT_FALSE(server.store().Find("PaaS/big.bin", object));
+  EXPECT_FALSE(std::filesystem::exists(object.filePaths[0]));
+  httplib::Client client("127.0.0.1", port);
+  EXPECT_EQ(client.Get("/yaochuan/PaaS/big.bin")->status, 404);
+  EXPECT_EQ(SendSigned(port, {"DELETE", "", "", ""})->status, 204);
 }
 
 TEST(ObjectStore, RefusesEveryFaultyMultipartStep) {

@@ -61,6 +61,7 @@ class ObjectStore {
   //   PUT /<bucket>/<key>?partNumber=<n>&uploadId=<id>  one part
   //   POST /<bucket>/<key>?uploadId=<id>                completes it from the listed parts
   //   DELETE /<bucket>/<key>?uploadId=<id>              drops it
+  //   DELETE /<bucket>/<key>                            removes an object
   //   GET /<bucket>/<key>   a publicly readable object
   //   GET /<key>            the same, when the Host header is "<bucket>.<anything>"
   // The last one matches any path, so mount the store after the server's
@@ -85,6 +86,7 @@ class ObjectStore {
                   const httplib::ContentReader& reader);
   void HandleComplete(const std::string& key, const httplib::Request& request, httplib::Response& response);
   void HandleAbort(const std::string& key, const httplib::Request& request, httplib::Response& response);
+  void HandleDelete(const std::string& key, const httplib::Request& request, httplib::Response& response);
   // False when the request is signed for `resource`; else refuses it.
   bool Refused(const httplib::Request& request, const std::string& resource, httplib::Response& response) const;
   // Takes in a body, throttled, checking it against its Content-MD5; false
