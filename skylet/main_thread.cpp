@@ -7,6 +7,7 @@
 #include "dui_video_view.h"
 #include "main_form.h"
 #include "viewer_args.h"
+#include "window_warm_up.h"
 #include "ui/global_manager.h"
 
 namespace skylet {
@@ -38,6 +39,7 @@ void MainThread::Init() {
     // Nobody waits on the codecs' load yet; the X connection queues its
     // events on its own thread while the read blocks.
     SWRuntime::getInstance()->loadCodecs();
+    RehearseMainWindow();
     yc::StartupMark("spare.ready");
     m_ArgumentText = ReadHandOverText(m_SpareInputFd);
     yc::StartupMark("args.read");

@@ -26,8 +26,9 @@ void CMainWnd::MarkViewerStarting(const CString& padCode) {
 }
 
 void CMainWnd::ShowStartingViewers() {
-  if (std::erase_if(m_startingViewers, [this](const CString& padCode) { return !ViewerStarting(padCode); }) > 0)
-    KeepSpareViewer();
+  if (std::erase_if(m_startingViewers, [this](const CString& padCode) { return !ViewerStarting(padCode); }) > 0 &&
+      m_calls.keepSpareViewer)
+    DuiLib::SetTimer(GetHWND(), TIMER_SPARE_VIEWER, kSpareViewerAfterShownMs);
   if (m_startingViewers.empty()) DuiLib::KillTimer(GetHWND(), TIMER_VIEWER_STARTING);
   for (size_t i = 0; i < m_tileButtons.size(); ++i) {
     const bool starting = std::find(m_startingViewers.begin(), m_startingViewers.end(), m_pagePhones[i].padcode) !=

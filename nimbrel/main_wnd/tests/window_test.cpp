@@ -422,7 +422,7 @@ TEST_F(MainWndTest, ATileWhoseViewerIsStartingOpensNothingMore) {
   const int sparesWhileStarting = spares;
   starting.clear();
   EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return w->TileButtons()[0]->GetText().IsEmpty(); }, 10000));
-  EXPECT_GT(spares, sparesWhileStarting);
+  EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return spares > sparesWhileStarting; }, 10000));
   uicore::testhook::Click(w->TileButtons()[1]);
   EXPECT_EQ(launches, 2);
 }
