@@ -4,7 +4,7 @@
 // VIEWER_PROBE_HOLD names a file, runs on until that file exists. When
 // VIEWER_PROBE_STARTED names a file, it first appends its process id there;
 // with VIEWER_PROBE_DEAF set it closes its input unread before that, and
-// then waits to be ended.
+// then waits to be ended (a minute at most).
 #include <unistd.h>
 
 #include <chrono>
@@ -25,7 +25,13 @@ int main(int argc, char** argv) {
     std::fprintf(f, "%d\n", int(getpid()));
     std::fclose(f);
   }
-  if (deaf) pause();
+  if (deaf) {
+    // Bounded, and without the test's output, in case the test dies first.
+    close(STDOUT_FILENO);
+    close(STDERR_FILENO);
+    sleep(60);
+    return 0;
+  }
   const std::string input((std::istreambuf_iterator<char>(std::cin)), {});
   const char* out = std::getenv("VIEWER_PROBE_OUT");
   if (!out) return 1;
