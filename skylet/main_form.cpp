@@ -132,6 +132,8 @@ void MainForm::InitWindow() {
   const std::wstring title = L"云手机: " + Wide(TextOf(m_Args, "padCode"));
   if (m_Caption) m_Caption->SetText(title);
   SetWindowTitle(title);
+  // Started already when the window was built after the connection's start.
+  StartPlay();
 }
 
 void MainForm::RefuseHandOver() {

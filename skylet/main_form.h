@@ -70,7 +70,8 @@ class MainForm : public ui::WindowImplBase,
   // Starts the main phone's player and the phones in step before the window
   // is built, so the connection, the login and the first key frame go on
   // while it is: the player decodes into a view made now, which the layout
-  // then places (CreateControl). Nothing for a refused hand-over.
+  // then places (CreateControl). Nothing for a refused hand-over. Without
+  // it the window starts them once it is built.
   void StartPlayBeforeWindow();
   void StartPlay();
   void StopPlay(int unused = 0);
