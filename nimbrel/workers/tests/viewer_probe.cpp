@@ -1,7 +1,8 @@
 // Stands in for Skylet in the launch tests: writes how many arguments it got,
 // each argument after its name on a line of its own, and what came on its
 // standard input to the file VIEWER_PROBE_OUT names, then, when
-// VIEWER_PROBE_HOLD names a file, runs on until that file exists. When
+// VIEWER_PROBE_HOLD names a file, runs on until that file exists (or the
+// test's folder that holds it is gone). When
 // VIEWER_PROBE_STARTED names a file, it first appends its process id there;
 // with VIEWER_PROBE_DEAF set it closes its input unread before that, and
 // then waits to be ended (a minute at most).
@@ -43,7 +44,9 @@ int main(int argc, char** argv) {
   std::fprintf(f, "%s", input.c_str());
   std::fclose(f);
   if (std::rename(temp.c_str(), out) != 0) return 1;
+  // Never past the test's folder: a test that ended holds nothing more.
   if (const char* hold = std::getenv("VIEWER_PROBE_HOLD"))
-    while (!std::filesystem::exists(hold)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (!std::filesystem::exists(hold) && std::filesystem::exists(std::filesystem::path(hold).parent_path()))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return 0;
 }
