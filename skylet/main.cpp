@@ -9,7 +9,10 @@
 int main(int argc, char** argv) {
   yc::StartupMark("main");
   skylet::RaiseOpenFileLimit();
-  skylet::MainThread thread(skylet::ReadArgumentText(argc, argv, STDIN_FILENO));
+  // A spare reads its hand-over once it has loaded what it can.
+  const bool spare = skylet::StartedAsSpare(argc, argv);
+  skylet::MainThread thread(spare ? std::nullopt : skylet::ReadArgumentText(argc, argv, STDIN_FILENO),
+                            spare ? STDIN_FILENO : -1);
   thread.RunOnCurrentThreadWithLoop();
   return 0;
 }

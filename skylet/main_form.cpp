@@ -10,12 +10,14 @@
 
 #include <climits>
 #include <cstdio>
+#include <iterator>
 
 #include "json_fields.h"
 #include "screenshot_folder.h"
 #include "nbase/framework_thread.h"
 #include "ui/dialogs.h"
 #include "viewer_args.h"
+#include "wide_text.h"
 
 namespace skylet {
 
@@ -64,7 +66,18 @@ std::wstring MainForm::GetWindowClassName() const { return MainFormClassName; }
 std::wstring MainForm::GetSkinFolder() { return L"Skylet"; }
 std::wstring MainForm::GetSkinFile() { return L"main_form.xml"; }
 
+ui::Control* MainForm::CreateControl(const std::wstring& elementName) {
+  if (elementName == L"DuiVideoView" && m_EarlyDisplay) return m_EarlyDisplay.release();
+  return nullptr;
+}
+
+int MainForm::ChosenQuality() const {
+  if (m_WindowBuilt) return m_PicQuality ? m_PicQuality->GetCurSel() : -1;
+  return m_PictureQuality >= 0 && m_PictureQuality < int(std::size(QualityNames)) ? m_PictureQuality : -1;
+}
+
 void MainForm::InitWindow() {
+  m_WindowBuilt = true;
   AttachCommands();
   m_PicQuality = dynamic_cast<ui::Combo*>(FindControl(L"Combo_Quality"));
   SKYLET_REQUIRE(m_PicQuality == NULL);
@@ -118,6 +131,10 @@ void MainForm::InitWindow() {
     nbase::ThreadManager::PostTask(nbase::kThreadUI, ToWeakCallback([this] { RefuseHandOver(); }));
     return;
   }
+  const std::wstring title = L"云手机: " + Wide(TextOf(m_Args, "padCode"));
+  if (m_Caption) m_Caption->SetText(title);
+  SetWindowTitle(title);
+  // Started already when the window was built after the connection's start.
   StartPlay();
 }
 

@@ -47,6 +47,7 @@ class MainForm : public ui::WindowImplBase,
   LRESULT OnSize(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
   std::wstring GetSkinFolder() override;
   std::wstring GetSkinFile() override;
+  ui::Control* CreateControl(const std::wstring& elementName) override;
 
   LRESULT FilterMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
@@ -66,6 +67,12 @@ class MainForm : public ui::WindowImplBase,
   // OnVideoViewListener: a touch already sent to the main phone.
   void OnTouch(int action, float xRatio, float yRatio) override;
 
+  // Starts the main phone's player and the phones in step before the window
+  // is built, so the connection, the login and the first key frame go on
+  // while it is: the player decodes into a view made now, which the layout
+  // then places (CreateControl). Nothing for a refused hand-over. Without
+  // it the window starts them once it is built.
+  void StartPlayBeforeWindow();
   void StartPlay();
   void StopPlay(int unused = 0);
   void ShowConnected(const std::wstring& text);
@@ -99,6 +106,8 @@ class MainForm : public ui::WindowImplBase,
   std::shared_ptr<SWDataSource> CreateDataSource(const Json::Value& args, int playValue, int level, bool listens);
   std::shared_ptr<SWPlayer> AttachDataSource(const Json::Value& args, int playValue, int level);
   void BuildConfigPath();
+  // The quality combo's choice; before the window exists, the one it will show.
+  int ChosenQuality() const;
   void ApplyRotation(int orientation);
   void PostToUi(std::function<void()> task);
   void AttachCommands();
@@ -121,6 +130,10 @@ class MainForm : public ui::WindowImplBase,
   ui::Label* m_PlayInfo2 = nullptr;
   ui::Label* m_ShotProgress = nullptr;
   VideoLevel m_VideoLevels[kVideoLevelCount];
+  // Made before the window and owned here until the layout takes it; it
+  // outlives the player, declared below.
+  std::unique_ptr<ui::DuiVideoView> m_EarlyDisplay;
+  bool m_WindowBuilt = false;
   ui::DuiVideoView* m_Display = nullptr;
   ui::Box* m_DisplayBox = nullptr;
   std::shared_ptr<SWPlayer> m_Player;

@@ -39,16 +39,19 @@ void MainForm::PostToUi(std::function<void()> task) {
                                  }));
 }
 
+void MainForm::StartPlayBeforeWindow() {
+  if (m_HandOverRefused) return;
+  m_EarlyDisplay = std::make_unique<ui::DuiVideoView>();
+  m_Display = m_EarlyDisplay.get();
+  StartPlay();
+}
+
 void MainForm::StartPlay() {
   std::lock_guard<Mutex> hold(m_Mutex);
   if (m_Player) return;
   const Json::Value args = m_Args;
   InitVideoLevels(m_VideoLevels);
-  const int level = m_PicQuality ? m_PicQuality->GetCurSel() : -1;
-
-  const std::wstring title = L"云手机: " + Wide(TextOf(args, "padCode"));
-  if (m_Caption) m_Caption->SetText(title);
-  SetWindowTitle(title);
+  const int level = ChosenQuality();
 
   m_Player = AttachDataSource(args, kMainPlayValue, level);
   if (m_Display) m_Player->setDisplay(m_Display);

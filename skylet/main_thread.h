@@ -1,6 +1,6 @@
 // The viewer's UI thread: opens the skin, starts the window framework and
-// the streaming runtime, creates the main window, and undoes it all after
-// the loop.
+// the streaming runtime, starts the phone's connection and creates the main
+// window, and undoes it all after the loop.
 #pragma once
 
 #include <optional>
@@ -15,8 +15,10 @@ class MainForm;
 
 class MainThread : public nbase::FrameworkThread {
  public:
-  // Without a text the hand-over was refused (MainForm says so).
-  explicit MainThread(std::optional<std::string> argumentText);
+  // Without a text the hand-over was refused (MainForm says so). A spare
+  // (`spareInputFd` not -1) reads the text from there once the kit, the skin,
+  // the SDK and its codecs are up, and ends unseen when it is empty.
+  explicit MainThread(std::optional<std::string> argumentText, int spareInputFd = -1);
   ~MainThread() override;
 
  protected:
@@ -25,6 +27,7 @@ class MainThread : public nbase::FrameworkThread {
 
  private:
   std::optional<std::string> m_ArgumentText;
+  int m_SpareInputFd = -1;
   MainForm* m_MainForm = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "base/viewer_hand_over.h"
 #include "json_fields.h"
@@ -33,6 +34,14 @@ std::optional<std::string> ReadArgumentText(int argc, char** argv, int inputFd) 
     text += argv[i];
   }
   if (argc == 1 && !isatty(inputFd)) text = ReadAll(inputFd);
+  if (text.size() > yc::kMaxViewerArgsBytes) return std::nullopt;
+  return text;
+}
+
+bool StartedAsSpare(int argc, char** argv) { return argc == 2 && std::strcmp(argv[1], yc::kSpareViewerFlag) == 0; }
+
+std::optional<std::string> ReadHandOverText(int inputFd) {
+  std::string text = ReadAll(inputFd);
   if (text.size() > yc::kMaxViewerArgsBytes) return std::nullopt;
   return text;
 }

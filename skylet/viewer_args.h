@@ -18,6 +18,14 @@ namespace skylet {
 // longer text, which is refused rather than cut into a broken object.
 std::optional<std::string> ReadArgumentText(int argc, char** argv, int inputFd);
 
+// True when the viewer was started ahead of time (yc::kSpareViewerFlag its
+// only argument): it reads the hand-over later, with ReadHandOverText.
+bool StartedAsSpare(int argc, char** argv);
+
+// What `inputFd` holds up to its end, terminal or not; nullopt for a text
+// longer than yc::kMaxViewerArgsBytes.
+std::optional<std::string> ReadHandOverText(int inputFd);
+
 // What the viewer says when the hand-over was refused.
 std::wstring HandOverTooLargeText();
 

@@ -5,6 +5,8 @@
 // YC_STARTUP_TRACE (base/startup_trace.h); the figures come from those marks,
 // not from guesses. Prints median and p95 beside the goals with a met/NOT MET
 // verdict, where the time goes and the load the run saw; asserts nothing.
+// Before each click it waits (up to 10 s) for Nimbrel's spare viewer to be
+// ready, and says how many opens found one.
 //
 //   first_picture_bench [runs]      (default 15, after one warm-up open)
 //   YC_DIST_DIR=<other build>/dist first_picture_bench    another build's programs
@@ -75,13 +77,29 @@ std::streamoff FileSize(const std::string& path) {
 
 bool Alive(pid_t pid) { return kill(pid, 0) == 0; }
 
-// One open of the phone: the marks of Nimbrel's click and of the Skylet it
-// started, as offsets from the click in ms.
+// One open of the phone: the marks of Nimbrel's click and of the Skylet that
+// showed the phone, as offsets from the click in ms; whether that Skylet was
+// a spare, started ahead of time and ready (loaded and waiting) at the click.
 struct Open {
   std::map<std::string, double> offsets;
   double total = 0;
   pid_t viewer = 0;
+  bool spareReady = false;
 };
+
+// Nimbrel keeps a spare viewer, which says when it is ready; one that has
+// read its arguments is a spare no more.
+bool SpareWaiting(const std::string& trace) {
+  std::map<int, bool> waiting;
+  for (const Mark& m : ReadMarks(trace, 0)) {
+    if (m.program != "Skylet") continue;
+    if (m.name == "spare.ready") waiting[m.pid] = true;
+    if (m.name == "args.read") waiting[m.pid] = false;
+  }
+  for (const auto& [pid, ready] : waiting)
+    if (ready && Alive(pid)) return true;
+  return false;
+}
 
 bool OneOpen(const yctest::PrivateXServer& x, const std::string& trace, int mainX, int mainY, Open& open) {
   const std::streamoff from = FileSize(trace);
@@ -102,7 +120,7 @@ bool OneOpen(const yctest::PrivateXServer& x, const std::string& trace, int main
   long long click = 0;
   for (const Mark& m : marks) {
     if (m.program == "Nimbrel" && m.name == "tile.click" && click == 0) click = m.micros;
-    if (m.program == "Skylet") open.viewer = m.pid;
+    if (m.program == "Skylet" && m.name == "frame.painted") open.viewer = m.pid;
   }
   if (!painted() || click == 0) {
     std::printf("  marks seen:");
@@ -110,7 +128,11 @@ bool OneOpen(const yctest::PrivateXServer& x, const std::string& trace, int main
     std::printf("\n");
     return false;
   }
+  for (const Mark& m : ReadMarks(trace, 0))
+    if (m.pid == open.viewer && m.name == "spare.ready" && m.micros < click) open.spareReady = true;
   for (const Mark& m : marks) {
+    // The next spare starts meanwhile: its marks are not this open's.
+    if (m.program == "Skylet" && m.pid != open.viewer) continue;
     const std::string key = (m.program == "Skylet" ? "skylet " : "nimbrel ") + m.name;
     if (!open.offsets.count(key)) open.offsets[key] = double(m.micros - click) / 1000.0;
   }
@@ -132,6 +154,8 @@ struct Stretch {
   const char* to;
 };
 
+// A stretch shows where both its marks are in an open: the road of a fresh
+// viewer and that of a spare have some of their own.
 constexpr Stretch kStretches[] = {
     {"requests before the connection (phone details)", "nimbrel tile.click", "nimbrel phone.info"},
     {"hand-over (arguments, viewer test)", "nimbrel phone.info", "nimbrel viewer.spawn"},
@@ -139,10 +163,16 @@ constexpr Stretch kStretches[] = {
     {"library loading and static set-up", "nimbrel viewer.spawned", "skylet main"},
     {"window kit and X connection", "skylet main", "skylet ui.ready"},
     {"skin loading and SDK start", "skylet ui.ready", "skylet skin.loaded"},
-    {"window build up to the connection's start", "skylet skin.loaded", "skylet play.start"},
+    {"spare: hand-over (arguments, viewer test)", "nimbrel phone.info", "nimbrel viewer.handover"},
+    {"spare: arguments written to its input", "nimbrel viewer.handover", "nimbrel viewer.handed"},
+    {"spare: arguments read", "nimbrel viewer.handed", "skylet args.read"},
+    {"spare: arguments read up to the connection's start", "skylet args.read", "skylet play.start"},
+    {"connection started up to the window built", "skylet play.start", "skylet window.created"},
+    {"window built up to shown", "skylet window.created", "skylet window.shown"},
     {"connection (connect, login)", "skylet play.start", "skylet connected"},
     {"the phone's first key frame, decoded", "skylet connected", "skylet frame.decoded"},
-    {"first paint", "skylet frame.decoded", "skylet frame.painted"},
+    {"first frame decoded up to painted", "skylet frame.decoded", "skylet frame.painted"},
+    {"window shown up to the first paint", "skylet window.shown", "skylet frame.painted"},
 };
 
 void Report(const std::vector<Open>& opens) {
@@ -168,6 +198,8 @@ void Report(const std::vector<Open>& opens) {
   std::printf("  median %7.2fx the same open's connection + key frame decoded + first paint (goal <= 1.5x): %s\n",
               Percentile(overFloor, 0.5), !overFloor.empty() && Percentile(overFloor, 0.5) <= 1.5 ? "met" : "NOT MET");
   std::printf("  min %.1f ms, max %.1f ms\n", Percentile(totals, 0), Percentile(totals, 1));
+  const size_t spareReady = size_t(std::count_if(opens.begin(), opens.end(), [](const Open& o) { return o.spareReady; }));
+  std::printf("  %zu of %zu opens found a spare viewer ready\n", spareReady, opens.size());
 
   std::printf("\nmarks, median time after the click (p95):\n");
   std::vector<std::pair<double, std::string>> order;
@@ -231,6 +263,8 @@ int main(int argc, char** argv) {
 
   std::vector<Open> opens;
   for (int i = 0; i <= runs; ++i) {
+    // A user clicks a while after the last open; by then a spare waits.
+    yctest::Eventually([&] { return SpareWaiting(trace); }, 10);
     Open open;
     const bool ok = OneOpen(x, trace, mainX, mainY, open);
     CloseViewer(open.viewer);
@@ -242,7 +276,7 @@ int main(int argc, char** argv) {
       std::printf("warm-up open (first after login): %.1f ms\n", open.total);
       continue;
     }
-    std::printf("open %2d: %.1f ms\n", i, open.total);
+    std::printf("open %2d: %.1f ms%s\n", i, open.total, open.spareReady ? "" : " (no spare ready)");
     std::fflush(stdout);
     opens.push_back(open);
   }

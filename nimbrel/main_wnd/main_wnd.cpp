@@ -85,6 +85,7 @@ void CMainWnd::InitWindow() {
   if (m_btnDue) m_btnDue->SetText(CString(std::to_string(mainwnd::DueCount(m_allPhones))) + u"台");
   ApplyTileSize();
   DuiLib::SetTimer(GetHWND(), TIMER_PREVIEW_REFRESH, kPreviewRefreshMs);
+  if (m_calls.keepSpareViewer) DuiLib::SetTimer(GetHWND(), TIMER_SPARE_VIEWER, kSpareViewerFirstMs);
 }
 
 void CMainWnd::RefreshAccountName() {
@@ -326,6 +327,11 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, B
   if (uMsg == WM_TIMER && wParam == TIMER_VIEWER_STARTING) {
     bHandled = TRUE;
     ShowStartingViewers();
+    return 0;
+  }
+  if (uMsg == WM_TIMER && wParam == TIMER_SPARE_VIEWER) {
+    bHandled = TRUE;
+    KeepSpareViewer();
     return 0;
   }
   if (uMsg == kPreviewResultMessage) {

@@ -21,6 +21,14 @@ inline constexpr UINT TIMER_VIEWER_STARTING = 1001;
 inline constexpr UINT kViewerStartingPollMs = 250;
 // A failure found before the window showed is said once it is up.
 inline constexpr UINT TIMER_PENDING_NOTICE = 1002;
+// The spare viewer is started a while after the window comes, so it does not
+// compete with the first lists and previews, and again after each launch,
+// sooner once the launched viewer's window is up (but not while it paints
+// its first picture).
+inline constexpr UINT TIMER_SPARE_VIEWER = 1003;
+inline constexpr UINT kSpareViewerFirstMs = 3000;
+inline constexpr UINT kSpareViewerAfterLaunchMs = 2000;
+inline constexpr UINT kSpareViewerAfterShownMs = 500;
 inline constexpr UINT UM_MENU_COMMAND = DuiLib::WM_USER + 3;
 // Preview results from the refresh workers (wParam: const CString*).
 inline constexpr UINT kPreviewResultMessage = 2024;
@@ -59,6 +67,7 @@ class CMainWnd : public DuiLib::WindowImplBase {
   bool ViewerStarting(const CString& padCode) const;
   void MarkViewerStarting(const CString& padCode);
   void ShowStartingViewers();
+  void KeepSpareViewer();
 
   // Read by tests. A phone row is made when it first comes into view;
   // asking for its node, option or badge makes it.

@@ -1,6 +1,6 @@
 // Viewers on their way: from the launch until the viewer's window is up (or
 // its process ended) the phone's tile says it is opening and a further click
-// on it starts nothing.
+// on it starts nothing. Then the next viewer is started ahead of time.
 #include <algorithm>
 
 #include "main_wnd.h"
@@ -21,11 +21,14 @@ void CMainWnd::MarkViewerStarting(const CString& padCode) {
   if (!m_calls.viewerStarting) return;
   m_startingViewers.push_back(padCode);
   DuiLib::SetTimer(GetHWND(), TIMER_VIEWER_STARTING, kViewerStartingPollMs);
+  if (m_calls.keepSpareViewer) DuiLib::SetTimer(GetHWND(), TIMER_SPARE_VIEWER, kSpareViewerAfterLaunchMs);
   ShowStartingViewers();
 }
 
 void CMainWnd::ShowStartingViewers() {
-  std::erase_if(m_startingViewers, [this](const CString& padCode) { return !ViewerStarting(padCode); });
+  if (std::erase_if(m_startingViewers, [this](const CString& padCode) { return !ViewerStarting(padCode); }) > 0 &&
+      m_calls.keepSpareViewer)
+    DuiLib::SetTimer(GetHWND(), TIMER_SPARE_VIEWER, kSpareViewerAfterShownMs);
   if (m_startingViewers.empty()) DuiLib::KillTimer(GetHWND(), TIMER_VIEWER_STARTING);
   for (size_t i = 0; i < m_tileButtons.size(); ++i) {
     const bool starting = std::find(m_startingViewers.begin(), m_startingViewers.end(), m_pagePhones[i].padcode) !=
@@ -35,4 +38,9 @@ void CMainWnd::ShowStartingViewers() {
     tile->SetText(starting ? CString(kOpeningText) : CString());
     tile->SetAttribute(u"cursor", starting ? u"wait" : u"hand");
   }
+}
+
+void CMainWnd::KeepSpareViewer() {
+  DuiLib::KillTimer(GetHWND(), TIMER_SPARE_VIEWER);
+  if (m_calls.keepSpareViewer) m_calls.keepSpareViewer();
 }

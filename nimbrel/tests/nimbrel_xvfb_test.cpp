@@ -452,7 +452,8 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   if (const char* screens = std::getenv("YC_SCREENS_DIR"))
     Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_viewer.png");
 
-  EXPECT_EQ(ProcessesOf(skylet), 1);
+  // The viewer and at most the spare kept for the next open.
+  EXPECT_LE(ProcessesOf(skylet), 2);
   EXPECT_EQ(WindowsTitled(viewerTitle).size(), 1u);
   // One viewer logged in to the phone: none kicked another off.
   EXPECT_EQ(PhoneInput(inputLog, code, "login").size(), 1u) << yctest::ReadFile(inputLog);
@@ -477,9 +478,10 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   if (const char* screens = std::getenv("YC_SCREENS_DIR"))
     Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_two_viewers.png");
   // Dropping a viewer's X connection ends it; closing the main window ends
-  // Nimbrel and the viewers it opened.
+  // Nimbrel, the viewers it opened and its spare.
+  const std::string secondPid = SplitLines(Shell("xdotool getwindowpid " + second)).at(0);
   Shell("xdotool windowkill " + second);
-  EXPECT_TRUE(Eventually([&] { return ProcessesOf(skylet) == 1; }, 60));
+  EXPECT_TRUE(Eventually([&] { return !fs::exists("/proc/" + secondPid); }, 60));
   ClickAt(main, 1127, 22);
   const int status = WaitForExit(pid, 15);
   if (status < 0) kill(pid, SIGKILL);

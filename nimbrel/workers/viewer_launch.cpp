@@ -3,10 +3,12 @@
 #include <json/json.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "base/launcher.h"
@@ -53,9 +55,18 @@ struct LaunchedViewer {
   bool starting = true;
 };
 
+// The viewer started ahead of time that waits for its phone: in no list of
+// operated phones until it is handed one.
+struct SpareViewer {
+  pid_t pid = 0;  // 0: none
+  int inputFd = -1;
+  std::string path;
+};
+
 struct Viewers {
   std::mutex lock;
   std::vector<LaunchedViewer> launched;
+  SpareViewer spare;
 };
 
 Viewers& Launched() {
@@ -69,6 +80,33 @@ LaunchedViewer* ViewerOperating(const std::string& padCode) {
   for (LaunchedViewer& viewer : Launched().launched)
     if (viewer.phones.count(padCode)) return &viewer;
   return nullptr;
+}
+
+// On the reaping thread: a spare or a viewer it became has ended.
+void SpareOrItsViewerEnded(pid_t pid) {
+  std::lock_guard<std::mutex> hold(Launched().lock);
+  SpareViewer& spare = Launched().spare;
+  if (spare.pid == pid) {
+    close(spare.inputFd);
+    spare = {};
+    return;
+  }
+  std::erase_if(Launched().launched, [&](const LaunchedViewer& v) { return v.pid == pid; });
+}
+
+// Hands `args` to the spare of `viewerPath`, which then is the phone's
+// viewer: its id, or 0 when there is none or it no longer reads (it is told
+// to end). Under the lock.
+pid_t HandOverToSpare(const std::string& viewerPath, const std::string& args) {
+  SpareViewer& spare = Launched().spare;
+  if (spare.pid == 0 || spare.path != viewerPath) return 0;
+  const SpareViewer taken = std::exchange(spare, {});
+  yc::StartupMark("viewer.handover");
+  const bool handed = yc::HandOverInput(taken.inputFd, args);
+  yc::StartupMark("viewer.handed");
+  if (handed) return taken.pid;
+  kill(taken.pid, SIGTERM);
+  return 0;
 }
 
 }  // namespace
@@ -123,6 +161,11 @@ int LaunchViewerProgram(std::vector<PhoneConnectInfo> phones, const std::string&
   LaunchedViewer viewer;
   viewer.padCode = padCode;
   for (const PhoneConnectInfo& phone : phones) viewer.phones.insert(phone.padcode.ToUtf8());
+  viewer.pid = HandOverToSpare(viewerPath, args);
+  if (viewer.pid > 0) {
+    Launched().launched.push_back(std::move(viewer));
+    return 1;
+  }
   yc::StartupMark("viewer.spawn");
   // The lock is held until the viewer is listed, so its end, reported on
   // the reaping thread, always finds it.
@@ -138,13 +181,36 @@ int LaunchViewerProgram(std::vector<PhoneConnectInfo> phones, const std::string&
   return started ? 1 : 0;
 }
 
+void KeepSpareViewerProgram(const std::string& viewerPath) {
+  std::lock_guard<std::mutex> hold(Launched().lock);
+  if (Launched().spare.pid != 0) return;
+  SpareViewer spare;
+  spare.path = viewerPath;
+  yc::StartupMark("spare.spawn");
+  if (yc::SpawnDetachedWaiting({viewerPath, yc::kSpareViewerFlag}, {}, SpareOrItsViewerEnded, &spare.pid,
+                               &spare.inputFd))
+    Launched().spare = spare;
+}
+
 void CloseLaunchedViewers() {
   std::lock_guard<std::mutex> hold(Launched().lock);
   // Each leaves the list when its process has ended.
   for (const LaunchedViewer& viewer : Launched().launched)
     if (viewer.pid > 0) kill(viewer.pid, SIGTERM);
+  // The end of its input is enough; the signal is for one still loading.
+  SpareViewer& spare = Launched().spare;
+  if (spare.pid == 0) return;
+  close(spare.inputFd);
+  kill(spare.pid, SIGTERM);
+  spare = {};
 }
 
-int LaunchViewer(std::vector<PhoneConnectInfo> phones) {
-  return LaunchViewerProgram(phones, (UK_GetApplicationDir() + u"Skylet/Skylet").ToUtf8());
-}
+namespace {
+
+std::string ViewerProgram() { return (UK_GetApplicationDir() + u"Skylet/Skylet").ToUtf8(); }
+
+}  // namespace
+
+int LaunchViewer(std::vector<PhoneConnectInfo> phones) { return LaunchViewerProgram(phones, ViewerProgram()); }
+
+void KeepSpareViewer() { KeepSpareViewerProgram(ViewerProgram()); }

@@ -27,6 +27,8 @@ bool ViewerStarting(const CString& padCode);
 inline constexpr int kViewerSetTooLarge = -1;
 
 // Starts `viewerPath` with ViewerArgs on its standard input: 1 when started.
+// A spare of `viewerPath` (KeepSpareViewerProgram) that still reads is
+// handed them instead and becomes the phone's viewer.
 // A phone that a viewer started here operates, as its phone or in step, or
 // whose viewer window is open, starts nothing: that viewer is brought
 // forward (0). Phones in step that another viewer operates are left out. 0
@@ -37,6 +39,14 @@ int LaunchViewerProgram(std::vector<PhoneConnectInfo> phones, const std::string&
 // LaunchViewerProgram with the application folder's "Skylet/Skylet".
 int LaunchViewer(std::vector<PhoneConnectInfo> phones);
 
-// Ends the viewers started here that still run: they belong to the session
-// that opened them.
+// Starts a spare, a viewer of `viewerPath` that loads ahead of time and
+// waits for the next launch's ViewerArgs, unless one is there already. It
+// operates no phone until then.
+void KeepSpareViewerProgram(const std::string& viewerPath);
+
+// KeepSpareViewerProgram with the application folder's "Skylet/Skylet".
+void KeepSpareViewer();
+
+// Ends the viewers started here that still run, and the spare: they belong
+// to the session that opened them.
 void CloseLaunchedViewers();

@@ -109,6 +109,27 @@ void WriteAll(int fd, const std::string& data) {
   }
 }
 
+// One write; a reader that went away gives EPIPE. The SIGPIPE that write
+// raises is taken off this thread before its mask is restored, so the
+// caller's thread keeps its own signal handling.
+ssize_t WriteWithoutSigpipe(int fd, const char* data, size_t size) {
+  sigset_t pipeOnly, before;
+  sigemptyset(&pipeOnly);
+  sigaddset(&pipeOnly, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeOnly, &before);
+  ssize_t n;
+  do n = write(fd, data, size);
+  while (n < 0 && errno == EINTR);
+  if (n < 0 && errno == EPIPE) {
+    const timespec none{};
+    while (sigtimedwait(&pipeOnly, nullptr, &none) < 0 && errno == EINTR) {
+    }
+    errno = EPIPE;
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return n;
+}
+
 }  // namespace
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& workDir) {
@@ -151,6 +172,57 @@ bool SpawnDetachedWithInput(const std::vector<std::string>& argv, std::string in
   } catch (const std::system_error&) {
     // No thread to spare: hand the input over here; the child stays unreaped.
     handOver(input);
+  }
+  return true;
+}
+
+bool SpawnDetachedWaiting(const std::vector<std::string>& argv, const std::string& workDir,
+                          std::function<void(pid_t)> onExit, pid_t* childPid, int* inputFd) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  const pid_t pid = SpawnWithInputFd(argv, workDir, fds[0]);
+  close(fds[0]);
+  if (pid < 0) {
+    close(fds[1]);
+    return false;
+  }
+  if (childPid) *childPid = pid;
+  *inputFd = fds[1];
+  const auto reap = [pid, onExit] {
+    WaitForChild(pid);
+    if (onExit) onExit(pid);
+  };
+  try {
+    std::thread(reap).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: the child stays unreaped, its end unreported.
+  }
+  return true;
+}
+
+bool HandOverInput(int inputFd, std::string input) {
+  const int flags = fcntl(inputFd, F_GETFL);
+  fcntl(inputFd, F_SETFL, flags | O_NONBLOCK);
+  const ssize_t first = WriteWithoutSigpipe(inputFd, input.data(), input.size());
+  if (first < 0 && errno != EAGAIN) {
+    close(inputFd);
+    return false;
+  }
+  const size_t written = first > 0 ? size_t(first) : 0;
+  if (written == input.size()) {
+    close(inputFd);
+    return true;
+  }
+  fcntl(inputFd, F_SETFL, flags);
+  input.erase(0, written);
+  const auto rest = [inputFd, input = std::move(input)] {
+    WriteAll(inputFd, input);
+    close(inputFd);
+  };
+  try {
+    std::thread(rest).detach();
+  } catch (const std::system_error&) {
+    rest();
   }
   return true;
 }

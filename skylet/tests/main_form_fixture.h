@@ -28,9 +28,11 @@ class MainFormFixture : public ::testing::Test {
   }
   void TearDown() override { ASSERT_EQ(chdir(oldCwd_), 0); }
 
-  // The window deletes itself when closed.
+  // The window deletes itself when closed. Its phone's connection starts
+  // before it is built, as in the viewer.
   static skylet::MainForm* Open(const std::string& args) {
     auto* form = new skylet::MainForm(args);
+    form->StartPlayBeforeWindow();
     EXPECT_TRUE(form->Create(nullptr, skylet::MainFormClassName, 0x00CE0000, 0, true, ui::UiRect{}));
     form->ShowWindow(true, true);
     Pump();

@@ -379,6 +379,8 @@ TEST_F(MainFormTest, FramesAreDrawnIntoTheWindow) {
     MainForm* form = Open(R"({"padCode":"AC0"})");
     auto* view = dynamic_cast<ui::DuiVideoView*>(form->FindControl(L"video_view"));
     ASSERT_TRUE(view);
+    // The player started before the window decodes into the window's view.
+    EXPECT_EQ(recsdk::PlayerDisplay(), static_cast<VideoDisplayWinBase*>(view));
     Pump(100);
     uicore::testhook::Grab(form);  // the first paint asks for the size
     auto formats = recsdk::CallsStartingWith("display setDstFormat");

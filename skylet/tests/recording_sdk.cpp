@@ -42,6 +42,7 @@ struct Book {
   std::map<unsigned, std::shared_ptr<swplay::Session>> sessions;
   std::map<const VideoDisplayWinBase*, std::shared_ptr<swplay::DisplaySurface>> displays;
   unsigned nextId = 1;
+  VideoDisplayWinBase* playerDisplay = nullptr;
 };
 
 Book& B() {
@@ -82,6 +83,12 @@ void Reset() {
   B().sources.clear();
   B().sessions.clear();
   B().nextId = 1;
+  B().playerDisplay = nullptr;
+}
+
+VideoDisplayWinBase* PlayerDisplay() {
+  std::lock_guard<std::mutex> hold(B().lock);
+  return B().playerDisplay;
 }
 
 SWDataSourceListener* ListenerOf(unsigned id) {
@@ -119,6 +126,11 @@ int SWRuntime::init(int logLevel, const char* folder) {
 
 void SWRuntime::deinit() {
   recsdk::Record("runtime deinit");
+}
+
+int SWRuntime::loadCodecs() {
+  recsdk::Record("runtime loadCodecs");
+  return 0;
 }
 
 unsigned SWRuntime::obtainID() {
@@ -228,6 +240,10 @@ std::shared_ptr<SWDataSource> SWPlayer::getDataSource() const { return source_; 
 
 void SWPlayer::setDisplay(VideoDisplayWinBase* display) {
   recsdk::Record(std::string("player setDisplay ") + (display ? "view" : "none"));
+  {
+    std::lock_guard<std::mutex> hold(recsdk::B().lock);
+    recsdk::B().playerDisplay = display;
+  }
   display_ = display;
 }
 

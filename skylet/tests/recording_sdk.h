@@ -18,6 +18,8 @@ std::vector<std::string> CallsStartingWith(const std::string& prefix);
 // Forgets the calls and the sources; ids start again at 1.
 void Reset();
 
+// The display the last player was given; null before.
+VideoDisplayWinBase* PlayerDisplay();
 // The listener a data source was built with; null when there is no such id.
 SWDataSourceListener* ListenerOf(unsigned id);
 // The level the source reports through getVideoLevelResult; a negative

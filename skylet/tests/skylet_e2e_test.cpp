@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "phones/phone_farm.h"
 #include "temp_dir.h"
@@ -52,26 +53,25 @@ bool WaitFor(Pred pred, std::chrono::milliseconds limit) {
 class Viewer {
  public:
   Viewer(const std::string& program, const std::string& args, const std::string& cwd,
-         const std::string& outputPath = {}, rlim_t fileLimit = 0) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[0], STDIN_FILENO);
-      close(fds[0]);
-      close(fds[1]);
-      if (chdir(cwd.c_str()) != 0) _exit(126);
-      if (!outputPath.empty() && !freopen(outputPath.c_str(), "w", stdout)) _exit(126);
-      const rlimit limit{fileLimit, fileLimit};
-      if (fileLimit != 0 && setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[0]);
-    if (write(fds[1], args.data(), args.size()) < 0) {}
-    close(fds[1]);
+         const std::string& outputPath = {}, rlim_t fileLimit = 0)
+      : Viewer(program, cwd, outputPath, fileLimit, {}, {}) {
+    HandOver(args);
+  }
+  // Started ahead of time as a spare, writing its time marks to `tracePath`:
+  // its arguments come with HandOver.
+  static Viewer Spare(const std::string& program, const std::string& cwd, const std::string& tracePath) {
+    return Viewer(program, cwd, {}, 0, "--spare", tracePath);
+  }
+  Viewer(Viewer&& other) noexcept
+      : pid_(std::exchange(other.pid_, -1)), input_(std::exchange(other.input_, -1)), exited_(other.exited_) {}
+  void HandOver(const std::string& args) {
+    if (input_ < 0) return;
+    if (write(input_, args.data(), args.size()) < 0) {}
+    close(input_);
+    input_ = -1;
   }
   ~Viewer() {
+    if (input_ >= 0) close(input_);
     if (pid_ > 0 && !exited_) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
@@ -87,9 +87,39 @@ class Viewer {
   }
 
  private:
+  Viewer(const std::string& program, const std::string& cwd, const std::string& outputPath, rlim_t fileLimit,
+         const std::string& flag, const std::string& tracePath) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[0], STDIN_FILENO);
+      close(fds[0]);
+      close(fds[1]);
+      if (chdir(cwd.c_str()) != 0) _exit(126);
+      if (!outputPath.empty() && !freopen(outputPath.c_str(), "w", stdout)) _exit(126);
+      const rlimit limit{fileLimit, fileLimit};
+      if (fileLimit != 0 && setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+      if (!tracePath.empty()) setenv("YC_STARTUP_TRACE", tracePath.c_str(), 1);
+      if (flag.empty())
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      else
+        execl(program.c_str(), program.c_str(), flag.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[0]);
+    input_ = fds[1];
+  }
+
   pid_t pid_ = -1;
+  int input_ = -1;
   bool exited_ = false;
 };
+
+// The time marks the viewer has written to `tracePath` so far, by name.
+bool Marked(const std::string& tracePath, const std::string& mark) {
+  return Shell("cut -d' ' -f4 " + tracePath + " 2>/dev/null").find(mark + "\n") != std::string::npos;
+}
 
 std::string FindViewerWindow(const std::string& padCode) {
   for (const auto& id : {Shell("xdotool search --classname '^MainForm$' 2>/dev/null")}) {
@@ -131,7 +161,13 @@ TEST(SkyletOnXvfb, PlaysAPhoneAndItsClicksReachEveryPhoneInStep) {
                            std::to_string(syncPort) +
                            ",\"padCode\":\"AC9000002\",\"sessionId\":\"sess-b\",\"userId\":802}],\"token\":\"t\","
                            "\"userId\":801}";
-  Viewer viewer(program, args, dir.path().string());
+  // Started ahead of time, as the management client keeps one: it loads and
+  // waits unseen until its arguments come.
+  const std::string trace = dir.file("trace");
+  Viewer viewer = Viewer::Spare(program, dir.path().string(), trace);
+  ASSERT_TRUE(WaitFor([&] { return Marked(trace, "spare.ready"); }, 15s));
+  EXPECT_FALSE(Marked(trace, "window.created"));
+  viewer.HandOver(args);
 
   // The management client finds the viewer by class and title.
   std::string window;
@@ -165,6 +201,25 @@ TEST(SkyletOnXvfb, PlaysAPhoneAndItsClicksReachEveryPhoneInStep) {
   // The window's close button ends the viewer.
   Shell("xdotool mousemove --window " + window + " 431 15 click 1");
   EXPECT_EQ(viewer.WaitExit(30s), 0);
+}
+
+// A spare whose input ends empty (its client closed it, ended or crashed)
+// ends without a window; started by hand with nothing, the viewer still
+// shows its window and says the connection failed.
+TEST(SkyletOnXvfb, ASpareEndsUnseenOnAnEmptyHandOver) {
+  if (!getenv("DISPLAY") || !*getenv("DISPLAY")) GTEST_SKIP() << "needs an X server ($DISPLAY)";
+  const std::string program = std::string(getenv("YC_DIST_DIR") ? getenv("YC_DIST_DIR") : "") + "/Skylet/Skylet";
+  yctest::TempDir dir;
+  const std::string trace = dir.file("trace");
+  Viewer spare = Viewer::Spare(program, dir.path().string(), trace);
+  spare.HandOver("");
+  EXPECT_EQ(spare.WaitExit(20s), 0);
+  EXPECT_TRUE(Marked(trace, "args.read"));
+  EXPECT_FALSE(Marked(trace, "window.created"));
+
+  Viewer byHand(program, "", dir.path().string());
+  EXPECT_TRUE(WaitFor([&] { return !FindViewerWindow("").empty(); }, 15s));
+  EXPECT_EQ(byHand.WaitExit(0ms), -1);
 }
 
 // With the hard open-file limit reached by phones in step the viewer keeps

@@ -393,10 +393,13 @@ TEST_F(MainWndTest, SearchRebuildsTreeWithoutChecks) {
 }
 
 // A double click opens one viewer: while it starts the tile says so and
-// further clicks start nothing; once its window is up the mark goes.
+// further clicks start nothing; once its window is up the mark goes and the
+// next viewer is started ahead of time.
 TEST_F(MainWndTest, ATileWhoseViewerIsStartingOpensNothingMore) {
   std::set<std::string> starting;
   int launches = 0;
+  int spares = 0;
+  calls.keepSpareViewer = [&] { ++spares; };
   calls.launchViewer = [&](std::vector<PhoneConnectInfo> phones) {
     ++launches;
     starting.insert(phones[0].padcode.ToUtf8());
@@ -416,8 +419,10 @@ TEST_F(MainWndTest, ATileWhoseViewerIsStartingOpensNothingMore) {
   EXPECT_EQ(w->TileButtons()[0]->GetText().ToUtf8(), "正在打开…");
   Shot(w, "viewer_starting");
 
+  const int sparesWhileStarting = spares;
   starting.clear();
   EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return w->TileButtons()[0]->GetText().IsEmpty(); }, 10000));
+  EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return spares > sparesWhileStarting; }, 10000));
   uicore::testhook::Click(w->TileButtons()[1]);
   EXPECT_EQ(launches, 2);
 }

@@ -2,12 +2,15 @@
 // input only, and no second viewer for a phone whose window is open.
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "base/viewer_hand_over.h"
 #include "fake_viewer_window.h"
@@ -47,9 +50,103 @@ class ViewerLaunchTest : public ::testing::Test {
     return ReadAllOf(out);
   }
 
+  // The process ids the probes appended to `started`, once there are `count`.
+  std::vector<pid_t> Started(size_t count) {
+    std::vector<pid_t> pids;
+    for (int i = 0; i < 500; ++i) {
+      pids.clear();
+      std::istringstream lines(ReadAllOf(started));
+      for (pid_t pid = 0; lines >> pid;) pids.push_back(pid);
+      if (pids.size() >= count) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return pids;
+  }
+
+  static bool Ends(pid_t pid) {
+    for (int i = 0; i < 500 && kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return kill(pid, 0) != 0;
+  }
+
   yctest::TempDir temp;
   std::string out = temp.file("probe.txt");
+  std::string started = temp.file("started.txt");
 };
+
+// The spare waits with nothing but its flag on the command line, takes the
+// next launch's ViewerArgs on its input and then operates that phone; only
+// one spare at a time, and a fresh one after the hand-over.
+TEST_F(ViewerLaunchTest, TheSpareTakesTheNextLaunchAndIsReplacedAfterIt) {
+  setenv("VIEWER_PROBE_STARTED", started.c_str(), 1);
+  setenv("VIEWER_PROBE_HOLD", temp.file("never").c_str(), 1);
+  KeepSpareViewerProgram(YC_VIEWER_PROBE);
+  KeepSpareViewerProgram(YC_VIEWER_PROBE);
+  const std::vector<pid_t> spare = Started(1);
+  ASSERT_EQ(spare.size(), 1u);
+  const std::vector<PhoneConnectInfo> phones = {Connect("AC21010010031", "h", "1", "s", "2"),
+                                                Connect("AC21010010032", "h", "1", "s", "2")};
+  ASSERT_EQ(LaunchViewerProgram(phones, YC_VIEWER_PROBE), 1);
+  EXPECT_EQ(ProbeOutput(), "2\n--spare\n" + BuildViewerArgs(phones));
+  std::filesystem::remove(out);
+  EXPECT_TRUE(ViewerStarting(CString("AC21010010031")));
+  EXPECT_EQ(LaunchViewerProgram({Connect("AC21010010032", "h", "1", "s", "2")}, YC_VIEWER_PROBE), 0);
+
+  KeepSpareViewerProgram(YC_VIEWER_PROBE);
+  const std::vector<pid_t> both = Started(2);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_NE(both[1], spare[0]);
+  const std::vector<PhoneConnectInfo> next = {Connect("AC21010010033", "h", "1", "s", "2")};
+  ASSERT_EQ(LaunchViewerProgram(next, YC_VIEWER_PROBE), 1);
+  EXPECT_EQ(ProbeOutput(), "2\n--spare\n" + BuildViewerArgs(next));
+  unsetenv("VIEWER_PROBE_HOLD");
+  unsetenv("VIEWER_PROBE_STARTED");
+  CloseLaunchedViewers();
+  EXPECT_TRUE(Ends(both[0]));
+  EXPECT_TRUE(Ends(both[1]));
+  EXPECT_EQ(Started(2).size(), 2u);
+}
+
+// A spare that no longer reads, whether it ended or only closed its input,
+// costs the launch nothing: the viewer is started as without a spare, and
+// writing to it does not end this process.
+TEST_F(ViewerLaunchTest, ASpareThatNoLongerReadsFallsBackToAStart) {
+  setenv("VIEWER_PROBE_STARTED", started.c_str(), 1);
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed" : "input closed");
+    std::filesystem::remove(started);
+    std::filesystem::remove(out);
+    setenv("VIEWER_PROBE_DEAF", "1", 1);
+    KeepSpareViewerProgram(YC_VIEWER_PROBE);
+    const std::vector<pid_t> spare = Started(1);
+    ASSERT_EQ(spare.size(), 1u);
+    unsetenv("VIEWER_PROBE_DEAF");
+    if (killed) {
+      kill(spare[0], SIGKILL);
+      EXPECT_TRUE(Ends(spare[0]));
+    }
+    const std::vector<PhoneConnectInfo> phone = {Connect(killed ? "AC21010010042" : "AC21010010041", "h", "1", "s", "2")};
+    ASSERT_EQ(LaunchViewerProgram(phone, YC_VIEWER_PROBE), 1);
+    EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs(phone));
+    EXPECT_TRUE(Ends(spare[0]));
+  }
+  unsetenv("VIEWER_PROBE_STARTED");
+  CloseLaunchedViewers();
+}
+
+// The session's end ends a spare that still waits: its input ends empty.
+TEST_F(ViewerLaunchTest, TheSpareEndsWithTheSession) {
+  setenv("VIEWER_PROBE_STARTED", started.c_str(), 1);
+  KeepSpareViewerProgram(YC_VIEWER_PROBE);
+  const std::vector<pid_t> spare = Started(1);
+  ASSERT_EQ(spare.size(), 1u);
+  unsetenv("VIEWER_PROBE_STARTED");
+  CloseLaunchedViewers();
+  EXPECT_TRUE(Ends(spare[0]));
+  std::filesystem::remove(out);
+  const std::vector<PhoneConnectInfo> phone = {Connect("AC21010010051", "h", "1", "s", "2")};
+  ASSERT_EQ(LaunchViewerProgram(phone, YC_VIEWER_PROBE), 1);
+  EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs(phone));
+}
 
 TEST_F(ViewerLaunchTest, ArgsAreTheCompactObjectWithKeysInOrder) {
   EXPECT_EQ(BuildViewerArgs({Connect("AC21010010001", "127.0.0.1", "19001", "s1", "77")}),

@@ -36,6 +36,21 @@ bool SpawnDetachedWithInput(const std::vector<std::string>& argv, std::string in
                             const std::string& workDir = {}, std::function<void()> onExit = {},
                             pid_t* childPid = nullptr);
 
+// Like SpawnDetached, with the child's standard input a pipe that stays open
+// for a hand-over later: for a program started ahead of time that waits for
+// what it is to do. `*inputFd` receives the pipe's write end (close-on-exec),
+// which the caller hands over with HandOverInput or closes. `onExit`, when
+// given, runs on the reaping thread with the child's id once it has ended.
+bool SpawnDetachedWaiting(const std::vector<std::string>& argv, const std::string& workDir,
+                          std::function<void(pid_t)> onExit, pid_t* childPid, int* inputFd);
+
+// Writes `input` to a waiting child's input (SpawnDetachedWaiting) and closes
+// it. What the pipe cannot take at once goes on a thread of its own, so the
+// caller never waits for the child to read. False, with the descriptor
+// closed and nothing delivered, when nobody reads the pipe any more (the
+// child ended): never a SIGPIPE.
+bool HandOverInput(int inputFd, std::string input);
+
 // Opens a file, folder or URL with the desktop's handler: xdg-open, or the
 // program that YC_OPENER names. `target` is passed as one argument.
 bool OpenWithDesktop(const std::string& target, const std::string& workDir = {});

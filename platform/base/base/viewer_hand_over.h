@@ -12,4 +12,9 @@ namespace yc {
 // an account has. The viewer reads up to it whole and refuses what is longer.
 inline constexpr size_t kMaxViewerArgsBytes = size_t(16) << 20;
 
+// The viewer's only argument when the client starts it ahead of time (a
+// spare): it loads what it can, then waits for the hand-over; an input that
+// ends empty (the client closed it, ended or crashed) ends it unseen.
+inline constexpr char kSpareViewerFlag[] = "--spare";
+
 }  // namespace yc

@@ -23,6 +23,8 @@ int SWRuntime::init(int logLevel, const char* folder) {
 
 void SWRuntime::deinit() {}
 
+int SWRuntime::loadCodecs() { return swplay::CodecsLoaded() ? 0 : -1; }
+
 unsigned SWRuntime::obtainID() {
   unsigned id = nextId_++;
   if (id == 0) id = nextId_++;

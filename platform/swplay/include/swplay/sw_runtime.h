@@ -18,6 +18,11 @@ class SWPLAY_API SWRuntime {
   // and players end with their objects.
   void deinit();
 
+  // Loads the codec libraries now instead of at the first player's start:
+  // for a process that starts ahead of its use. Waits for the load; 0, or
+  // -1 when they cannot be loaded (players then fail to start as without).
+  int loadCodecs();
+
   // A fresh id for each new data source, never 0.
   unsigned obtainID();
 

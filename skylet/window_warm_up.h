@@ -1,0 +1,10 @@
+// A spare viewer's rehearsal of its window: the layout built and painted once
+// off screen, so that the real window's first showing finds the skin's
+// images decoded and the fonts loaded.
+#pragma once
+
+namespace skylet {
+
+void RehearseMainWindow();
+
+}  // namespace skylet
