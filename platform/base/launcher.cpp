@@ -130,6 +130,22 @@ ssize_t WriteWithoutSigpipe(int fd, const char* data, size_t size) {
   return n;
 }
 
+// Starts the child reading a pipe whose write end is left to the caller.
+// Close-on-exec, so no other child started meanwhile keeps the pipe open and
+// the child sees the end of its input.
+bool SpawnWithInputPipe(const std::vector<std::string>& argv, const std::string& workDir, pid_t& pid, int& writeEnd) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  pid = SpawnWithInputFd(argv, workDir, fds[0]);
+  close(fds[0]);
+  if (pid < 0) {
+    close(fds[1]);
+    return false;
+  }
+  writeEnd = fds[1];
+  return true;
+}
+
 }  // namespace
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& workDir) {
@@ -145,18 +161,10 @@ bool SpawnDetached(const std::vector<std::string>& argv, const std::string& work
 
 bool SpawnDetachedWithInput(const std::vector<std::string>& argv, std::string input, const std::string& workDir,
                             std::function<void()> onExit, pid_t* childPid) {
-  // Close-on-exec, so no other child started meanwhile keeps the pipe open
-  // and the viewer sees the end of its input.
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  const pid_t pid = SpawnWithInputFd(argv, workDir, fds[0]);
-  close(fds[0]);
-  if (pid < 0) {
-    close(fds[1]);
-    return false;
-  }
+  pid_t pid = -1;
+  int writeEnd = -1;
+  if (!SpawnWithInputPipe(argv, workDir, pid, writeEnd)) return false;
   if (childPid) *childPid = pid;
-  const int writeEnd = fds[1];
   const auto handOver = [writeEnd](const std::string& text) {
     WriteAll(writeEnd, text);
     close(writeEnd);
@@ -178,16 +186,9 @@ bool SpawnDetachedWithInput(const std::vector<std::string>& argv, std::string in
 
 bool SpawnDetachedWaiting(const std::vector<std::string>& argv, const std::string& workDir,
                           std::function<void(pid_t)> onExit, pid_t* childPid, int* inputFd) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  const pid_t pid = SpawnWithInputFd(argv, workDir, fds[0]);
-  close(fds[0]);
-  if (pid < 0) {
-    close(fds[1]);
-    return false;
-  }
+  pid_t pid = -1;
+  if (!SpawnWithInputPipe(argv, workDir, pid, *inputFd)) return false;
   if (childPid) *childPid = pid;
-  *inputFd = fds[1];
   const auto reap = [pid, onExit] {
     WaitForChild(pid);
     if (onExit) onExit(pid);
