@@ -1,5 +1,4 @@
 #include <httplib.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <functional>
@@ -8,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "md5_hex.h"
 #include "storage_fixture.h"
 
 namespace obtest {
@@ -133,19 +133,6 @@ TEST_F(PutTest, ARefusedPartFailsThePutAndTheUploadIsDroppedLast) {
   EXPECT_EQ(seen.back(), "drop");
 }
 
-std::string HexMd5(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-  std::string hex;
-  for (unsigned i = 0; i < length; ++i) {
-    char two[3];
-    snprintf(two, sizeof two, "%02X", digest[i]);
-    hex += two;
-  }
-  return hex;
-}
-
 // A file put whole goes without a Content-MD5, so the storage cannot refuse
 // a body changed on the way: the put itself compares the tag of what was
 // stored with what it sent, and on a difference fails and removes the
@@ -174,7 +161,7 @@ TEST_F(PutTest, AWholePutFailsAndLeavesNoObjectUnlessTaggedWithTheDigestOfTheSen
     std::string stored = request.body;
     if (current && current->storedChanged) stored[stored.size() / 2] ^= 1;
     objects[request.matches[1]] = stored;
-    const std::string tag = current ? current->tag(HexMd5(stored)) : "\"" + HexMd5(stored) + "\"";
+    const std::string tag = current ? current->tag(yctest::UpperHexMd5(stored)) : "\"" + yctest::UpperHexMd5(stored) + "\"";
     if (!tag.empty()) response.set_header("ETag", tag);
   });
   storage.Delete("/yaochuan/(.+)", [&](const httplib::Request& request, httplib::Response& response) {

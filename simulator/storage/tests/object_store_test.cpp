@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "md5_hex.h"
 #include "request_check.h"
 #include "temp_dir.h"
 
@@ -158,19 +159,6 @@ httplib::Result SendSigned(int port, const Step& step) {
   return client.Delete(path + step.subresource, headers);
 }
 
-std::string UpperHexMd5(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-  std::string hex;
-  for (unsigned i = 0; i < length; ++i) {
-    char two[3];
-    snprintf(two, sizeof two, "%02X", digest[i]);
-    hex += two;
-  }
-  return hex;
-}
-
 std::string StartUpload(int port) {
   auto started = SendSigned(port, {"POST", "?uploads", ""});
   if (!started || started->status != 200) return {};
@@ -202,16 +190,16 @@ TEST(ObjectStore, AssemblesAMultipartUploadFromItsCheckedParts) {
   ASSERT_EQ(SendSigned(port, SendPart(id, 2, second))->status, 200);
   ASSERT_EQ(SendSigned(port, SendPart(id, 1, first))->status, 200);
 
-  auto done = SendSigned(port, Complete(id, {{1, UpperHexMd5(first)}, {2, UpperHexMd5(second)}}));
+  auto done = SendSigned(port, Complete(id, {{1, yctest::UpperHexMd5(first)}, {2, yctest::UpperHexMd5(second)}}));
   ASSERT_TRUE(done);
   ASSERT_EQ(done->status, 200);
   // The object's tag: the digest of the part digests, and their count.
   std::string digests;
   for (const std::string& part : {first, second}) {
-    const std::string hex = UpperHexMd5(part);
+    const std::string hex = yctest::UpperHexMd5(part);
     for (size_t i = 0; i < hex.size(); i += 2) digests += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
   }
-  EXPECT_NE(done->body.find("<ETag>\"" + UpperHexMd5(digests) + "-2\"</ETag>"), std::string::npos) << done->body;
+  EXPECT_NE(done->body.find("<ETag>\"" + yctest::UpperHexMd5(digests) + "-2\"</ETag>"), std::string::npos) << done->body;
   std::string content;
   ASSERT_TRUE(server.store().ReadContent("PaaS/big.bin", content));
   EXPECT_EQ(content, first + second);
@@ -234,7 +222,7 @@ TEST(ObjectStore, TagsAPutWithItsDigestAndRemovesAnObjectOnASignedDelete) {
   auto stored = Send(port, nullptr, true, "/yaochuan/PaaS/big.bin");
   ASSERT_TRUE(stored);
   ASSERT_EQ(stored->status, 200);
-  EXPECT_EQ(stored->get_header_value("ETag"), "\"" + UpperHexMd5("the object's content") + "\"");
+  EXPECT_EQ(stored->get_header_value("ETag"), "\"" + yctest::UpperHexMd5("the object's content") + "\"");
 
   Step signedForAnUpload = {"DELETE", "", "", ""};
   signedForAnUpload.signedSubresource = "?uploadId=X";
@@ -265,8 +253,8 @@ TEST(ObjectStore, RefusesEveryFaultyMultipartStep) {
   otherNumber.signedSubresource = "?partNumber=1&uploadId=" + id;
   Step alteredPart = SendPart(id, 4, big);
   alteredPart.sentBody = std::string(big.size(), 'c');
-  Step alteredList = Complete(id, {{1, UpperHexMd5(big)}});
-  alteredList.sentBody = Complete(id, {{3, UpperHexMd5(big)}}).body;
+  Step alteredList = Complete(id, {{1, yctest::UpperHexMd5(big)}});
+  alteredList.sentBody = Complete(id, {{3, yctest::UpperHexMd5(big)}}).body;
   struct Case {
     const char* what;
     Step step;
@@ -278,11 +266,11 @@ TEST(ObjectStore, RefusesEveryFaultyMultipartStep) {
       {"part not its digest", alteredPart, 400, "InvalidDigest"},
       {"unknown upload", SendPart("NOSUCH", 1, big), 404, "NoSuchUpload"},
       {"list not its digest", alteredList, 400, "InvalidDigest"},
-      {"listed digest not the part's", Complete(id, {{1, UpperHexMd5(small)}}), 400, "InvalidPart"},
-      {"part never sent", Complete(id, {{1, UpperHexMd5(big)}, {7, UpperHexMd5(big)}}), 400, "InvalidPart"},
-      {"parts out of order", Complete(id, {{3, UpperHexMd5(big)}, {1, UpperHexMd5(big)}}), 400,
+      {"listed digest not the part's", Complete(id, {{1, yctest::UpperHexMd5(small)}}), 400, "InvalidPart"},
+      {"part never sent", Complete(id, {{1, yctest::UpperHexMd5(big)}, {7, yctest::UpperHexMd5(big)}}), 400, "InvalidPart"},
+      {"parts out of order", Complete(id, {{3, yctest::UpperHexMd5(big)}, {1, yctest::UpperHexMd5(big)}}), 400,
        "InvalidPartOrder"},
-      {"small part before the last", Complete(id, {{2, UpperHexMd5(small)}, {3, UpperHexMd5(big)}}), 400,
+      {"small part before the last", Complete(id, {{2, yctest::UpperHexMd5(small)}, {3, yctest::UpperHexMd5(big)}}), 400,
        "EntityTooSmall"},
       {"empty list", Complete(id, {}), 400, "MalformedXML"},
   };
@@ -296,7 +284,7 @@ TEST(ObjectStore, RefusesEveryFaultyMultipartStep) {
   EXPECT_FALSE(server.store().Find("PaaS/big.bin", object));
   // Dropped, the upload takes no completion.
   ASSERT_EQ(SendSigned(port, {"DELETE", "?uploadId=" + id, "", ""})->status, 204);
-  EXPECT_EQ(SendSigned(port, Complete(id, {{1, UpperHexMd5(big)}}))->status, 404);
+  EXPECT_EQ(SendSigned(port, Complete(id, {{1, yctest::UpperHexMd5(big)}}))->status, 404);
 }
 
 }  // namespace
