@@ -110,6 +110,8 @@ class CMainWnd : public DuiLib::WindowImplBase {
   // the result is said.
   void RestartPhones(const std::vector<tagPhoneInfo>& phones);
   void ResetPhones(const std::vector<tagPhoneInfo>& phones);
+  void ActOnPhones(const char16_t* action, const char16_t* question, BOOL (*request)(CString),
+                   const std::vector<tagPhoneInfo>& phones);
   void ApplyTileSize();
   void SetPreviewImage(DuiLib::CButtonUI* tile, const CString& previewPath);
   // The tiles lie on their side (Chk_ScreenMode selected).

@@ -154,20 +154,21 @@ void CMainWnd::HandleClick(TNotifyUI& msg) {
   WindowImplBase::OnClick(msg);
 }
 
-void CMainWnd::RestartPhones(const std::vector<tagPhoneInfo>& phones) {
-  if (!Ask(u"重启：" + mainwnd::JoinedNames(mainwnd::NamesOf(phones)) + u"\n" + kRestartQuestion)) return;
+void CMainWnd::ActOnPhones(const char16_t* action, const char16_t* question, BOOL (*request)(CString),
+                           const std::vector<tagPhoneInfo>& phones) {
+  if (!Ask(CString(action) + u"：" + mainwnd::JoinedNames(mainwnd::NamesOf(phones)) + u"\n" + question)) return;
   std::vector<CString> failed;
   for (const tagPhoneInfo& phone : phones)
-    if (!ApiRebootDevice(phone.padcode)) failed.push_back(phone.name);
-  if (!EndIfSessionRefused()) Prompt(0, ActionResult(u"重启", failed));
+    if (!request(phone.padcode)) failed.push_back(phone.name);
+  if (!EndIfSessionRefused()) Prompt(0, ActionResult(action, failed));
+}
+
+void CMainWnd::RestartPhones(const std::vector<tagPhoneInfo>& phones) {
+  ActOnPhones(u"重启", kRestartQuestion, ApiRebootDevice, phones);
 }
 
 void CMainWnd::ResetPhones(const std::vector<tagPhoneInfo>& phones) {
-  if (!Ask(u"恢复出厂设置：" + mainwnd::JoinedNames(mainwnd::NamesOf(phones)) + u"\n" + kResetQuestion)) return;
-  std::vector<CString> failed;
-  for (const tagPhoneInfo& phone : phones)
-    if (!ApiResetDevice(phone.padcode)) failed.push_back(phone.name);
-  if (!EndIfSessionRefused()) Prompt(0, ActionResult(u"恢复出厂设置", failed));
+  ActOnPhones(u"恢复出厂设置", kResetQuestion, ApiResetDevice, phones);
 }
 
 void CMainWnd::CreateGroup() {
