@@ -93,22 +93,6 @@ void WaitForChild(pid_t pid) {
   }
 }
 
-// Writes all of `data`; a reader that went away gives EPIPE, not SIGPIPE,
-// because the signal is blocked on this thread.
-void WriteAll(int fd, const std::string& data) {
-  sigset_t pipeOnly;
-  sigemptyset(&pipeOnly);
-  sigaddset(&pipeOnly, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeOnly, nullptr);
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-}
-
 // One write; a reader that went away gives EPIPE. The SIGPIPE that write
 // raises is taken off this thread before its mask is restored, so the
 // caller's thread keeps its own signal handling.
@@ -128,6 +112,16 @@ ssize_t WriteWithoutSigpipe(int fd, const char* data, size_t size) {
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return n;
+}
+
+// Writes all of `data`, or up to a reader that went away.
+void WriteAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = WriteWithoutSigpipe(fd, data.data() + done, data.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
 }
 
 // Starts the child reading a pipe whose write end is left to the caller.
