@@ -27,24 +27,24 @@ std::string ReadAll(int fd) {
 
 }  // namespace
 
-std::optional<std::string> ReadArgumentText(int argc, char** argv, int inputFd) {
-  std::string text;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
-    text += argv[i];
-  }
-  if (argc == 1 && !isatty(inputFd)) text = ReadAll(inputFd);
-  if (text.size() > yc::kMaxViewerArgsBytes) return std::nullopt;
-  return text;
-}
-
-bool StartedAsSpare(int argc, char** argv) { return argc == 2 && std::strcmp(argv[1], yc::kSpareViewerFlag) == 0; }
-
 std::optional<std::string> ReadHandOverText(int inputFd) {
   std::string text = ReadAll(inputFd);
   if (text.size() > yc::kMaxViewerArgsBytes) return std::nullopt;
   return text;
 }
+
+std::optional<std::string> ReadArgumentText(int argc, char** argv, int inputFd) {
+  if (argc == 1 && !isatty(inputFd)) return ReadHandOverText(inputFd);
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) text += ' ';
+    text += argv[i];
+  }
+  if (text.size() > yc::kMaxViewerArgsBytes) return std::nullopt;
+  return text;
+}
+
+bool StartedAsSpare(int argc, char** argv) { return argc == 2 && std::strcmp(argv[1], yc::kSpareViewerFlag) == 0; }
 
 std::wstring HandOverTooLargeText() {
   return L"同步手机过多（超过" + std::to_wstring(yc::kMaxViewerArgsBytes >> 20) + L" MB），无法打开";
