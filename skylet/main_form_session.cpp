@@ -29,6 +29,15 @@ std::string Printf(const char* format, int number, const std::string& text = {})
   return buffer;
 }
 
+// Being displaced by another client is not a lost network, and neither is
+// a video the player cannot decode.
+const wchar_t* DisconnectQuestion(int reason) {
+  if (reason == SW_DISCONNECT_KICKED || reason == SW_DISCONNECT_LOGIN_REFUSED)
+    return L"已被其他客户端踢下线，是否重连？";
+  if (reason == SW_DISCONNECT_UNDECODABLE) return L"手机画面无法解码，是否重连？";
+  return L"网络连接已断开，是否重连？";
+}
+
 }  // namespace
 
 void MainForm::PostToUi(std::function<void()> task) {
@@ -176,10 +185,7 @@ void MainForm::ShowDisconnected(const std::wstring& text, int reason) {
   if (m_AskingReconnect) return;
   m_AskingReconnect = true;
   auto alive = GetWeakFlag();
-  // Being displaced by another client is not a lost network.
-  const bool displaced = reason == SW_DISCONNECT_KICKED || reason == SW_DISCONNECT_LOGIN_REFUSED;
-  int answer = ui::ShowMessageBox(this, displaced ? L"已被其他客户端踢下线，是否重连？" : L"网络连接已断开，是否重连？",
-                                  L"控制错误", ui::kMsgBoxOkCancel);
+  int answer = ui::ShowMessageBox(this, DisconnectQuestion(reason), L"控制错误", ui::kMsgBoxOkCancel);
   if (alive.expired()) return;
   m_AskingReconnect = false;
   // What the box covered is drawn again, the last picture included.

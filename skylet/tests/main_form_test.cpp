@@ -246,24 +246,38 @@ TEST_F(MainFormTest, PhonesInStepBeyondTheDescriptorsLeftAreNotStarted) {
   });
 }
 
-// A lost network is said as such, not as being displaced, and the delay
-// of the lost connection is no longer shown.
-TEST_F(MainFormTest, ALostConnectionIsToldFromBeingDisplaced) {
-  RunOnUiThread([] {
-    MainForm* form = Open(R"({"padCode":"AC0"})");
-    auto* delay = dynamic_cast<ui::Label*>(form->FindControl(L"Lbl_PlayInfo"));
-    ASSERT_TRUE(delay);
-    std::thread([] { recsdk::ListenerOf(1)->onPlayInfo(R"({"delayTime":35,"fps":30})"); }).join();
-    Pump();
-    ASSERT_FALSE(delay->GetText().empty());
-    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
-    std::thread([] { recsdk::ListenerOf(1)->onDisconnected(SW_DISCONNECT_LOST); }).join();
-    Pump();
-    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 1u);
-    EXPECT_EQ(uicore::ShownMessageBoxTexts()[0], QString::fromUtf8("网络连接已断开，是否重连？"));
-    EXPECT_EQ(delay->GetText(), L"");
-    CloseAndWait(form);
-  });
+// A lost network is said as such, not as being displaced, nor as a video
+// the player cannot decode (no decoder, or a stream it cannot read); the
+// delay of the ended connection is no longer shown.
+TEST_F(MainFormTest, ALostConnectionIsToldFromBeingDisplacedAndFromAnUndecodableVideo) {
+  struct Case {
+    int reason;
+    const char* question;
+  };
+  for (const Case& c : {Case{SW_DISCONNECT_LOST, "网络连接已断开，是否重连？"},
+                        Case{SW_DISCONNECT_CONNECT_FAILED, "网络连接已断开，是否重连？"},
+                        Case{SW_DISCONNECT_KICKED, "已被其他客户端踢下线，是否重连？"},
+                        Case{SW_DISCONNECT_UNDECODABLE, "手机画面无法解码，是否重连？"}}) {
+    SCOPED_TRACE(c.reason);
+    recsdk::Reset();
+    uicore::ClearScriptedAnswers();
+    RunOnUiThread([&c] {
+      MainForm* form = Open(R"({"padCode":"AC0"})");
+      auto* delay = dynamic_cast<ui::Label*>(form->FindControl(L"Lbl_PlayInfo"));
+      ASSERT_TRUE(delay);
+      std::thread([] { recsdk::ListenerOf(1)->onPlayInfo(R"({"delayTime":35,"fps":30})"); }).join();
+      Pump();
+      ASSERT_FALSE(delay->GetText().empty());
+      uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+      std::thread([&c] { recsdk::ListenerOf(1)->onDisconnected(c.reason); }).join();
+      Pump();
+      ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 1u);
+      EXPECT_EQ(uicore::ShownMessageBoxTexts()[0], QString::fromUtf8(c.question));
+      EXPECT_EQ(delay->GetText(), L"");
+      EXPECT_EQ(recsdk::CallsStartingWith("player start").size(), 2u) << "OK starts again";
+      CloseAndWait(form);
+    });
+  }
 }
 
 // A hand-over the viewer refused (too long) connects to nothing: the window

@@ -18,6 +18,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "base/failure_log.h"
+
 namespace swplay {
 namespace {
 
@@ -99,6 +101,11 @@ bool Load(Functions& f) {
 void LoadNow() {
   Functions f;
   const bool ok = Load(f);
+  if (!ok) {
+    const char* why = dlerror();
+    yc::LogFailure("swplay: the codec libraries (%s, %s, %s) cannot be loaded: %s", kAvUtil, kAvCodec, kSwScale,
+                   why ? why : "a function is missing");
+  }
   Loader& l = L();
   std::lock_guard<std::mutex> lock(l.mutex);
   if (ok) {

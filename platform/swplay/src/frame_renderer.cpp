@@ -1,6 +1,9 @@
 // Runs on the video thread, which owns the scalers and the buffers.
 #include "frame_renderer.h"
 
+#include <utility>
+
+#include "base/failure_log.h"
 #include "display_surface.h"
 #include "steady_micros.h"
 #include "swplay/sw_player.h"
@@ -21,7 +24,13 @@ FrameRenderer::~FrameRenderer() {
 }
 
 void FrameRenderer::Show(const AVFrame& picture, SWFrameTimes times) {
-  if (!Render(picture, times) || silenced_) return;
+  if (!Render(picture, times)) {
+    if (!std::exchange(renderFailureLogged_, true))
+      yc::LogFailure("swplay: a %dx%d picture (format %d) cannot be scaled for the display", picture.width,
+                     picture.height, picture.format);
+    return;
+  }
+  if (silenced_) return;
   const bool sizeChanged = picture.width != videoWidth_ || picture.height != videoHeight_;
   videoWidth_ = picture.width;
   videoHeight_ = picture.height;

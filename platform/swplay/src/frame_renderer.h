@@ -67,6 +67,7 @@ class FrameRenderer {
   int videoWidth_ = 0;
   int videoHeight_ = 0;
   bool firstRendered_ = false;
+  bool renderFailureLogged_ = false;  // once per player: a failure repeats with every frame
 };
 
 }  // namespace swplay

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "base/failure_log.h"
 #include "link.h"
 #include "session_loop.h"
 #include "swwire/control.h"
@@ -191,8 +192,14 @@ void Session::Stop() {
 }
 
 void Session::ReportNotConnected() {
+  yc::LogFailure("swplay: session of %s cannot be started", Describe().c_str());
   std::lock_guard<std::mutex> active(activeMutex_);
   if (listener_) listener_->onDisconnected(SW_DISCONNECT_CONNECT_FAILED);
+}
+
+void Session::ReportUndecodable() {
+  std::lock_guard<std::mutex> active(activeMutex_);
+  if (listener_) listener_->onDisconnected(SW_DISCONNECT_UNDECODABLE);
 }
 
 void Session::BeginAttempt(Run& run) {
@@ -326,6 +333,10 @@ void Session::ServeBuffered(Run& run) {
         request["type"] = swwire::kKeyFrameRequest;
         run.link.Send(swwire::EncodeControl(request));
       }
+      if (run.sink && run.sink->CannotDecode()) {
+        End(run, Outcome::Undecodable);
+        return;
+      }
     } else if (m.kind == swwire::Kind::Control && HandleControl(run, m.payload)) {
       return;
     }
@@ -370,6 +381,8 @@ void Session::AttemptFailed(Run& run) {
 void Session::ConnectionLost(Run& run) {
   run.DropLink();
   const size_t attempt = ++run.reconnectAttempt;
+  yc::LogFailure("swplay: session of %s lost its connection, reconnecting (attempt %zu)", Describe().c_str(),
+                 attempt);
   run.phase = Run::Phase::Waiting;
   run.Notify(listener_, [&](SWDataSourceListener* l) { l->onReconnecting(int(attempt)); });
   if (run.link.stopping()) return;
@@ -378,6 +391,12 @@ void Session::ConnectionLost(Run& run) {
 
 void Session::End(Run& run, Outcome outcome, const std::string& message) {
   run.DropLink();
+  // In the order of Outcome.
+  static constexpr const char* kEnds[] = {"login refused", "no connection", "taken off the phone", "connection lost",
+                                          "video cannot be decoded"};
+  static_assert(std::size(kEnds) == size_t(Outcome::Undecodable) + 1);
+  yc::LogFailure("swplay: session of %s ended: %s%s%s%s", Describe().c_str(), kEnds[int(outcome)],
+                 message.empty() ? "" : " (the phone says: ", message.c_str(), message.empty() ? "" : ")");
   switch (outcome) {
     case Outcome::Refused:
       run.Notify(listener_,
@@ -392,6 +411,9 @@ void Session::End(Run& run, Outcome outcome, const std::string& message) {
       break;
     case Outcome::Lost:
       run.Notify(listener_, [](SWDataSourceListener* l) { l->onDisconnected(SW_DISCONNECT_LOST); });
+      break;
+    case Outcome::Undecodable:
+      run.Notify(listener_, [](SWDataSourceListener* l) { l->onDisconnected(SW_DISCONNECT_UNDECODABLE); });
       break;
   }
   run.Finish();
@@ -477,6 +499,11 @@ int Session::CurrentLevel(VideoLevel& level) const {
   if (levels_.empty()) return -1;
   level = LevelInUse();
   return 0;
+}
+
+std::string Session::Describe() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return login_.padCode + " at " + login_.host + ":" + std::to_string(login_.port);
 }
 
 VideoLevel Session::LevelInUse() const {

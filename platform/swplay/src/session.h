@@ -46,6 +46,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // The session could not be started (no thread or descriptor for it): the
   // listener hears that the phone is not reachable, on the calling thread.
   void ReportNotConnected();
+  // Its player has no decoder: the listener hears it, on the calling thread.
+  void ReportUndecodable();
 
   int SendKey(int action, int code);
   int SendTouch(int action, int count, const int* xs, const int* ys, const float* pressures);
@@ -54,7 +56,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
  private:
   struct Run;
-  enum class Outcome { Refused, Failed, Kicked, Lost };
+  enum class Outcome { Refused, Failed, Kicked, Lost, Undecodable };
 
   // Loop thread, each with activeMutex_ held and the run not stopping.
   void BeginAttempt(Run& run);
@@ -75,6 +77,8 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string LoginMessage(bool withVideo) const;
   std::string LevelMessage() const;
   VideoLevel LevelInUse() const;  // caller holds mutex_
+  // The phone and its address, for the log: never the login's session id.
+  std::string Describe() const;
 
   const unsigned id_;
   SWDataSourceListener* const listener_;

@@ -2,6 +2,7 @@
 // callbacks. Owns the pipeline of the current start.
 #include "swplay/sw_player.h"
 
+#include "codec_library.h"
 #include "display_surface.h"
 #include "session.h"
 #include "video_pipeline.h"
@@ -28,7 +29,10 @@ int SWPlayer::start() {
   VideoLevel level;
   source_->session_->CurrentLevel(level);
   if (!pipeline->Start(level.width, level.height)) {
-    source_->session_->ReportNotConnected();
+    if (swplay::CodecsFailed())
+      source_->session_->ReportUndecodable();
+    else
+      source_->session_->ReportNotConnected();
     return -1;
   }
   {

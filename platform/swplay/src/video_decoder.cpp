@@ -4,6 +4,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/failure_log.h"
 #include "codec_library.h"
 #include "sdk_thread.h"
 #include "steady_micros.h"
@@ -15,6 +16,10 @@ extern "C" {
 namespace swplay {
 
 namespace {
+
+// A key frame decodes to a picture at once (one thread, low delay): so
+// many in a row without one is a stream this decoder cannot read.
+constexpr int kKeyFramesWithoutPicture = 3;
 
 struct FrameDeleter {
   void operator()(AVFrame* frame) const { av_frame_free(&frame); }
@@ -59,11 +64,17 @@ bool VideoDecoder::Open() {
   return false;
 }
 
+void VideoDecoder::GiveUp(const char* why) {
+  if (!cannotDecode_.exchange(true)) yc::LogFailure("swplay: the phone's video cannot be shown: %s", why);
+}
+
 void VideoDecoder::Main() {
   AVPacket* packet = Open() ? av_packet_alloc() : nullptr;
   FramePtr last(packet ? av_frame_alloc() : nullptr);
   FramePtr decoded(packet ? av_frame_alloc() : nullptr);
   const bool decoding = packet && last && decoded;
+  if (!decoding) GiveUp("no H.264 decoder can be opened");
+  int keyFramesWithoutPicture = 0;
   // The phone takes a while to send its first frame; the time is used to
   // get the first picture's way ready, unless that frame is here already.
   if (decoding && !packets_->HasPacket()) renderer_.Prepare();
@@ -86,15 +97,18 @@ void VideoDecoder::Main() {
     times.decodeStart = SteadyMicros();
     const int sent = avcodec_send_packet(codec_, packet);
     av_packet_unref(packet);
-    if (sent < 0) continue;
     bool fresh = false;
-    while (avcodec_receive_frame(codec_, decoded.get()) == 0) {
+    while (sent >= 0 && avcodec_receive_frame(codec_, decoded.get()) == 0) {
       times.decoded = SteadyMicros();
       std::swap(last, decoded);
       av_frame_unref(decoded.get());
       lastTimes = times;
       haveLast = fresh = true;
     }
+    if (fresh)
+      keyFramesWithoutPicture = 0;
+    else if (next.keyFrame && ++keyFramesWithoutPicture == kKeyFramesWithoutPicture)
+      GiveUp("key frames in a row gave no picture");
     if (fresh && !packets_->HasPacket()) renderer_.Show(*last, lastTimes);
   }
   av_packet_free(&packet);

@@ -5,6 +5,7 @@
 // replaced at once. A size change shows the last picture again.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -24,15 +25,20 @@ class VideoDecoder {
   bool Start(std::shared_ptr<void> owner);
   // The packet queue must be closed first.
   void Join();
+  // True once no decoder could be opened, or key frames in a row gave no
+  // picture: the phone's video cannot be shown. Any thread.
+  bool CannotDecode() const { return cannotDecode_; }
 
  private:
   void Main();
   bool Open();
+  void GiveUp(const char* why);
 
   std::shared_ptr<PacketQueue> packets_;
   FrameRenderer& renderer_;
   AVCodecContext* codec_ = nullptr;
   std::thread thread_;
+  std::atomic<bool> cannotDecode_{false};
 };
 
 }  // namespace swplay

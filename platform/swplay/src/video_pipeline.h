@@ -28,6 +28,7 @@ class VideoPipeline : public VideoSink, public std::enable_shared_from_this<Vide
   // Session loop thread.
   bool OnVideoPacket(std::string accessUnit, bool keyFrame) override;
   void OnOrientation(int orientation) override;
+  bool CannotDecode() const override { return decoder_.CannotDecode(); }
 
  private:
   VideoDisplayWinBase* const display_;

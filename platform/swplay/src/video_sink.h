@@ -13,6 +13,8 @@ class VideoSink {
   // needs a key frame to go on.
   virtual bool OnVideoPacket(std::string accessUnit, bool keyFrame) = 0;
   virtual void OnOrientation(int orientation) = 0;
+  // True once the player knows it cannot show this video: the session ends.
+  virtual bool CannotDecode() const = 0;
 };
 
 }  // namespace swplay

@@ -1,11 +1,18 @@
 // Players against a simulated phone: frames in the display at the level's
 // size and at the display's size, level changes, rotation, touches from the
 // display and the end of callbacks at stop().
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <thread>
 
 #include "sdk_fixture.h"
+#include "swwire/control.h"
+#include "swwire/framing.h"
+#include "temp_dir.h"
 
 namespace swtest {
 namespace {
@@ -194,6 +201,60 @@ TEST_F(PlayerTest, ExitWhileThePhoneStreamsIsClean) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A phone whose video no decoder can read: the first few key frames give no
+// picture, and the session ends as undecodable rather than as a lost
+// network, with a line in the suite's log (switched on for these tests).
+TEST_F(PlayerTest, AVideoThatCannotBeDecodedEndsTheSessionAsUndecodable) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  std::atomic<bool> done{false};
+  std::thread phone([&] {
+    const int client = ::accept(listener, nullptr, nullptr);
+    if (client < 0) return;
+    char buffer[4096];
+    swwire::ReadSome(client, buffer, sizeof buffer);  // the login
+    Json::Value accepted(Json::objectValue);
+    accepted["type"] = swwire::kLoginResult;
+    accepted["code"] = swwire::kLoginOk;
+    swwire::SendAll(client, swwire::EncodeControl(accepted));
+    // A picture slice with no parameter sets before it, then noise.
+    const std::string unreadable = std::string("\0\0\0\1\x65\x88\x84", 7) + std::string(400, '\x5a');
+    for (int n = 0; n < 40 && !done; ++n) {
+      swwire::SendAll(client, swwire::EncodeVideo(true, unreadable));
+      std::this_thread::sleep_for(50ms);
+    }
+    while (!done) std::this_thread::sleep_for(20ms);
+    ::close(client);
+  });
+
+  source_ = std::make_shared<SWDataSource>(1, &events_);
+  source_->setLoginParams("127.0.0.1", ntohs(address.sin_port), kUser, kSession, kPad, 0);
+  const VideoLevel level = SmallLevel(176, 320);
+  source_->setVideoLevels(&level, 1);
+  player_.setDataSource(source_);
+  player_.setDisplay(&display_);
+  player_.setOnVideoSizeChangedListener(&events_);
+  ASSERT_EQ(player_.start(), 0);
+  EXPECT_TRUE(events_.WaitFor("disconnected " + std::to_string(SW_DISCONNECT_UNDECODABLE), 10s));
+  EXPECT_FALSE(events_.Has("first frame"));
+  EXPECT_FALSE(events_.Has("reconnecting"));
+  done = true;
+  phone.join();
+  ::close(listener);
+  const std::string log =
+      yctest::ReadFile(std::string(std::getenv("YC_SYSROOT")) + "/home/.local/state/yaochuan/yaochuan.log");
+  EXPECT_NE(log.find("swplay: the phone's video cannot be shown: key frames in a row gave no picture"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("swplay: session of AC0001 at 127.0.0.1:"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ enum SWDisconnectReason {
   SW_DISCONNECT_LOGIN_REFUSED = 1002,   // the phone refused user, session or phone code
   SW_DISCONNECT_KICKED = 1003,          // another client took the phone, or it was taken away
   SW_DISCONNECT_LOST = 1004,            // the connection broke and reconnecting failed
+  SW_DISCONNECT_UNDECODABLE = 1005,     // the player cannot decode the phone's video
 };
 
 // Results of the input calls.

@@ -37,7 +37,9 @@ class SWPLAY_API SWPlayer {
   void setOnVideoSizeChangedListener(OnVideoSizeChangedListener* listener);
 
   // Starts decoding and the data source; 0, or -1 without a data source or
-  // when no H.264 decoder can be opened.
+  // when no H.264 decoder can be opened. A decoder that cannot be opened, or
+  // a video it cannot read, ends the data source's session with
+  // SW_DISCONNECT_UNDECODABLE.
   int start();
   // Stops the data source and the decoding; no notification of the player,
   // its display or its data source runs after it returns.
