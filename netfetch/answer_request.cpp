@@ -9,6 +9,7 @@
 #include "curl_session.h"
 #include "curl_trace.h"
 #include "header_lines.h"
+#include "transfer_failure.h"
 
 namespace netfetch {
 namespace {
@@ -101,6 +102,7 @@ int RequestAnswer(Method method, const CString& url, const CString* body, CStrin
   // A declared length above the limit ends the transfer before its body.
   curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxAnswerBytes));
   const CURLcode result = curl_easy_perform(h);
+  LogIfTransferFailed(h, result, "netfetch: request", utf8Url);
   handle.reset();
   list->reset();
 

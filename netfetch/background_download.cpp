@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/failure_log.h"
 #include "base/textconv.h"
 #include "file_transfer.h"
 #include "netfetch.h"
@@ -61,6 +62,7 @@ void DownloadWorker(CString url, CString path) {
     const bool done = DownloadToFile(url, path, CountBlock);
     SetState(done ? kFinished : kFailed);
   } catch (...) {
+    yc::LogCaughtException("netfetch: background download");
     SetState(kFailed);
   }
 }
@@ -117,6 +119,7 @@ int StartDownload(const CString& url, const CString& path) {
     if (!RecordTotal(ProbeContentLength(CString(urlText)))) return 0;
     std::thread(DownloadWorker, CString(urlText), CString(pathText)).detach();
   } catch (...) {
+    yc::LogCaughtException("netfetch: background download");
     SetState(kFailed);  // never leave the record claimed by nobody
     return 0;
   }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "curl_session.h"
+#include "transfer_failure.h"
 
 namespace netfetch {
 namespace {
@@ -42,6 +43,7 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* context) {
   try {
     if (*sink->countBlock) (*sink->countBlock)(written * size);
   } catch (...) {
+    yc::LogCaughtException("netfetch: download progress");
   }
   return written;
 }
@@ -81,7 +83,9 @@ double ProbeContentLength(const CString& url) {
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
   curl_easy_setopt(h, CURLOPT_TIMEOUT, kProbeSeconds);
   LimitToWeb(h);
-  if (curl_easy_perform(h) != CURLE_OK) return 0.0;
+  const CURLcode probed = curl_easy_perform(h);
+  LogIfTransferFailed(h, probed, "netfetch: length probe", utf8Url);
+  if (probed != CURLE_OK) return 0.0;
   curl_off_t length = 0;
   if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) return 0.0;
   return static_cast<double>(length);
@@ -124,6 +128,7 @@ bool DownloadToFile(const CString& url, const CString& path, const BlockCounter&
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   handle.reset();
+  if (result != CURLE_OK || status >= 400) LogTransferFailure("netfetch: download", utf8Url, result, status);
 
   const bool closed = fclose(file) == 0;
   const bool complete = result == CURLE_OK && status < 400 && closed;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "answer_request.h"
+#include "base/failure_log.h"
 #include "curl_session.h"
 #include "netfetch.h"
 
@@ -13,6 +14,7 @@ int Guarded(CString& response, F&& call) {
   try {
     return call();
   } catch (...) {
+    yc::LogCaughtException("netfetch: request");
     response.Empty();
     return 0;
   }

@@ -6,6 +6,7 @@
 
 #include "curl_session.h"
 #include "header_lines.h"
+#include "transfer_failure.h"
 #include "netfetch.h"
 #include "service/deployment_settings.h"
 
@@ -58,6 +59,7 @@ int Upload(const std::vector<CString>& headers) {
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   const CURLcode result = curl_easy_perform(h);
   if (result != CURLE_OK) fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(result));
+  LogIfTransferFailed(h, result, "netfetch: upload", url);
   return result == CURLE_OK ? 1 : 0;
 }
 
@@ -68,6 +70,7 @@ int NF_CURL_UploadFile(CString, std::vector<CString> headers) {
   try {
     return netfetch::Upload(headers);
   } catch (...) {
+    yc::LogCaughtException("netfetch: upload");
     return 0;
   }
 }

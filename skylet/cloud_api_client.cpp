@@ -18,6 +18,7 @@
 #include "curl_ready.h"
 #include "json_fields.h"
 #include "relay_trace.h"
+#include "transfer_failure.h"
 #include "service/deployment_settings.h"
 
 namespace skylet {
@@ -179,7 +180,10 @@ bool CloudApiClient::PostJson(const std::string& url, const std::string& body, s
   LimitToWeb(h);
   ApplyStopFlag(h, m_Stop);
   ApplyRelayTrace(h);
-  if (curl_easy_perform(h) != CURLE_OK) return false;
+  if (const CURLcode result = curl_easy_perform(h); result != CURLE_OK) {
+    netfetch::LogTransferFailure("skylet: relay request", url, result, 0);
+    return false;
+  }
   response = std::move(received);
   return true;
 }
@@ -214,7 +218,9 @@ bool CloudApiClient::DownloadFile(const std::string& url, const std::string& pat
   LimitToWeb(h);
   ApplyStopFlag(h, m_Stop);
   ApplyRelayTrace(h);
-  bool saved = curl_easy_perform(h) == CURLE_OK;
+  const CURLcode result = curl_easy_perform(h);
+  if (result != CURLE_OK) netfetch::LogTransferFailure("skylet: screenshot download", url, result, 0);
+  bool saved = result == CURLE_OK;
   saved = std::fflush(file) == 0 && saved;
   saved = fsync(fileno(file)) == 0 && saved;
   saved = std::fclose(file) == 0 && saved;
@@ -235,6 +241,7 @@ Json::Value CloudApiClient::CallRelay(const Json::Value& request) {
     result["code"] = kRelayOk;
     result["data"] = std::move(answer);
   } else {
+    yc::LogFailure("skylet: the relay's answer (%zu bytes) is not JSON", response.size());
     result["code"] = kRelayNotJson;
     result["data"] = Json::Value();
   }

@@ -14,6 +14,7 @@
 #include "local_servers.h"
 #include "netfetch.h"
 #include "support/temp_dir.h"
+#include "transfer_failure.h"
 
 using nftest::HttpServer;
 using nftest::RawServer;
@@ -248,6 +249,43 @@ TEST(NetfetchRequest, TraceIsOffByDefaultAndMasksCredentialsWhenOn) {
   EXPECT_THAT(trace, HasSubstr("> Api-Client:PC"));
   EXPECT_THAT(trace, Not(HasSubstr("secret")));
   EXPECT_THAT(trace, Not(HasSubstr("hunter2")));
+}
+
+// The suite's log is on for these tests. A failed request leaves its
+// status or libcurl's error and its address, but never the address's user,
+// query or fragment, a header value or the body.
+TEST(NetfetchRequest, FailuresAreLoggedWithoutCredentialsOrSignedQuery) {
+  const struct {
+    const char* url;
+    const char* logged;
+  } addresses[] = {{"https://user:pass@host:8443/p/a?Signature=s&Expires=1#top", "https://host:8443/p/a"},
+                   {"http://host?token=t", "http://host"},
+                   {"http://host#a?b", "http://host"},
+                   {"host/path?q", "host/path"},
+                   {"", ""}};
+  for (const auto& a : addresses) EXPECT_EQ(netfetch::AddressForLog(a.url), a.logged) << a.url;
+
+  HttpServer server;
+  server.routes().Post("/api/upload", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+  server.routes().Get("/files/shot.png", [](const httplib::Request&, httplib::Response& res) { res.status = 403; });
+  server.Start();
+  const std::vector<CString> headers{"Access-Token:secret-a", "Api-Auth:secret-b", "Authorization:secret-c"};
+  const std::string signedQuery = "?OSSAccessKeyId=secret-d&Expires=1700000000&Signature=secret-e";
+  std::string address = server.Url("/api/upload");
+  address.insert(address.find("://") + 3, "name:secret-f@");
+  CString response;
+  EXPECT_EQ(1, NF_CURL_SendRequest(CString(address + signedQuery), CString("password=hunter2"), response, headers));
+  const yctest::TempDir dir;
+  EXPECT_EQ(0, NF_CURL_DownloadFile(CString(server.Url("/files/shot.png") + signedQuery), CString(dir.file("shot.png"))));
+  RawServer closing([](int, const std::string&) {});
+  EXPECT_EQ(0, NF_CURL_GetRequest(CString(closing.Url("/api/list") + signedQuery), response, headers));
+
+  const std::string log = yctest::ReadFile(yc::FailureLogFolder() + "yaochuan.log");
+  EXPECT_THAT(log, HasSubstr(": netfetch: request " + server.Url("/api/upload") + ": HTTP 500\n"));
+  EXPECT_THAT(log, HasSubstr(": netfetch: download " + server.Url("/files/shot.png") + ": HTTP 403\n"));
+  EXPECT_THAT(log, HasSubstr(": netfetch: request " + closing.Url("/api/list") + ": curl error 52\n"));
+  for (const char* hidden : {"secret", "hunter2", "Signature", "Expires", "OSSAccessKeyId", "?"})
+    EXPECT_THAT(log, Not(HasSubstr(hidden)));
 }
 
 }  // namespace

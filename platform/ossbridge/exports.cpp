@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "base/failure_log.h"
 #include "base/paths.h"
 #include "base/textconv.h"
 #include "curl_ready.h"
@@ -32,6 +33,7 @@ OB_API int OB_OSS_Init(CString accessKeyId, CString accessKeySecret, CString end
     ossbridge::PutRegistry::Instance().SetReady();
     return 1;
   } catch (...) {
+    yc::LogCaughtException("ossbridge: init");
     return 0;
   }
 }
@@ -55,6 +57,7 @@ OB_API int OB_OSS_PutObjectFile(CString accessKeyId, CString accessKeySecret, CS
     ticket->Succeeded();
     return 1;
   } catch (...) {
+    yc::LogCaughtException("ossbridge: put");
     return 0;
   }
 }

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/failure_log.h"
 #include "part_digests.h"
 #include "request_signing.h"
 
@@ -106,6 +107,7 @@ bool SendAllParts(const PutRequest& request, StorageClient& client, PartQueue& q
           else
             queue.failed = true;
         } catch (...) {
+          yc::LogCaughtException("ossbridge: part sender");
           queue.failed = true;
         }
       });
@@ -139,7 +141,9 @@ bool Complete(StorageClient& client, const std::string& uploadId, size_t parts, 
   // The object's tag is the digest of the part digests the storage service
   // holds: equal to ours, it holds every byte this put read, in order.
   const std::string expected = "\"" + UpperHex(Md5(joined)) + "-" + std::to_string(parts) + "\"";
-  return Element(answer, "ETag") == expected;
+  if (Element(answer, "ETag") == expected) return true;
+  yc::LogFailure("ossbridge: the storage service's tag of a multipart object is not the digest of its parts");
+  return false;
 }
 
 // Where each part begins, and the file's end. Parts go in pairs of one
@@ -168,7 +172,10 @@ bool MultipartPut(const PutRequest& request, StorageClient& client, int fd, int6
   StorageCall initiate{"POST", "?uploads", "", kObjectType, {{"x-oss-object-acl", "public-read"}}, {}};
   if (!client.Send(initiate, &answer)) return false;
   const std::optional<std::string> uploadId = Element(answer, "UploadId");
-  if (!uploadId || !PlainId(*uploadId)) return false;
+  if (!uploadId || !PlainId(*uploadId)) {
+    yc::LogFailure("ossbridge: the answer starting a multipart put holds no usable upload id");
+    return false;
+  }
   PartQueue queue{*uploadId, fd, bounds, digests};
   if (SendAllParts(request, client, queue, ticket) && Complete(client, *uploadId, bounds.size() - 1, digests))
     return true;

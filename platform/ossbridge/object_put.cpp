@@ -10,6 +10,7 @@
 
 #include <cctype>
 
+#include "base/failure_log.h"
 #include "multipart_put.h"
 #include "request_signing.h"
 #include "storage_call.h"
@@ -58,6 +59,7 @@ bool SinglePut(StorageClient& client, int fd, int64_t size, const PutTicket& tic
   SentObject sent;
   if (!client.Send(put, nullptr, &sent)) return false;
   if (TagIsDigest(sent.etag, sent.md5)) return true;
+  yc::LogFailure("ossbridge: the storage service's tag of a put object is not the digest of what was sent");
   // Stored, but not as sent (or not shown to be): nothing is to stay under
   // the name that a caller could take for the file.
   if (!ticket.Aborted()) client.Send({"DELETE", "", "", "", {}, {}});
@@ -73,7 +75,10 @@ bool PutFile(const PutRequest& request, PutTicket& ticket) {
 
   OpenFile file(request.filePath);
   struct stat info {};
-  if (file.fd() < 0 || fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (file.fd() < 0 || fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    yc::LogFailure("ossbridge: the file to put cannot be read as a file");
+    return false;
+  }
   const int64_t size = info.st_size;
   ticket.progress().total = size;
 

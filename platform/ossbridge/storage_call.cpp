@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "request_signing.h"
+#include "transfer_failure.h"
 
 namespace ossbridge {
 namespace {
@@ -204,7 +205,9 @@ bool StorageClient::Send(const StorageCall& call, std::string* answer, SentObjec
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
 
-  if (curl_easy_perform(h) != CURLE_OK) return false;
+  const CURLcode result = curl_easy_perform(h);
+  netfetch::LogIfTransferFailed(h, result, ("ossbridge: " + call.verb).c_str(), url);
+  if (result != CURLE_OK) return false;
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (status < 200 || status > 299) return false;

@@ -7,11 +7,22 @@
 #include <thread>
 #include <vector>
 
+#include "base/failure_log.h"
 #include "md5_hex.h"
 #include "storage_fixture.h"
 
 namespace obtest {
 namespace {
+
+// The suite's log, which is on for these tests.
+std::string FailureLog() { return yctest::ReadFile(yc::FailureLogFolder() + "yaochuan.log"); }
+
+// Neither key, nor the signature of a request, nor a query is ever logged.
+void ExpectNoSecretIn(const std::string& log) {
+  for (const std::string& hidden : {kSecret.ToUtf8(), std::string("not-the-secret"), std::string("OSS "),
+                                   std::string("Signature"), std::string("?"), std::string("uploadId")})
+    EXPECT_EQ(log.find(hidden), std::string::npos) << hidden << " in\n" << log;
+}
 
 std::string Escaped(const std::string& path) {
   std::string out;
@@ -131,6 +142,11 @@ TEST_F(PutTest, ARefusedPartFailsThePutAndTheUploadIsDroppedLast) {
   EXPECT_EQ(std::count(seen.begin(), seen.end(), "complete"), 0);
   EXPECT_EQ(std::count(seen.begin(), seen.end(), "drop"), 1);
   EXPECT_EQ(seen.back(), "drop");
+  const std::string log = FailureLog();
+  EXPECT_NE(log.find(": ossbridge: PUT http://127.0.0.1:" + std::to_string(port) + "/yaochuan/PaaS/refused.bin: HTTP 400\n"),
+            std::string::npos)
+      << log;
+  ExpectNoSecretIn(log);
 }
 
 // A file put whole goes without a Content-MD5, so the storage cannot refuse
@@ -243,6 +259,14 @@ TEST_F(PutTest, ReportsEveryRefusalAndBadArgumentAsFailure) {
   }
   simstorage::StoredObject object;
   EXPECT_FALSE(store().Find("PaaS/x", object));
+  // What the user cannot see is in the log: the refusals, the file that is
+  // none, the storage nobody listens for.
+  const std::string log = FailureLog();
+  EXPECT_NE(log.find(": ossbridge: PUT http://" + endpoint.ToUtf8() + "/yaochuan/PaaS/x: HTTP 403\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find(": ossbridge: the file to put cannot be read as a file\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(": ossbridge: PUT http://127.0.0.1:1/yaochuan/PaaS/x: curl error 7\n"), std::string::npos) << log;
+  ExpectNoSecretIn(log);
 }
 
 TEST_F(PutTest, PutsFailOutsideInitAndUnit) {
