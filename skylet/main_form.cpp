@@ -4,6 +4,7 @@
 #include "main_form.h"
 
 #include <base/client_folders.h>
+#include <base/failure_log.h>
 #include <base/paths.h>
 #include <base/profile.h>
 #include <unistd.h>
@@ -34,6 +35,9 @@ MainForm::MainForm(const std::optional<std::string>& argumentText)
     : m_HandOverRefused(!argumentText),
       m_ScreenshotDir(DefaultScreenshotFolder(yc::ThisClientFolders("Skylet/"), yc::ApplicationDir())) {
   m_Args = ParseJsonObject(argumentText.value_or(std::string()));
+  // Only its size: the text holds the session's tokens.
+  if (argumentText && !m_Args.isObject())
+    yc::LogFailure("skylet: the hand-over (%zu bytes) is not a JSON object", argumentText->size());
   m_PadCode = TextOf(m_Args, "padCode");
   m_RelayClient =
       std::make_unique<CloudApiClient>(TextOf(m_Args, "token"), TextOf(m_Args, "auth"), TextOf(m_Args, "client"));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/failure_log.h"
 #include "base/textconv.h"
 
 bool ParseServiceJson(const CString& answer, Json::Value& root) {
@@ -23,8 +24,13 @@ bool ParseServiceJson(const CString& answer, Json::Value& root) {
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string errors;
   try {
-    return reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, &errors);
+    const bool parsed = reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, &errors);
+    // Its size only: an answer may carry the session's token. No answer at
+    // all is a failed transfer, which is logged already.
+    if (!parsed && !utf8.empty()) yc::LogFailure("nimbrel: a service answer (%zu bytes) is not JSON", utf8.size());
+    return parsed;
   } catch (const std::exception&) {
+    yc::LogCaughtException("nimbrel: service answer");
     root = Json::Value();
     return false;
   }

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "base/failure_log.h"
+
 namespace pixmatch {
 
 template <class Body>
@@ -11,6 +13,7 @@ int Guarded(Body&& body) noexcept {
   try {
     return std::forward<Body>(body)() ? 1 : 0;
   } catch (...) {
+    yc::LogCaughtException("pixmatch");
     return 0;
   }
 }

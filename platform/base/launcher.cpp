@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <thread>
+
+#include "base/failure_log.h"
 
 extern char** environ;
 
@@ -85,6 +88,8 @@ pid_t SpawnWithInputFd(const std::vector<std::string>& argv, const std::string& 
                             : posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
+  // The program alone: its arguments may carry what is nobody else's.
+  if (rc != 0) LogFailure("launcher: %s cannot be started: %s", argv[0].c_str(), strerror(rc));
   return rc == 0 ? pid : -1;
 }
 
@@ -119,7 +124,10 @@ void WriteAll(int fd, const std::string& data) {
   size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = WriteWithoutSigpipe(fd, data.data() + done, data.size() - done);
-    if (n <= 0) break;
+    if (n <= 0) {
+      LogFailure("launcher: hand-over cut after %zu of %zu bytes: %s", done, data.size(), strerror(errno));
+      break;
+    }
     done += static_cast<size_t>(n);
   }
 }
@@ -149,7 +157,12 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& workDir) {
 bool SpawnDetached(const std::vector<std::string>& argv, const std::string& workDir) {
   const pid_t pid = Spawn(argv, workDir);
   if (pid < 0) return false;
-  std::thread([pid] { WaitForChild(pid); }).detach();
+  try {
+    std::thread([pid] { WaitForChild(pid); }).detach();
+  } catch (const std::system_error&) {
+    // The child runs all the same, unreaped.
+    LogFailure("launcher: no thread to reap %s", argv[0].c_str());
+  }
   return true;
 }
 
@@ -173,6 +186,7 @@ bool SpawnDetachedWithInput(const std::vector<std::string>& argv, std::string in
     std::thread(reap).detach();
   } catch (const std::system_error&) {
     // No thread to spare: hand the input over here; the child stays unreaped.
+    LogFailure("launcher: no thread to reap %s", argv[0].c_str());
     handOver(input);
   }
   return true;
@@ -191,6 +205,7 @@ bool SpawnDetachedWaiting(const std::vector<std::string>& argv, const std::strin
     std::thread(reap).detach();
   } catch (const std::system_error&) {
     // No thread to spare: the child stays unreaped, its end unreported.
+    LogFailure("launcher: no thread to reap %s", argv[0].c_str());
   }
   return true;
 }
@@ -200,6 +215,7 @@ bool HandOverInput(int inputFd, std::string input) {
   fcntl(inputFd, F_SETFL, flags | O_NONBLOCK);
   const ssize_t first = WriteWithoutSigpipe(inputFd, input.data(), input.size());
   if (first < 0 && errno != EAGAIN) {
+    LogFailure("launcher: hand-over to a waiting program failed: %s", strerror(errno));
     close(inputFd);
     return false;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/failure_log.h"
 #include "base/paths.h"
 #include "base/textconv.h"
 
@@ -185,7 +186,10 @@ bool ProfileWrite(const std::string& fileName, std::u16string_view section, std:
   FolderLock lock(std::string(DirOf(file)));
   if (!lock.locked()) return false;
   std::string body;
-  if (ReadWholeFile(file, body) == ReadResult::kError) return false;
+  if (ReadWholeFile(file, body) == ReadResult::kError) {
+    LogFailure("settings: %s cannot be read to be changed", file.c_str());
+    return false;
+  }
   std::string_view view = body;
   const bool bom = view.substr(0, kBom.size()) == kBom;
   if (bom) view.remove_prefix(kBom.size());
@@ -229,7 +233,9 @@ bool ProfileWrite(const std::string& fileName, std::u16string_view section, std:
     emit("[" + section8 + "]", eol);
     emit(newKeyLine, eol);
   }
-  return ReplaceFile(file, out);
+  if (ReplaceFile(file, out)) return true;
+  LogFailure("settings: %s cannot be written", file.c_str());
+  return false;
 }
 
 }  // namespace yc

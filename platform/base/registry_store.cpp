@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "base/atomic_file.h"
+#include "base/failure_log.h"
 #include "base/paths.h"
 #include "base/shell_folders.h"
 #include "base/textconv.h"
@@ -110,11 +111,16 @@ bool UpdateStore(RegistryHive hive, const std::function<bool(Store&)>& change) {
   if (read == ReadResult::kError) return false;
   Store store;
   // A damaged store is kept aside before it is replaced.
-  if (read == ReadResult::kOk && !registry::ParseStore(text, store) && !ReplaceFile(file + ".damaged", text, 0600))
-    return false;
+  if (read == ReadResult::kOk && !registry::ParseStore(text, store)) {
+    LogFailure("registry: %s is damaged and is kept as %s.damaged", file.c_str(), file.c_str());
+    if (!ReplaceFile(file + ".damaged", text, 0600)) return false;
+  }
   if (!change(store)) return false;
   const bool machineWide = hive == RegistryHive::kLocalMachine && RegistryFolder() == MachineFolder();
-  if (!ReplaceFile(file, registry::FormatStore(store), machineWide ? 0644 : 0600)) return false;
+  if (!ReplaceFile(file, registry::FormatStore(store), machineWide ? 0644 : 0600)) {
+    LogFailure("registry: %s cannot be written", file.c_str());
+    return false;
+  }
   return !machineWide || chmod(file.c_str(), 0644) == 0;
 }
 

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "base/failure_log.h"
 #include "uicore/window.h"
 
 namespace uicore {
@@ -72,6 +73,7 @@ void RunOldestTask() {
     task();
   } catch (...) {
     // A task's failure must not end the UI loop.
+    yc::LogCaughtException("ui task");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "base/failure_log.h"
 #include "base/paths.h"
 #include "base/shell_folders.h"
 #include "client_group.h"
@@ -103,22 +104,33 @@ bool StartUnzip(std::atomic<int>* state, const CString& target) {
 }
 
 bool RunInstall(const std::function<void(int)>& progress) {
-  if (yc::IsSuperUser() && !ycsetup::IsInstallFolderTrustedByRoot(Native(g_strInstallDir))) return false;
+  if (yc::IsSuperUser() && !ycsetup::IsInstallFolderTrustedByRoot(Native(g_strInstallDir))) {
+    yc::LogFailure("rosetup: root does not install into %s: another user could change it", Native(g_strInstallDir).c_str());
+    return false;
+  }
   std::atomic<int> state{kCompressIdle};
   if (!StartUnzip(&state, g_strInstallDir)) return false;
   for (;;) {
     std::this_thread::sleep_for(500ms);
     const int now = state.load();
-    if (now == kCompressFailed) return false;
+    if (now == kCompressFailed) {
+      yc::LogFailure("rosetup: the files cannot be extracted into %s", Native(g_strInstallDir).c_str());
+      return false;
+    }
     if (g_zipProgress.count.load() != 0) progress(PercentDone());
     if (now == kCompressSucceeded) break;
   }
   progress(100);
-  if (yc::IsSuperUser() && !ShareServiceSettings()) return false;
+  if (yc::IsSuperUser() && !ShareServiceSettings()) {
+    yc::LogFailure("rosetup: Service.ini cannot be given to the client group");
+    return false;
+  }
   // A shortcut that cannot be written leaves a usable install behind; the
   // uninstall entry is what makes it an install at all.
-  CreateShortcuts();
-  return WriteUninstallEntry() && WritePartnerId();
+  if (!CreateShortcuts()) yc::LogFailure("rosetup: a launcher cannot be written");
+  if (WriteUninstallEntry() && WritePartnerId()) return true;
+  yc::LogFailure("rosetup: the uninstall entry or the partner id cannot be written");
+  return false;
 }
 
 void InstallThreadProc() {

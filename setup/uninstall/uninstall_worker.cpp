@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 
 #include "base/atomic_file.h"
 #include "base/desktop_entry.h"
+#include "base/failure_log.h"
 #include "base/paths.h"
 #include "base/registry_store.h"
 #include "base/shell_folders.h"
@@ -182,7 +185,7 @@ void UninstallThreadProc() {
       ycsetup::EndProcessesNamed(ycsetup::kRelatedClient,
                                  yc::IsSuperUser() ? std::nullopt : std::optional<uid_t>(user->uid));
     RemoveShortcuts(g_outcome.installDir);
-    UK_DelUninstall(key);
+    if (!UK_DelUninstall(key)) yc::LogFailure("uninstall: the uninstall entry cannot be removed");
     RemoveFiles();
     g_removed.store(true);
   }
@@ -214,7 +217,7 @@ void RemoveSelf() {
   if (!g_removed.load()) return;
   const std::string self = SelfPath();
   if (self.rfind(g_outcome.installDir, 0) != 0) return;
-  unlink(self.c_str());
+  if (unlink(self.c_str()) != 0) yc::LogFailure("uninstall: %s cannot remove itself: %s", self.c_str(), strerror(errno));
   rmdir(g_outcome.installDir.c_str());
   if (g_outcome.remains.empty()) RemoveLeftovers();
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/failure_log.h"
 #include "base/viewer_hand_over.h"
 #include "fake_viewer_window.h"
 #include "service/service_session.h"
@@ -108,7 +109,8 @@ TEST_F(ViewerLaunchTest, TheSpareTakesTheNextLaunchAndIsReplacedAfterIt) {
 
 // A spare that no longer reads, whether it ended or only closed its input,
 // costs the launch nothing: the viewer is started as without a spare, and
-// writing to it does not end this process.
+// writing to it does not end this process. The closed pipe is in the
+// suite's log (on for these tests), the tokens of the hand-over are not.
 TEST_F(ViewerLaunchTest, ASpareThatNoLongerReadsFallsBackToAStart) {
   setenv("VIEWER_PROBE_STARTED", started.c_str(), 1);
   for (const bool killed : {false, true}) {
@@ -131,6 +133,14 @@ TEST_F(ViewerLaunchTest, ASpareThatNoLongerReadsFallsBackToAStart) {
   }
   unsetenv("VIEWER_PROBE_STARTED");
   CloseLaunchedViewers();
+  const std::string log = yctest::ReadFile(yc::FailureLogFolder() + "yaochuan.log");
+  size_t closed = 0;
+  const std::string line = "launcher: hand-over to a waiting program failed: Broken pipe";
+  for (size_t at = 0; (at = log.find(line, at)) != std::string::npos; ++at) ++closed;
+  // The killed spare is mostly reaped, and forgotten, before the launch.
+  EXPECT_GE(closed, 1u) << log;
+  EXPECT_EQ(log.find("sess-42"), std::string::npos);
+  EXPECT_EQ(log.find("YcNimbrelSkyletCloudPhoneAccessT"), std::string::npos);
 }
 
 // The session's end ends a spare that still waits: its input ends empty.

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/failure_log.h"
 #include "uicore/dispatch.h"
 
 namespace nbase {
@@ -46,6 +47,7 @@ class Receiver : public QObject {
       task();
     } catch (...) {
       // A task's failure must not end the loop.
+      yc::LogCaughtException("nbase task");
     }
   }
 

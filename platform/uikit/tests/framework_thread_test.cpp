@@ -4,9 +4,13 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "base/failure_log.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -47,6 +51,22 @@ TEST(FrameworkThread, RunsTasksInOrderBetweenInitAndCleanup) {
   EXPECT_EQ(ui.RunOnCurrentThreadWithLoop(), 7);
   EXPECT_EQ(ui.events, (std::vector<std::string>{"init", "task0", "task1", "task2", "cleanup"}));
   EXPECT_TRUE(ui.ThreadWasQuitProperly());
+}
+
+// A task that throws does not end the loop; what it threw is in the suite's
+// log, which is on for these tests.
+TEST(FrameworkThread, ATaskThatThrowsIsLoggedAndTheLoopGoesOn) {
+  ScriptedThread ui([](ScriptedThread& self) {
+    ThreadManager::PostTask(nbase::kThreadUI, [] { throw std::runtime_error("no such control"); });
+    ThreadManager::PostTask(nbase::kThreadUI, [] { throw 7; });
+    ThreadManager::PostTask(nbase::kThreadUI, [&self] { self.events.push_back("after"); });
+    ThreadManager::PostQuit(nbase::kThreadUI);
+  });
+  ui.RunOnCurrentThreadWithLoop();
+  EXPECT_EQ(ui.events, (std::vector<std::string>{"init", "after", "cleanup"}));
+  const std::string log = yctest::ReadFile(yc::FailureLogFolder() + "yaochuan.log");
+  EXPECT_NE(log.find(": nbase task: exception: no such control\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(": nbase task: unknown exception\n"), std::string::npos) << log;
 }
 
 TEST(FrameworkThread, KeepsEachWorkersOrderAndRunsEveryTask) {
