@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -227,6 +228,39 @@ void StartLoggedIn(const yctest::TempDir& app, const std::vector<std::string>& s
       5);
 }
 
+// The suite's log of the programs run with YC_SYSROOT at the test's "root",
+// both its files.
+std::string FailureLog(const yctest::TempDir& app) {
+  const std::string file = app.file("root") + "/home/.local/state/yaochuan/yaochuan.log";
+  return yctest::ReadFile(file + ".1") + yctest::ReadFile(file);
+}
+
+// Whatever failed in the run, its log never holds a secret: the password
+// typed, a token the clients sent the service, the storage secret of the
+// installed settings, or a query, where a signed address carries its
+// signature.
+void ExpectNoSecretInTheLog(const yctest::TempDir& app, const cloudsim::testing::ChildCloudSim& sim) {
+  const std::string log = FailureLog(app);
+  std::set<std::string> secrets = {"demo123"};
+  std::ifstream settings(app.file("Service.ini"));
+  for (std::string line; std::getline(settings, line);)
+    if (line.rfind("AccessKeySecret=", 0) == 0) secrets.insert(line.substr(line.find('=') + 1));
+  for (const Json::Value& request : sim.admin().Log())
+    for (const Json::Value& header : request["headers"]) {
+      std::string name = header[0].asString();
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (name == "access-token" || name == "api-auth" || name == "authorization") secrets.insert(header[1].asString());
+    }
+  EXPECT_GE(secrets.size(), 4u) << "the password, the storage secret and the two tokens";
+  for (const std::string& secret : secrets) {
+    if (!secret.empty()) {
+      EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in the log:\n" << log;
+    }
+  }
+  for (const char* query : {"?", "Signature", "OSSAccessKeyId", "Expires"})
+    EXPECT_EQ(log.find(query), std::string::npos) << query << " in the log:\n" << log;
+}
+
 // The middle of the first tile's picture in the main window.
 constexpr int kFirstTileX = 380;
 constexpr int kFirstTileY = 250;
@@ -348,8 +382,16 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   ASSERT_TRUE(fs::exists(skylet)) << "Skylet is not built";
   pid_t pid = -1;
   std::string mainWindow;
-  ASSERT_NO_FATAL_FAILURE(
-      StartLoggedIn(app, {"YC_SYSROOT=" + app.file("root"), "YC_SERVICE_URL=" + sim.base_url()}, pid, mainWindow));
+  ASSERT_NO_FATAL_FAILURE(StartLoggedIn(
+      app, {"YC_SYSROOT=" + app.file("root"), "YC_SERVICE_URL=" + sim.base_url(), "YC_LOG=1"}, pid, mainWindow));
+  // The first screenshot request goes unanswered: the next refresh asks
+  // again, and the suite's log keeps the failure.
+  Json::Value dropped;
+  dropped["kind"] = "drop";
+  dropped["path"] = "api/Vcore/vCore";
+  dropped["act"] = "command/pad/screenshot";
+  dropped["count"] = 1;
+  ASSERT_TRUE(sim.admin().ArmFault(dropped));
 
   // Tiles show the checked phones: check the first group.
   const Point main = WindowOrigin(mainWindow);
@@ -487,6 +529,10 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   if (status < 0) kill(pid, SIGKILL);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(Eventually([&] { return ProcessesOf(skylet) == 0; }, 60)) << "a viewer outlived its session";
+  EXPECT_NE(FailureLog(app).find("netfetch: request " + sim.base_url() + "api/Vcore/vCore: curl error "),
+            std::string::npos)
+      << FailureLog(app);
+  ExpectNoSecretInTheLog(app, sim);
 }
 
 // The places a user clicks in the account's windows, by window.
@@ -786,7 +832,8 @@ TEST_F(NimbrelOnX, UploadSendsAChineseNamedFileToTwoPhones) {
   std::string mainWindow;
   ASSERT_NO_FATAL_FAILURE(StartLoggedIn(app,
                                         {"YC_SYSROOT=" + app.file("root"), "YC_SERVICE_URL=" + sim.base_url(),
-                                         "YC_OSS_ENDPOINT=" + storage, "YC_OSS_BUCKET_HOST=" + storage + "/yaochuan"},
+                                         "YC_OSS_ENDPOINT=" + storage, "YC_OSS_BUCKET_HOST=" + storage + "/yaochuan",
+                                         "YC_LOG=1"},
                                         pid, mainWindow));
 
   // "上传文件" in the title bar, then "选择云手机" and the first group's check.
@@ -889,6 +936,7 @@ TEST_F(NimbrelOnX, UploadSendsAChineseNamedFileToTwoPhones) {
   const int status = WaitForExit(pid, 15);
   if (status < 0) kill(pid, SIGKILL);
   EXPECT_EQ(status, 0);
+  ExpectNoSecretInTheLog(app, sim);
 }
 
 }  // namespace
