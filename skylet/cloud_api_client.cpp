@@ -132,7 +132,10 @@ std::string ServiceBaseUrlSetting() {
     if (!parent.empty() && access((parent + kDeploymentSettingsFile).c_str(), F_OK) == 0)
       ini = parent + kDeploymentSettingsFile;
   }
-  if (yc::ExistsButUnreadable(ini)) std::fprintf(stderr, "Skylet: cannot read %s\n", ini.c_str());
+  if (yc::ExistsButUnreadable(ini)) {
+    std::fprintf(stderr, "Skylet: cannot read %s\n", ini.c_str());
+    yc::LogFailure("skylet: %s cannot be read", ini.c_str());
+  }
   return LoadDeploymentSettings(ini).serviceBaseUrl.ToUtf8();
 }
 

@@ -46,7 +46,10 @@ MainForm::MainForm(const std::optional<std::string>& argumentText)
   const std::string readFrom = access(m_ConfigPath.c_str(), F_OK) == 0 || m_ShippedConfigPath.empty()
                                    ? m_ConfigPath
                                    : m_ShippedConfigPath;
-  if (yc::ExistsButUnreadable(readFrom)) std::fprintf(stderr, "Skylet: cannot read %s\n", readFrom.c_str());
+  if (yc::ExistsButUnreadable(readFrom)) {
+    std::fprintf(stderr, "Skylet: cannot read %s\n", readFrom.c_str());
+    yc::LogFailure("skylet: %s cannot be read", readFrom.c_str());
+  }
   m_PictureQuality = yc::ProfileGetInt(readFrom, u"config", u"picture_quality", 4);
 }
 

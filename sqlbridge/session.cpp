@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "base/failure_log.h"
+
 namespace sb {
 
 constinit Session theSession;
@@ -12,6 +14,8 @@ void CloseConnection() {
 
 void NoteFailure(MYSQL* connection) {
   TheSession().lastError = mysql_error(connection);
+  // The number only: the server's text may quote the statement.
+  yc::LogFailure("sqlbridge: MySQL error %u", mysql_errno(connection));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "base/failure_log.h"
 #include "codec_library.h"
 #include "swplay/sw_mutex.h"
 
@@ -34,4 +35,6 @@ unsigned SWRuntime::obtainID() {
 void ___sw_log_assert(const char* file, const char* function, int line, const char* expression) {
   std::fprintf(stderr, "assertion failed: %s at %s:%d (%s)\n", expression ? expression : "", file ? file : "", line,
                function ? function : "");
+  yc::LogFailure("assertion failed: %s at %s:%d (%s)", expression ? expression : "", file ? file : "", line,
+                 function ? function : "");
 }
