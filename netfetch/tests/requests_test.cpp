@@ -276,7 +276,8 @@ TEST(NetfetchRequest, FailuresAreLoggedWithoutCredentialsOrSignedQuery) {
   CString response;
   EXPECT_EQ(1, NF_CURL_SendRequest(CString(address + signedQuery), CString("password=hunter2"), response, headers));
   const yctest::TempDir dir;
-  EXPECT_EQ(0, NF_CURL_DownloadFile(CString(server.Url("/files/shot.png") + signedQuery), CString(dir.file("shot.png"))));
+  EXPECT_EQ(0,
+            NF_CURL_DownloadFile(CString(server.Url("/files/shot.png") + signedQuery), CString(dir.file("shot.png"))));
   RawServer closing([](int, const std::string&) {});
   EXPECT_EQ(0, NF_CURL_GetRequest(CString(closing.Url("/api/list") + signedQuery), response, headers));
 

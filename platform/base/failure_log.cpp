@@ -17,6 +17,7 @@
 #include <exception>
 
 #include "base/shell_folders.h"
+#include "base/unique_fd.h"
 
 namespace yc {
 namespace {
@@ -25,26 +26,6 @@ constexpr size_t kMaxLogBytes = size_t(1) << 20;
 constexpr size_t kMaxTextBytes = 1000;
 // Each attempt that finds the file moved by another writer opens it afresh.
 constexpr int kAttempts = 4;
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd& operator=(Fd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 // A folder root may write in: root's and writable by nobody else. A sticky
 // folder (/tmp) may be passed through: nobody else can move what root made
@@ -59,25 +40,26 @@ bool RootMayWriteIn(int folder, bool passedThrough) {
 // The folder opened one name at a time from "/", each missing one made
 // private. Root follows no link and takes only folders that no other user
 // can change, so nobody can steer its lines into another file.
-Fd OpenFolder(const std::string& folder) {
-  if (folder.empty() || folder.front() != '/') return Fd();
+UniqueFd OpenFolder(const std::string& folder) {
+  if (folder.empty() || folder.front() != '/') return UniqueFd();
   const bool root = geteuid() == 0;
   const int follow = root ? O_NOFOLLOW : 0;
-  Fd dir(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd dir(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   size_t at = 1;
-  while (dir && at < folder.size()) {
+  while (dir.ok() && at < folder.size()) {
     size_t end = folder.find('/', at);
     if (end == std::string::npos) end = folder.size();
     const std::string name = folder.substr(at, end - at);
     const bool last = end + 1 >= folder.size();
     at = end + 1;
     if (name.empty() || name == ".") continue;
-    if (root && !RootMayWriteIn(dir.get(), true)) return Fd();
+    if (root && !RootMayWriteIn(dir.get(), true)) return UniqueFd();
     int next = openat(dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | follow);
-    if (next < 0 && errno == ENOENT && mkdirat(dir.get(), name.c_str(), 0700) == 0)
+    // Another writer may make it at the same moment.
+    if (next < 0 && errno == ENOENT && (mkdirat(dir.get(), name.c_str(), 0700) == 0 || errno == EEXIST))
       next = openat(dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | follow);
-    dir = Fd(next);
-    if (dir && last && root && !RootMayWriteIn(dir.get(), false)) return Fd();
+    dir = UniqueFd(next);
+    if (dir.ok() && last && root && !RootMayWriteIn(dir.get(), false)) return UniqueFd();
   }
   return dir;
 }
@@ -121,12 +103,12 @@ bool FailureLogFile::Append(std::string_view text) const {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   line += '\n';
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const Fd dir = OpenFolder(folder_);
-    if (!dir) return false;
+    const UniqueFd dir = OpenFolder(folder_);
+    if (!dir.ok()) return false;
     // Non-blocking, so a pipe put in the file's place cannot hold the caller.
-    const Fd file(openat(dir.get(), kFileName, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                         0600));
-    if (!file) return false;
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    const UniqueFd file(openat(dir.get(), kFileName, kFlags, 0600));
+    if (!file.ok()) return false;
     while (flock(file.get(), LOCK_EX) != 0)
       if (errno != EINTR) return false;
     struct stat held{}, named{};

@@ -105,7 +105,8 @@ bool StartUnzip(std::atomic<int>* state, const CString& target) {
 
 bool RunInstall(const std::function<void(int)>& progress) {
   if (yc::IsSuperUser() && !ycsetup::IsInstallFolderTrustedByRoot(Native(g_strInstallDir))) {
-    yc::LogFailure("rosetup: root does not install into %s: another user could change it", Native(g_strInstallDir).c_str());
+    yc::LogFailure("rosetup: root does not install into %s: another user could change it",
+                   Native(g_strInstallDir).c_str());
     return false;
   }
   std::atomic<int> state{kCompressIdle};

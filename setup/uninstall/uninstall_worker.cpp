@@ -217,7 +217,8 @@ void RemoveSelf() {
   if (!g_removed.load()) return;
   const std::string self = SelfPath();
   if (self.rfind(g_outcome.installDir, 0) != 0) return;
-  if (unlink(self.c_str()) != 0) yc::LogFailure("uninstall: %s cannot remove itself: %s", self.c_str(), strerror(errno));
+  if (unlink(self.c_str()) != 0)
+    yc::LogFailure("uninstall: %s cannot remove itself: %s", self.c_str(), strerror(errno));
   rmdir(g_outcome.installDir.c_str());
   if (g_outcome.remains.empty()) RemoveLeftovers();
 }

@@ -143,9 +143,8 @@ TEST_F(PutTest, ARefusedPartFailsThePutAndTheUploadIsDroppedLast) {
   EXPECT_EQ(std::count(seen.begin(), seen.end(), "drop"), 1);
   EXPECT_EQ(seen.back(), "drop");
   const std::string log = FailureLog();
-  EXPECT_NE(log.find(": ossbridge: PUT http://127.0.0.1:" + std::to_string(port) + "/yaochuan/PaaS/refused.bin: HTTP 400\n"),
-            std::string::npos)
-      << log;
+  const std::string refused = "http://127.0.0.1:" + std::to_string(port) + "/yaochuan/PaaS/refused.bin";
+  EXPECT_NE(log.find(": ossbridge: PUT " + refused + ": HTTP 400\n"), std::string::npos) << log;
   ExpectNoSecretIn(log);
 }
 
