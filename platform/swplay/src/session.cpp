@@ -192,7 +192,7 @@ void Session::Stop() {
 }
 
 void Session::ReportNotConnected() {
-  yc::LogFailure("swplay: session of %s cannot be started", Describe().c_str());
+  if (yc::FailureLogOn()) yc::LogFailure("swplay: session of %s cannot be started", Describe().c_str());
   std::lock_guard<std::mutex> active(activeMutex_);
   if (listener_) listener_->onDisconnected(SW_DISCONNECT_CONNECT_FAILED);
 }
@@ -381,8 +381,9 @@ void Session::AttemptFailed(Run& run) {
 void Session::ConnectionLost(Run& run) {
   run.DropLink();
   const size_t attempt = ++run.reconnectAttempt;
-  yc::LogFailure("swplay: session of %s lost its connection, reconnecting (attempt %zu)", Describe().c_str(),
-                 attempt);
+  if (yc::FailureLogOn())
+    yc::LogFailure("swplay: session of %s lost its connection, reconnecting (attempt %zu)", Describe().c_str(),
+                   attempt);
   run.phase = Run::Phase::Waiting;
   run.Notify(listener_, [&](SWDataSourceListener* l) { l->onReconnecting(int(attempt)); });
   if (run.link.stopping()) return;
@@ -395,8 +396,9 @@ void Session::End(Run& run, Outcome outcome, const std::string& message) {
   static constexpr const char* kEnds[] = {"login refused", "no connection", "taken off the phone", "connection lost",
                                           "video cannot be decoded"};
   static_assert(std::size(kEnds) == size_t(Outcome::Undecodable) + 1);
-  yc::LogFailure("swplay: session of %s ended: %s%s%s%s", Describe().c_str(), kEnds[int(outcome)],
-                 message.empty() ? "" : " (the phone says: ", message.c_str(), message.empty() ? "" : ")");
+  if (yc::FailureLogOn())
+    yc::LogFailure("swplay: session of %s ended: %s%s%s%s", Describe().c_str(), kEnds[int(outcome)],
+                   message.empty() ? "" : " (the phone says: ", message.c_str(), message.empty() ? "" : ")");
   switch (outcome) {
     case Outcome::Refused:
       run.Notify(listener_,
