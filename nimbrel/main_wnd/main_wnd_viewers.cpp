@@ -55,10 +55,6 @@ CString CMainWnd::PhoneNameOf(const CString& padCode) const {
 bool CMainWnd::MayTakePhoneFromItsStep(const tagPhoneInfo& phone) {
   const CString owner = m_calls.viewerOperatingInStep ? m_calls.viewerOperatingInStep(phone.padcode) : CString();
   if (owner.IsEmpty()) return true;
-  // The other viewer's window is titled with its phone's code: named so the
-  // user can find it.
   const CString name = phone.name.IsEmpty() ? phone.padcode : phone.name;
-  const CString ownerName = PhoneNameOf(owner);
-  return Ask(name + u" 正在 " + ownerName + u" 的窗口（云手机: " + owner + u"）中同步操作。\n单独打开" + name +
-             u"，它将不再随" + ownerName + u"同步。是否单独打开？");
+  return Ask(name + u"正在" + PhoneNameOf(owner) + u"的窗口中同步操作。\n单独打开将使它退出同步，是否打开？");
 }

@@ -474,9 +474,8 @@ TEST_F(MainWndTest, APhoneOperatedInStepElsewhereOpensOnlyWhenTheUserAgrees) {
   ASSERT_GE(w->TileButtons().size(), 3u);
   const tagPhoneInfo inStep = w->PagePhones()[1], owner = w->PagePhones()[2];
   inStepOf[inStep.padcode.ToUtf8()] = owner.padcode.ToUtf8();
-  const std::string told = inStep.name.ToUtf8() + " 正在 " + owner.name.ToUtf8() + " 的窗口（云手机: " +
-                           owner.padcode.ToUtf8() + "）中同步操作。\n单独打开" + inStep.name.ToUtf8() +
-                           "，它将不再随" + owner.name.ToUtf8() + "同步。是否单独打开？";
+  const std::string told =
+      inStep.name.ToUtf8() + "正在" + owner.name.ToUtf8() + "的窗口中同步操作。\n单独打开将使它退出同步，是否打开？";
   answer = 2;
   sim.admin().ClearLog();
   uicore::testhook::Click(w->TileButtons()[1]);
