@@ -224,7 +224,8 @@ TEST(SkyletOnXvfb, ASpareEndsUnseenOnAnEmptyHandOverAndACutOneIsRefused) {
   EXPECT_TRUE(Marked(trace, "args.read"));
   EXPECT_FALSE(Marked(trace, "window.created"));
 
-  Viewer cut = Viewer::Spare(program, dir.path().string(), {});
+  const std::string cutTrace = dir.file("cut-trace");
+  Viewer cut = Viewer::Spare(program, dir.path().string(), cutTrace);
   cut.Write(R"({"auth":"x","client":"PC","controlIp":"127.0.0.1","controlPort":)");
   cut.EndInput();
   std::string box;
@@ -234,7 +235,8 @@ TEST(SkyletOnXvfb, ASpareEndsUnseenOnAnEmptyHandOverAndACutOneIsRefused) {
   Shell("import -window root " + dir.file("refused.png"));
   if (const char* screens = getenv("YC_SCREENS_DIR"))
     Shell("import -window root " + std::string(screens) + "/skylet_refused_hand_over.png");
-  EXPECT_EQ(Shell("xdotool search --classname '^MainForm$' 2>/dev/null"), "");
+  EXPECT_TRUE(Marked(cutTrace, "args.read"));
+  EXPECT_FALSE(Marked(cutTrace, "window.created"));
   EXPECT_EQ(cut.WaitExit(0ms), -1);
   Shell("xdotool windowactivate --sync " + box + " key Return");
   EXPECT_EQ(cut.WaitExit(20s), 0);
