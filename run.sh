@@ -102,10 +102,15 @@ skylet_road() {
   args=$(phone 1001 | jq -c -S --slurpfile a "$secrets/sync-a" --slurpfile b "$secrets/sync-b" '. + {sync: ($a + $b)}')
   code=$(jq -r .padCode <<<"$args")
 
-  # The arguments go on standard input, as the management client passes them.
-  (cd "$dist" && "$dist/Skylet/Skylet" <<<"$args" >"$out/skylet.out" 2>&1) &
+  # The arguments go on standard input as one line, as the management client
+  # passes them, and the input stays open while this run lasts: the viewer
+  # ends with the client that started it.
+  mkfifo "$secrets/handover"
+  (cd "$dist" && exec "$dist/Skylet/Skylet" <"$secrets/handover" >"$out/skylet.out" 2>&1) &
   skylet=$!
   pids+=($skylet)
+  exec {lifeline}>"$secrets/handover"
+  printf '%s\n' "$args" >&"$lifeline"
   echo "Skylet is playing $code (with $(jq -r '[.sync[].padCode] | join(" and ")' <<<"$args") in step)"
 
   if [ -z "$headless" ]; then

@@ -257,7 +257,7 @@ bool CloudApiClient::RebootDevice(const std::string& padCode) {
   return AcceptedItem(CallRelay(RelayRequest("distribute/device/reboot", 2, params))) != nullptr;
 }
 
-bool CloudApiClient::TakeScreenshot(const std::string& padCode, const std::string& folder) {
+bool CloudApiClient::TakeScreenshot(const std::string& padCode, const std::string& folder, std::string* savedName) {
   if (!IsSafePadCode(padCode) || folder.empty()) return false;
 
   Json::Value params(Json::objectValue);
@@ -277,7 +277,10 @@ bool CloudApiClient::TakeScreenshot(const std::string& padCode, const std::strin
   const std::string url = TextOf(*task, "url");
   if (url.empty()) return false;
 
-  return DownloadFile(url, JoinPath(folder, MakeTimestampName(m_Clock()) + "_" + padCode + ".png"));
+  const std::string name = MakeTimestampName(m_Clock()) + "_" + padCode + ".png";
+  if (!DownloadFile(url, JoinPath(folder, name))) return false;
+  if (savedName) *savedName = name;
+  return true;
 }
 
 std::string MakeTimestampName(std::time_t when) {

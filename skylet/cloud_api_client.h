@@ -47,9 +47,9 @@ class CloudApiClient {
   bool RebootDevice(const std::string& padCode);
 
   // Asks for a screenshot of the phone and downloads it into `folder` as
-  // "<yyyymmdd hh-mm-ss>_<padCode>.png". True only when the file is saved;
-  // otherwise no file is left behind.
-  bool TakeScreenshot(const std::string& padCode, const std::string& folder);
+  // "<yyyymmdd hh-mm-ss>_<padCode>.png", whose name goes to `savedName` when
+  // given. True only when the file is saved; otherwise no file is left behind.
+  bool TakeScreenshot(const std::string& padCode, const std::string& folder, std::string* savedName = nullptr);
 
   // True when the transfer completed; `response` is then the answer's body.
   bool PostJson(const std::string& url, const std::string& body, std::string& response,

@@ -10,9 +10,9 @@ int main(int argc, char** argv) {
   yc::StartupMark("main");
   skylet::RaiseOpenFileLimit();
   // A spare reads its hand-over once it has loaded what it can.
-  const bool spare = skylet::StartedAsSpare(argc, argv);
-  skylet::MainThread thread(spare ? std::nullopt : skylet::ReadArgumentText(argc, argv, STDIN_FILENO),
-                            spare ? STDIN_FILENO : -1);
+  std::optional<skylet::HandOver> handOver;
+  if (!skylet::StartedAsSpare(argc, argv)) handOver = skylet::ReadArgumentHandOver(argc, argv, STDIN_FILENO);
+  skylet::MainThread thread(std::move(handOver), STDIN_FILENO);
   thread.RunOnCurrentThreadWithLoop();
   return 0;
 }

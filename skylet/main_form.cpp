@@ -5,19 +5,14 @@
 
 #include <base/client_folders.h>
 #include <base/failure_log.h>
-#include <base/paths.h>
 #include <base/profile.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <iterator>
 
 #include "json_fields.h"
 #include "screenshot_folder.h"
 #include "nbase/framework_thread.h"
-#include "ui/dialogs.h"
-#include "viewer_args.h"
 #include "wide_text.h"
 
 namespace skylet {
@@ -31,43 +26,20 @@ const wchar_t* const QualityNames[5] = {L"自动", L"高清", L"普清", L"快�
     if (expr) ___sw_log_assert(__FILE__, "InitWindow", __LINE__, #expr); \
   } while (0)
 
-MainForm::MainForm(const std::optional<std::string>& argumentText)
-    : m_HandOverRefused(!argumentText),
-      m_ScreenshotDir(DefaultScreenshotFolder(yc::ThisClientFolders("Skylet/"), yc::ApplicationDir())) {
-  m_Args = ParseJsonObject(argumentText.value_or(std::string()));
-  // Only its size: the text holds the session's tokens.
-  if (argumentText && !m_Args.isObject())
-    yc::LogFailure("skylet: the hand-over (%zu bytes) is not a JSON object", argumentText->size());
+MainForm::MainForm(const std::string& argumentText, SettingsFiles settings)
+    : m_ScreenshotDir(DefaultScreenshotFolder()), m_Settings(std::move(settings)) {
+  m_Args = ParseJsonObject(argumentText);
   m_PadCode = TextOf(m_Args, "padCode");
   m_RelayClient =
       std::make_unique<CloudApiClient>(TextOf(m_Args, "token"), TextOf(m_Args, "auth"), TextOf(m_Args, "client"));
-  BuildConfigPath();
-  // Until the user's own file exists, the settings shipped beside the viewer apply.
-  const std::string readFrom = access(m_ConfigPath.c_str(), F_OK) == 0 || m_ShippedConfigPath.empty()
-                                   ? m_ConfigPath
-                                   : m_ShippedConfigPath;
-  if (yc::ExistsButUnreadable(readFrom)) {
-    std::fprintf(stderr, "Skylet: cannot read %s\n", readFrom.c_str());
-    yc::LogFailure("skylet: %s cannot be read", readFrom.c_str());
+  if (yc::ExistsButUnreadable(m_Settings.read)) {
+    std::fprintf(stderr, "Skylet: cannot read %s\n", m_Settings.read.c_str());
+    yc::LogFailure("skylet: %s cannot be read", m_Settings.read.c_str());
   }
-  m_PictureQuality = yc::ProfileGetInt(readFrom, u"config", u"picture_quality", 4);
+  m_PictureQuality = yc::ProfileGetInt(m_Settings.read, u"config", u"picture_quality", 4);
 }
 
 MainForm::~MainForm() = default;
-
-void MainForm::BuildConfigPath() {
-  char cwd[PATH_MAX];
-  // Without a current directory there is no settings file: the default
-  // quality applies (a relative name is never read).
-  m_ConfigPath = getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/config.ini" : std::string();
-  // A viewer that cannot write its folder (a machine-wide install) keeps
-  // the user's choice in the user's own folder.
-  const yc::ClientFolders& folders = yc::ThisClientFolders("Skylet/");
-  if (!folders.besideProgram && !folders.config.empty()) {
-    m_ShippedConfigPath = m_ConfigPath;
-    m_ConfigPath = folders.config + "config.ini";
-  }
-}
 
 std::wstring MainForm::GetWindowClassName() const { return MainFormClassName; }
 std::wstring MainForm::GetSkinFolder() { return L"Skylet"; }
@@ -133,22 +105,11 @@ void MainForm::InitWindow() {
   AddMessageFilter(this);
   CenterWindow();
   PlaceApartFromOthers();
-  if (m_HandOverRefused) {
-    // Said once the window is up and its loop runs.
-    nbase::ThreadManager::PostTask(nbase::kThreadUI, ToWeakCallback([this] { RefuseHandOver(); }));
-    return;
-  }
   const std::wstring title = L"云手机: " + Wide(TextOf(m_Args, "padCode"));
   if (m_Caption) m_Caption->SetText(title);
   SetWindowTitle(title);
   // Started already when the window was built after the connection's start.
   StartPlay();
-}
-
-void MainForm::RefuseHandOver() {
-  if (m_ConMsg) m_ConMsg->SetText(HandOverTooLargeText());
-  ui::ShowMessageBox(this, HandOverTooLargeText(), L"云手机", ui::kMsgBoxOk);
-  Close(ui::kIdCancel);
 }
 
 LRESULT MainForm::OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {

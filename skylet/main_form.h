@@ -13,8 +13,8 @@
 
 #include <list>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "cloud_api_client.h"
 #include "dui_video_view.h"
@@ -24,6 +24,7 @@
 #include "ui/label.h"
 #include "ui/window_impl_base.h"
 #include "video_levels.h"
+#include "viewer_settings.h"
 
 namespace skylet {
 
@@ -36,9 +37,9 @@ class MainForm : public ui::WindowImplBase,
                  public OnVideoSizeChangedListener,
                  public ui::OnVideoViewListener {
  public:
-  // Without a text (the hand-over was refused as too long) the window says
-  // so, connects to nothing and closes.
-  explicit MainForm(const std::optional<std::string>& argumentText);
+  // `argumentText` is a hand-over the viewer can play (HandOverRefusal);
+  // the picture quality is kept in `settings`.
+  explicit MainForm(const std::string& argumentText, SettingsFiles settings = ThisViewerSettingsFiles());
   ~MainForm() override;
 
   std::wstring GetWindowClassName() const override;
@@ -70,8 +71,8 @@ class MainForm : public ui::WindowImplBase,
   // Starts the main phone's player and the phones in step before the window
   // is built, so the connection, the login and the first key frame go on
   // while it is: the player decodes into a view made now, which the layout
-  // then places (CreateControl). Nothing for a refused hand-over. Without
-  // it the window starts them once it is built.
+  // then places (CreateControl). Without it the window starts them once it
+  // is built.
   void StartPlayBeforeWindow();
   void StartPlay();
   void StopPlay(int unused = 0);
@@ -80,7 +81,6 @@ class MainForm : public ui::WindowImplBase,
   void ShowDisconnected(const std::wstring& text, int reason);
   void ShowPlayInfo(const std::wstring& text);
   void ShowSyncNotJoined(int count);
-  void RefuseHandOver();
   void ResizeVideoBox(const std::wstring& state);
   void UpdateCaptionArea(const std::wstring& state);
 
@@ -94,7 +94,8 @@ class MainForm : public ui::WindowImplBase,
   bool OnQualitySelect();
   // "正在截图" with the count while a screenshot run goes on; the result when it is over.
   void ShowScreenshotProgress(int current, int total);
-  void FinishScreenshots(int saved, int total, const std::string& folder);
+  // `saved`: the names of the pictures now in `folder`.
+  void FinishScreenshots(const std::vector<std::string>& saved, int total, const std::string& folder);
 
   const std::string& PadCode() const { return m_PadCode; }
   const std::list<std::string>& SyncPadCodes() const { return m_SyncPadCodes; }
@@ -105,7 +106,6 @@ class MainForm : public ui::WindowImplBase,
  private:
   std::shared_ptr<SWDataSource> CreateDataSource(const Json::Value& args, int playValue, int level, bool listens);
   std::shared_ptr<SWPlayer> AttachDataSource(const Json::Value& args, int playValue, int level);
-  void BuildConfigPath();
   // The quality combo's choice; before the window exists, the one it will show.
   int ChosenQuality() const;
   void ApplyRotation(int orientation);
@@ -119,7 +119,6 @@ class MainForm : public ui::WindowImplBase,
   Mutex m_Mutex;
   int m_Orientation = 0;
   Json::Value m_Args;
-  bool m_HandOverRefused = false;
   std::string m_ScreenshotDir;
   ui::Combo* m_PicQuality = nullptr;
   ui::Label* m_ConMsg = nullptr;
@@ -144,8 +143,7 @@ class MainForm : public ui::WindowImplBase,
   // The listeners of the phones in step: they say how many were not joined.
   std::unique_ptr<SyncJoinTally> m_SyncTally;
   int m_PictureQuality = 0;
-  std::string m_ConfigPath;
-  std::string m_ShippedConfigPath;  // read while the user has no file of their own
+  SettingsFiles m_Settings;
   // True while a reconnect question is open: a second disconnect then asks
   // nothing more.
   bool m_AskingReconnect = false;

@@ -84,7 +84,8 @@ bool MainForm::OnQualitySelect() {
   // The phones in step keep their own level.
   if (auto source = m_Player->getDataSource()) source->setVideoLevel(m_PictureQuality);
   const std::string stored = std::to_string(m_PictureQuality);
-  yc::ProfileWrite(m_ConfigPath, u"config", u"picture_quality", std::u16string(stored.begin(), stored.end()));
+  if (!m_Settings.write.empty())
+    yc::ProfileWrite(m_Settings.write, u"config", u"picture_quality", std::u16string(stored.begin(), stored.end()));
   return true;
 }
 

@@ -49,7 +49,6 @@ void MainForm::PostToUi(std::function<void()> task) {
 }
 
 void MainForm::StartPlayBeforeWindow() {
-  if (m_HandOverRefused) return;
   m_EarlyDisplay = std::make_unique<ui::DuiVideoView>();
   m_Display = m_EarlyDisplay.get();
   StartPlay();

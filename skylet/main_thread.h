@@ -8,6 +8,7 @@
 
 #include "nbase/framework_thread.h"
 #include "ui/control.h"
+#include "viewer_args.h"
 
 namespace skylet {
 
@@ -15,10 +16,11 @@ class MainForm;
 
 class MainThread : public nbase::FrameworkThread {
  public:
-  // Without a text the hand-over was refused (MainForm says so). A spare
-  // (`spareInputFd` not -1) reads the text from there once the kit, the skin,
-  // the SDK and its codecs are up, and ends unseen when it is empty.
-  explicit MainThread(std::optional<std::string> argumentText, int spareInputFd = -1);
+  // `handOver` as read at start; without one the viewer is a spare, which
+  // reads it from `inputFd` once the kit, the skin, the SDK and its codecs
+  // are up, and ends unseen when the input ends empty. A hand-over whose
+  // input is the client's lifeline ends the viewer when `inputFd` ends.
+  MainThread(std::optional<HandOver> handOver, int inputFd);
   ~MainThread() override;
 
  protected:
@@ -26,13 +28,18 @@ class MainThread : public nbase::FrameworkThread {
   void Cleanup() override;
 
  private:
-  std::optional<std::string> m_ArgumentText;
-  int m_SpareInputFd = -1;
+  std::optional<HandOver> m_HandOver;
+  int m_InputFd = -1;
   MainForm* m_MainForm = nullptr;
 };
 
 // The control factory of the layouts: the video view for "DuiVideoView",
 // nothing (the kit's own) for everything else.
 ui::Control* CreateVideoControl(const std::wstring& elementName);
+
+// When the viewer cannot play `handOver` (HandOverRefusal), says why in a
+// box of its own, with no viewer window, and returns true once the user has
+// read it.
+bool TellRefusedHandOver(const HandOver& handOver);
 
 }  // namespace skylet

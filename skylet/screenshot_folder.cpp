@@ -14,8 +14,7 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-std::string DefaultScreenshotFolder(const yc::ClientFolders& folders, const std::string& programFolder) {
-  if (folders.besideProgram) return programFolder;
+std::string DefaultScreenshotFolder() {
   const std::string pictures = yc::ShellFolderPath(yc::ShellFolder::kPictures);
   return IsFolder(pictures) ? pictures : yc::HomeDir();
 }

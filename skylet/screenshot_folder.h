@@ -3,13 +3,11 @@
 
 #include <string>
 
-#include "base/client_folders.h"
-
 namespace skylet {
 
-// Beside the viewer (`programFolder`) when it keeps its files there; a
-// machine-wide install cannot be written, so there the user's pictures
-// folder, or the home folder when that does not exist.
-std::string DefaultScreenshotFolder(const yc::ClientFolders& folders, const std::string& programFolder);
+// The user's pictures folder, where people look for pictures (whatever the
+// install: never the program's own, often hidden, folder), or the home
+// folder when there is none. Ends with "/".
+std::string DefaultScreenshotFolder();
 
 }  // namespace skylet

@@ -19,13 +19,15 @@ ScreenshotRun::~ScreenshotRun() {
 
 void ScreenshotRun::Run(std::list<std::string> padCodes, std::string folder, Progress progress, Done done) {
   const int total = int(padCodes.size());
-  int current = 0, saved = 0;
+  int current = 0;
+  std::vector<std::string> saved;
   for (const std::string& code : padCodes) {
     if (m_Stop) return;
     progress(++current, total);
-    if (m_Client.TakeScreenshot(code, folder)) ++saved;
+    std::string name;
+    if (m_Client.TakeScreenshot(code, folder, &name)) saved.push_back(std::move(name));
   }
-  if (!m_Stop) done(saved, total);
+  if (!m_Stop) done(std::move(saved), total);
 }
 
 }  // namespace skylet

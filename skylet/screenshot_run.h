@@ -8,6 +8,7 @@
 #include <list>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cloud_api_client.h"
 
@@ -17,8 +18,9 @@ class ScreenshotRun {
  public:
   // Before each phone: its place (from 1) and the number of phones.
   using Progress = std::function<void(int current, int total)>;
-  // After the last phone: how many pictures were saved, of how many phones.
-  using Done = std::function<void(int saved, int total)>;
+  // After the last phone: the names of the pictures saved in the folder, of
+  // how many phones.
+  using Done = std::function<void(std::vector<std::string> saved, int total)>;
 
   // Starts at once; `client` is copied, so the run needs nothing of its caller.
   ScreenshotRun(const CloudApiClient& client, std::list<std::string> padCodes, std::string folder, Progress progress,

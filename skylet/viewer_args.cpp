@@ -1,5 +1,6 @@
 #include "viewer_args.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,44 +12,74 @@
 namespace skylet {
 namespace {
 
-// Up to one byte past the bound, which tells a text at the bound from a
-// longer one.
-std::string ReadAll(int fd) {
-  std::string text;
-  char chunk[65536];
-  while (text.size() <= yc::kMaxViewerArgsBytes) {
-    ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    text.append(chunk, size_t(got));
-  }
-  return text;
+// A pipe or a socket: a writer that keeps it open is there; a file is not.
+bool IsStream(int fd) {
+  struct stat st{};
+  return fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
 }  // namespace
 
-std::optional<std::string> ReadHandOverText(int inputFd) {
-  std::string text = ReadAll(inputFd);
-  if (text.size() > yc::kMaxViewerArgsBytes) return std::nullopt;
-  return text;
+HandOver ReadHandOver(int inputFd) {
+  const bool stream = IsStream(inputFd);
+  HandOver handOver;
+  std::string& text = handOver.text;
+  char chunk[65536];
+  // Up to one byte past the bound, which tells a text at the bound from a
+  // longer one.
+  while (text.size() <= yc::kMaxViewerArgsBytes) {
+    const ssize_t got = read(inputFd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (stream) handOver.ending = HandOver::Ending::kCut;
+      break;
+    }
+    const char* lineEnd = stream ? static_cast<const char*>(std::memchr(chunk, '\n', size_t(got))) : nullptr;
+    text.append(chunk, lineEnd ? size_t(lineEnd - chunk) : size_t(got));
+    if (lineEnd) {
+      handOver.inputIsLifeline = true;
+      break;
+    }
+  }
+  if (text.size() > yc::kMaxViewerArgsBytes) {
+    text.clear();
+    handOver.ending = HandOver::Ending::kTooLong;
+    handOver.inputIsLifeline = false;
+  }
+  return handOver;
 }
 
-std::optional<std::string> ReadArgumentText(int argc, char** argv, int inputFd) {
-  if (argc == 1 && !isatty(inputFd)) return ReadHandOverText(inputFd);
-  std::string text;
+HandOver ReadArgumentHandOver(int argc, char** argv, int inputFd) {
+  if (argc == 1 && !isatty(inputFd)) return ReadHandOver(inputFd);
+  HandOver handOver;
   for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
-    text += argv[i];
+    if (i > 1) handOver.text += ' ';
+    handOver.text += argv[i];
   }
-  if (text.size() > yc::kMaxViewerArgsBytes) return std::nullopt;
-  return text;
+  if (handOver.text.size() > yc::kMaxViewerArgsBytes) {
+    handOver.text.clear();
+    handOver.ending = HandOver::Ending::kTooLong;
+  }
+  return handOver;
 }
 
 bool StartedAsSpare(int argc, char** argv) { return argc == 2 && std::strcmp(argv[1], yc::kSpareViewerFlag) == 0; }
 
+std::optional<std::wstring> HandOverRefusal(const HandOver& handOver) {
+  if (handOver.ending == HandOver::Ending::kTooLong) return HandOverTooLargeText();
+  if (handOver.ending == HandOver::Ending::kCut) return HandOverUnreadableText();
+  const Json::Value args = ParseJsonObject(handOver.text);
+  const bool connectable = !TextOf(args, "padCode").empty() && !TextOf(args, "controlIp").empty() &&
+                           LoginPortOf(args) != 0 && !TextOf(args, "sessionId").empty();
+  if (!connectable) return HandOverUnreadableText();
+  return std::nullopt;
+}
+
 std::wstring HandOverTooLargeText() {
   return L"同步手机过多（超过" + std::to_wstring(yc::kMaxViewerArgsBytes >> 20) + L" MB），无法打开";
 }
+
+std::wstring HandOverUnreadableText() { return L"无法读取云手机的连接信息，请在客户端中重新打开云手机。"; }
 
 uint16_t LoginPortOf(const Json::Value& args) {
   int64_t port = IntegerOf(args, "controlPort");

@@ -68,6 +68,11 @@ class CMainWnd : public DuiLib::WindowImplBase {
   void MarkViewerStarting(const CString& padCode);
   void ShowStartingViewers();
   void KeepSpareViewer();
+  // A phone operated in step from another phone's viewer is opened on its
+  // own only when the user, told so, agrees: it then leaves that step.
+  bool MayTakePhoneFromItsStep(const tagPhoneInfo& phone);
+  // The phone's name as its tile shows it; its code when it has none.
+  CString PhoneNameOf(const CString& padCode) const;
 
   // Read by tests. A phone row is made when it first comes into view;
   // asking for its node, option or badge makes it.

@@ -202,7 +202,7 @@ void CMainWnd::OnBadgeClick(int index) {
 
 void CMainWnd::OpenPhone(const tagPhoneInfo& phone) {
   yc::StartupMark("tile.click");
-  if (ViewerStarting(phone.padcode)) return;
+  if (ViewerStarting(phone.padcode) || !MayTakePhoneFromItsStep(phone)) return;
   const bool inStep = m_chkSync && m_chkSync->IsSelected();
   const std::vector<CString> ids = mainwnd::ViewerPhoneIds(phone, CheckedPhones(), inStep);
   // The opened phone first: without its details nothing more is asked.

@@ -22,6 +22,8 @@ struct MainWndCalls {
   std::function<int(std::vector<PhoneConnectInfo> phones)> launchViewer;
   // True while the viewer started for the phone has not shown its window yet.
   std::function<bool(CString padCode)> viewerStarting;
+  // The phone whose viewer operates `padCode` in step; empty when none does.
+  std::function<CString(CString padCode)> viewerOperatingInStep;
   // Starts a viewer ahead of time for the next launch unless one waits already.
   std::function<void()> keepSpareViewer;
   // Starts one detached preview refresh of `phones` reporting with `message`;

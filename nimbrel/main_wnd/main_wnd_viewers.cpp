@@ -1,6 +1,7 @@
 // Viewers on their way: from the launch until the viewer's window is up (or
 // its process ended) the phone's tile says it is opening and a further click
-// on it starts nothing. Then the next viewer is started ahead of time.
+// on it starts nothing. Then the next viewer is started ahead of time. And a
+// phone that another phone's viewer operates in step.
 #include <algorithm>
 
 #include "main_wnd.h"
@@ -43,4 +44,17 @@ void CMainWnd::ShowStartingViewers() {
 void CMainWnd::KeepSpareViewer() {
   DuiLib::KillTimer(GetHWND(), TIMER_SPARE_VIEWER);
   if (m_calls.keepSpareViewer) m_calls.keepSpareViewer();
+}
+
+CString CMainWnd::PhoneNameOf(const CString& padCode) const {
+  for (const tagPhoneInfo& phone : m_allPhones)
+    if (phone.padcode == padCode && !phone.name.IsEmpty()) return phone.name;
+  return padCode;
+}
+
+bool CMainWnd::MayTakePhoneFromItsStep(const tagPhoneInfo& phone) {
+  const CString owner = m_calls.viewerOperatingInStep ? m_calls.viewerOperatingInStep(phone.padcode) : CString();
+  if (owner.IsEmpty()) return true;
+  const CString name = phone.name.IsEmpty() ? phone.padcode : phone.name;
+  return Ask(name + u"正在" + PhoneNameOf(owner) + u"的窗口中同步操作。\n单独打开将使它退出同步，是否打开？");
 }

@@ -22,6 +22,7 @@ int RunMainWnd() {
   calls.showInputWnd = ShowInputWnd;
   calls.launchViewer = LaunchViewer;
   calls.viewerStarting = ViewerStarting;
+  calls.viewerOperatingInStep = ViewerOperatingInStep;
   calls.keepSpareViewer = KeepSpareViewer;
   calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones, bool landscape) {
     StartPreviewRefresh(window, message, std::move(phones), landscape);

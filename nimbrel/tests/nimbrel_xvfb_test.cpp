@@ -2,8 +2,8 @@
 // the login window shows, typing the demo account and pressing "登录" logs
 // in and reaches the main window, whose tiles get previews and open the
 // phone in Skylet, a click on Skylet's picture reaches the simulated phone,
-// and the program ends cleanly. Each test runs its own
-// Xvfb, so no other test moves its mouse.
+// the program ends cleanly, and its viewers end with it however it ends.
+// Each test runs its own Xvfb, so no other test moves its mouse.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -519,16 +519,15 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
       << a.x << "," << a.y << " and " << b.x << "," << b.y;
   if (const char* screens = std::getenv("YC_SCREENS_DIR"))
     Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_two_viewers.png");
-  // Dropping a viewer's X connection ends it; closing the main window ends
-  // Nimbrel, the viewers it opened and its spare.
+  // Dropping a viewer's X connection ends it. Nimbrel killed outright, the
+  // viewer it opened and its spare end too: no viewer goes on operating a
+  // phone for a client that is gone.
   const std::string secondPid = SplitLines(Shell("xdotool getwindowpid " + second)).at(0);
   Shell("xdotool windowkill " + second);
   EXPECT_TRUE(Eventually([&] { return !fs::exists("/proc/" + secondPid); }, 60));
-  ClickAt(main, 1127, 22);
-  const int status = WaitForExit(pid, 15);
-  if (status < 0) kill(pid, SIGKILL);
-  EXPECT_EQ(status, 0);
-  EXPECT_TRUE(Eventually([&] { return ProcessesOf(skylet) == 0; }, 60)) << "a viewer outlived its session";
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  EXPECT_EQ(WaitForExit(pid, 15), 128 + SIGKILL);
+  EXPECT_TRUE(Eventually([&] { return ProcessesOf(skylet) == 0; }, 60)) << "a viewer outlived its client";
   EXPECT_NE(FailureLog(app).find("netfetch: request " + sim.base_url() + "api/Vcore/vCore: curl error "),
             std::string::npos)
       << FailureLog(app);

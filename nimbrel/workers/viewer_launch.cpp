@@ -45,12 +45,15 @@ Json::Value ConnectObject(const PhoneConnectInfo& phone, const std::string& auth
 }
 
 // The viewers this client started and that have not ended: each one's
-// process, its phone and the phones it operates in step. Written by the UI
+// process, its phone, the phones it operates in step, and the write end of
+// its input, kept open for the viewer's life: the viewer ends when it closes,
+// which the system does for this client however it ends. Written by the UI
 // thread and the launcher's reaping threads.
 struct LaunchedViewer {
   pid_t pid = 0;
   std::string padCode;
   std::set<std::string> phones;
+  int inputFd = -1;
   // Until its window shows.
   bool starting = true;
 };
@@ -82,8 +85,9 @@ LaunchedViewer* ViewerOperating(const std::string& padCode) {
   return nullptr;
 }
 
-// On the reaping thread: a spare or a viewer it became has ended.
-void SpareOrItsViewerEnded(pid_t pid) {
+// On the reaping thread: a spare or a viewer, started as one or made of a
+// spare, has ended; its input is closed.
+void ViewerEnded(pid_t pid) {
   std::lock_guard<std::mutex> hold(Launched().lock);
   SpareViewer& spare = Launched().spare;
   if (spare.pid == pid) {
@@ -91,22 +95,45 @@ void SpareOrItsViewerEnded(pid_t pid) {
     spare = {};
     return;
   }
-  std::erase_if(Launched().launched, [&](const LaunchedViewer& v) { return v.pid == pid; });
+  std::erase_if(Launched().launched, [&](const LaunchedViewer& v) {
+    if (v.pid != pid) return false;
+    if (v.inputFd >= 0) close(v.inputFd);
+    return true;
+  });
 }
 
+// The hand-over is one line: the viewer reads up to its end and keeps the
+// rest of its input as the lifeline.
+std::string HandOverLine(const std::string& args) { return args + '\n'; }
+
 // Hands `args` to the spare of `viewerPath`, which then is the phone's
-// viewer: its id, or 0 when there is none or it no longer reads (it is told
-// to end). Under the lock.
-pid_t HandOverToSpare(const std::string& viewerPath, const std::string& args) {
+// viewer: the spare, or none when there is none or it no longer reads (it is
+// told to end). Under the lock.
+SpareViewer HandOverToSpare(const std::string& viewerPath, const std::string& args) {
   SpareViewer& spare = Launched().spare;
-  if (spare.pid == 0 || spare.path != viewerPath) return 0;
+  if (spare.pid == 0 || spare.path != viewerPath) return {};
   const SpareViewer taken = std::exchange(spare, {});
   yc::StartupMark("viewer.handover");
-  const bool handed = yc::HandOverInput(taken.inputFd, args);
+  const bool handed = yc::HandOverInput(taken.inputFd, HandOverLine(args));
   yc::StartupMark("viewer.handed");
-  if (handed) return taken.pid;
+  if (handed) return taken;
   kill(taken.pid, SIGTERM);
-  return 0;
+  return {};
+}
+
+// Starts a viewer of `viewerPath` and hands it `args`: false, with nothing
+// running, when it cannot be started or takes nothing. Under the lock, which
+// its end, reported on the reaping thread, waits for.
+bool StartViewer(const std::string& viewerPath, const std::string& args, LaunchedViewer& viewer) {
+  yc::StartupMark("viewer.spawn");
+  const bool started = yc::SpawnDetachedWaiting({viewerPath}, {}, ViewerEnded, &viewer.pid, &viewer.inputFd);
+  yc::StartupMark("viewer.spawned");
+  if (!started) return false;
+  if (yc::HandOverInput(viewer.inputFd, HandOverLine(args))) return true;
+  // Closed by the hand-over; the reaping thread finds no record.
+  viewer.inputFd = -1;
+  kill(viewer.pid, SIGTERM);
+  return false;
 }
 
 }  // namespace
@@ -139,18 +166,27 @@ std::string BuildViewerArgs(const std::vector<PhoneConnectInfo>& phones) {
   return Json::writeString(writer, root);
 }
 
+CString ViewerOperatingInStep(const CString& padCode) {
+  const std::string code = padCode.ToUtf8();
+  std::lock_guard<std::mutex> hold(Launched().lock);
+  const LaunchedViewer* viewer = ViewerOperating(code);
+  return viewer && viewer->padCode != code ? CString::FromUtf8(viewer->padCode) : CString();
+}
+
 int LaunchViewerProgram(std::vector<PhoneConnectInfo> phones, const std::string& viewerPath) {
   if (phones.empty()) return 0;
   const std::string padCode = phones[0].padcode.ToUtf8();
   std::unique_lock<std::mutex> hold(Launched().lock);
-  // A phone already operated, alone or in step, is not taken from its
-  // viewer: two viewers on one phone would displace each other in turn.
-  if (const LaunchedViewer* viewer = ViewerOperating(padCode)) {
-    const CString owner = CString::FromUtf8(viewer->padCode);
-    const bool starting = viewer->starting;
-    hold.unlock();
-    if (!starting) RaiseViewerWindow(owner);
-    return 0;
+  if (LaunchedViewer* viewer = ViewerOperating(padCode)) {
+    if (viewer->padCode == padCode) {
+      const bool starting = viewer->starting;
+      hold.unlock();
+      if (!starting) RaiseViewerWindow(phones[0].padcode);
+      return 0;
+    }
+    // Operated in step from another viewer, which the user was told: the
+    // phone's own viewer takes it over, and the other operates it no more.
+    viewer->phones.erase(padCode);
   }
   if (RaiseViewerWindow(phones[0].padcode)) return 0;
   std::erase_if(phones, [&](const PhoneConnectInfo& phone) {
@@ -161,24 +197,14 @@ int LaunchViewerProgram(std::vector<PhoneConnectInfo> phones, const std::string&
   LaunchedViewer viewer;
   viewer.padCode = padCode;
   for (const PhoneConnectInfo& phone : phones) viewer.phones.insert(phone.padcode.ToUtf8());
-  viewer.pid = HandOverToSpare(viewerPath, args);
-  if (viewer.pid > 0) {
-    Launched().launched.push_back(std::move(viewer));
-    return 1;
-  }
-  yc::StartupMark("viewer.spawn");
+  const SpareViewer spare = HandOverToSpare(viewerPath, args);
+  viewer.pid = spare.pid;
+  viewer.inputFd = spare.inputFd;
   // The lock is held until the viewer is listed, so its end, reported on
   // the reaping thread, always finds it.
-  const bool started = yc::SpawnDetachedWithInput(
-      {viewerPath}, args, {},
-      [padCode] {
-        std::lock_guard<std::mutex> ended(Launched().lock);
-        std::erase_if(Launched().launched, [&](const LaunchedViewer& v) { return v.padCode == padCode; });
-      },
-      &viewer.pid);
-  yc::StartupMark("viewer.spawned");
-  if (started) Launched().launched.push_back(std::move(viewer));
-  return started ? 1 : 0;
+  if (viewer.pid == 0 && !StartViewer(viewerPath, args, viewer)) return 0;
+  Launched().launched.push_back(std::move(viewer));
+  return 1;
 }
 
 void KeepSpareViewerProgram(const std::string& viewerPath) {
@@ -187,17 +213,18 @@ void KeepSpareViewerProgram(const std::string& viewerPath) {
   SpareViewer spare;
   spare.path = viewerPath;
   yc::StartupMark("spare.spawn");
-  if (yc::SpawnDetachedWaiting({viewerPath, yc::kSpareViewerFlag}, {}, SpareOrItsViewerEnded, &spare.pid,
-                               &spare.inputFd))
+  if (yc::SpawnDetachedWaiting({viewerPath, yc::kSpareViewerFlag}, {}, ViewerEnded, &spare.pid, &spare.inputFd))
     Launched().spare = spare;
 }
 
 void CloseLaunchedViewers() {
   std::lock_guard<std::mutex> hold(Launched().lock);
-  // Each leaves the list when its process has ended.
-  for (const LaunchedViewer& viewer : Launched().launched)
+  // Each leaves the list when its process has ended. The end of its input
+  // ends a viewer; the signal, one that does not read it (still loading).
+  for (LaunchedViewer& viewer : Launched().launched) {
+    if (viewer.inputFd >= 0) close(std::exchange(viewer.inputFd, -1));
     if (viewer.pid > 0) kill(viewer.pid, SIGTERM);
-  // The end of its input is enough; the signal is for one still loading.
+  }
   SpareViewer& spare = Launched().spare;
   if (spare.pid == 0) return;
   close(spare.inputFd);

@@ -26,14 +26,20 @@ bool ViewerStarting(const CString& padCode);
 // viewer reads (yc::kMaxViewerArgsBytes): too many phones in step.
 inline constexpr int kViewerSetTooLarge = -1;
 
+// The phone whose viewer, started here, operates `padCode` in step; empty
+// when none does (or when `padCode` has a viewer of its own).
+CString ViewerOperatingInStep(const CString& padCode);
+
 // Starts `viewerPath` with ViewerArgs on its standard input: 1 when started.
 // A spare of `viewerPath` (KeepSpareViewerProgram) that still reads is
-// handed them instead and becomes the phone's viewer.
-// A phone that a viewer started here operates, as its phone or in step, or
-// whose viewer window is open, starts nothing: that viewer is brought
-// forward (0). Phones in step that another viewer operates are left out. 0
-// too for an empty list or a failed start; kViewerSetTooLarge when nothing
-// was started because the viewer would refuse the hand-over.
+// handed them instead and becomes the phone's viewer. The input stays open
+// while this client runs (CloseLaunchedViewers): the viewer ends with it.
+// A phone whose viewer, started here, is open, or whose viewer window is
+// open, starts nothing: that viewer is brought forward (0). A phone operated
+// in step from another viewer is taken from it (ask the user first:
+// ViewerOperatingInStep). Phones in step that another viewer operates are
+// left out. 0 too for an empty list or a failed start; kViewerSetTooLarge
+// when nothing was started because the viewer would refuse the hand-over.
 int LaunchViewerProgram(std::vector<PhoneConnectInfo> phones, const std::string& viewerPath);
 
 // LaunchViewerProgram with the application folder's "Skylet/Skylet".
@@ -48,5 +54,6 @@ void KeepSpareViewerProgram(const std::string& viewerPath);
 void KeepSpareViewer();
 
 // Ends the viewers started here that still run, and the spare: they belong
-// to the session that opened them.
+// to the session that opened them. A client that ends without it (killed)
+// ends them too, as their inputs close.
 void CloseLaunchedViewers();

@@ -166,32 +166,6 @@ bool SpawnDetached(const std::vector<std::string>& argv, const std::string& work
   return true;
 }
 
-bool SpawnDetachedWithInput(const std::vector<std::string>& argv, std::string input, const std::string& workDir,
-                            std::function<void()> onExit, pid_t* childPid) {
-  pid_t pid = -1;
-  int writeEnd = -1;
-  if (!SpawnWithInputPipe(argv, workDir, pid, writeEnd)) return false;
-  if (childPid) *childPid = pid;
-  const auto handOver = [writeEnd](const std::string& text) {
-    WriteAll(writeEnd, text);
-    close(writeEnd);
-  };
-  // The thread gets copies, so the input is still here when no thread starts.
-  const auto reap = [pid, handOver, input, onExit] {
-    handOver(input);
-    WaitForChild(pid);
-    if (onExit) onExit();
-  };
-  try {
-    std::thread(reap).detach();
-  } catch (const std::system_error&) {
-    // No thread to spare: hand the input over here; the child stays unreaped.
-    LogFailure("launcher: no thread to reap %s", argv[0].c_str());
-    handOver(input);
-  }
-  return true;
-}
-
 bool SpawnDetachedWaiting(const std::vector<std::string>& argv, const std::string& workDir,
                           std::function<void(pid_t)> onExit, pid_t* childPid, int* inputFd) {
   pid_t pid = -1;
@@ -214,21 +188,25 @@ bool HandOverInput(int inputFd, std::string input) {
   const int flags = fcntl(inputFd, F_GETFL);
   fcntl(inputFd, F_SETFL, flags | O_NONBLOCK);
   const ssize_t first = WriteWithoutSigpipe(inputFd, input.data(), input.size());
+  fcntl(inputFd, F_SETFL, flags);
   if (first < 0 && errno != EAGAIN) {
     LogFailure("launcher: hand-over to a waiting program failed: %s", strerror(errno));
     close(inputFd);
     return false;
   }
   const size_t written = first > 0 ? size_t(first) : 0;
-  if (written == input.size()) {
-    close(inputFd);
+  if (written == input.size()) return true;
+  input.erase(0, written);
+  // The copy is the thread's: the caller may close its own meanwhile, and
+  // the child sees its input end once both are closed.
+  const int copy = fcntl(inputFd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) {
+    WriteAll(inputFd, input);
     return true;
   }
-  fcntl(inputFd, F_SETFL, flags);
-  input.erase(0, written);
-  const auto rest = [inputFd, input = std::move(input)] {
-    WriteAll(inputFd, input);
-    close(inputFd);
+  const auto rest = [copy, input = std::move(input)] {
+    WriteAll(copy, input);
+    close(copy);
   };
   try {
     std::thread(rest).detach();

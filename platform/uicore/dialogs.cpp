@@ -102,7 +102,10 @@ static QString StartFolder(const QString& asked) {
   return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
 }
 
-static std::optional<QString> Choose(HWND owner, const QString& title, const QString& startFolder, bool folder) {
+// `folderOptions`: how a folder chooser shows; nothing for a file chooser.
+static std::optional<QString> Choose(HWND owner, const QString& title, const QString& startFolder,
+                                     std::optional<QFileDialog::Options> folderOptions) {
+  const bool folder = folderOptions.has_value();
   EnsureApplication();
   Script& s = TheScript();
   const QString start = StartFolder(startFolder);
@@ -112,7 +115,7 @@ static std::optional<QString> Choose(HWND owner, const QString& title, const QSt
     chosen = s.choosers.front();
     s.choosers.pop_front();
   } else {
-    const QString path = folder ? QFileDialog::getExistingDirectory(OwnerWidget(owner), title, start)
+    const QString path = folder ? QFileDialog::getExistingDirectory(OwnerWidget(owner), title, start, *folderOptions)
                                 : QFileDialog::getOpenFileName(OwnerWidget(owner), title, start);
     if (!path.isEmpty()) chosen = path;
   }
@@ -120,11 +123,13 @@ static std::optional<QString> Choose(HWND owner, const QString& title, const QSt
   return chosen;
 }
 
-std::optional<QString> ChooseFolder(HWND owner, const QString& title, const QString& startFolder) {
-  return Choose(owner, title, startFolder, true);
+std::optional<QString> ChooseFolder(HWND owner, const QString& title, const QString& startFolder, bool listFiles) {
+  // Qt's own chooser lists files in a folder chooser; a desktop's may not.
+  return Choose(owner, title, startFolder,
+                listFiles ? QFileDialog::DontUseNativeDialog : QFileDialog::Options(QFileDialog::ShowDirsOnly));
 }
 std::optional<QString> ChooseFile(HWND owner, const QString& title, const QString& startFolder) {
-  return Choose(owner, title, startFolder, false);
+  return Choose(owner, title, startFolder, std::nullopt);
 }
 
 }  // namespace uicore

@@ -1,6 +1,7 @@
 // The side bar and the quality combo of the viewer's window over a
 // recording SDK, and its relay commands against cloudsim.
 #include <base/paths.h>
+#include <base/shell_folders.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -59,7 +60,7 @@ class MainFormControlsTest : public skylettest::MainFormFixture {
 };
 
 TEST_F(MainFormControlsTest, KeysGoToTheMainPhoneThenToThePhonesInStep) {
-  RunOnUiThread([] {
+  RunOnUiThread([this] {
     MainForm* form = Open(kThreePhones);
     struct Case {
       const wchar_t* button;
@@ -83,7 +84,7 @@ TEST_F(MainFormControlsTest, KeysGoToTheMainPhoneThenToThePhonesInStep) {
 }
 
 TEST_F(MainFormControlsTest, ClipboardTextReachesEveryPhoneAsUtf8) {
-  RunOnUiThread([] {
+  RunOnUiThread([this] {
     MainForm* form = Open(kThreePhones);
     struct Case {
       const char* text;
@@ -119,6 +120,8 @@ TEST_F(MainFormControlsTest, QualityChoiceChangesTheMainPhoneAndIsStored) {
     // The phones in step keep their level.
     EXPECT_EQ(InputCalls(), std::vector<std::string>{"source#1 setVideoLevel 4"});
     EXPECT_EQ(StoredQuality(), "4");
+    // Kept where the viewer keeps its settings, never where it was started.
+    EXPECT_TRUE(std::filesystem::is_empty(cwd_.path()));
 
     // While not playing the combo changes, the stream and the file do not.
     form->StopPlay();
@@ -134,7 +137,7 @@ TEST_F(MainFormControlsTest, QualityChoiceChangesTheMainPhoneAndIsStored) {
 
 TEST_F(MainFormControlsTest, StoredQualityOutOfRangeSelectsNothing) {
   yctest::WriteFile(dir_.path() / "config.ini", "[config]\r\npicture_quality=9\r\n");
-  RunOnUiThread([] {
+  RunOnUiThread([this] {
     MainForm* form = Open(R"({"padCode":"AC0"})");
     auto* combo = dynamic_cast<ui::Combo*>(form->FindControl(L"Combo_Quality"));
     ASSERT_TRUE(combo);
@@ -146,7 +149,7 @@ TEST_F(MainFormControlsTest, StoredQualityOutOfRangeSelectsNothing) {
 }
 
 TEST_F(MainFormControlsTest, ScreenDirectionTurnsTheWindowAndBack) {
-  RunOnUiThread([] {
+  RunOnUiThread([this] {
     MainForm* form = Open(R"({"padCode":"AC0"})");
     const ui::UiRect upright = form->GetWindowRect();
     Press(form, L"Btn_ScreenDir");
@@ -163,7 +166,7 @@ TEST_F(MainFormControlsTest, ScreenDirectionTurnsTheWindowAndBack) {
 // Every button of the side bar, a picture without words, names what it does
 // when the pointer rests on it.
 TEST_F(MainFormControlsTest, SideBarButtonsSayWhatTheyDo) {
-  RunOnUiThread([] {
+  RunOnUiThread([this] {
     MainForm* form = Open(R"({"padCode":"AC0"})");
     const std::pair<const wchar_t*, const char*> buttons[] = {
         {L"Btn_VolumeUp", "音量+"},  {L"Btn_VolumeDown", "音量-"},     {L"Btn_ScreenDir", "横竖屏切换"},
@@ -299,22 +302,34 @@ TEST_F(MainFormRelayTest, RestartBoxIsSkinnedAndAnsweredByKeysAndButtons) {
   });
 }
 
+// Screenshots go to the pictures folder until another is chosen; the box
+// names the folder and the picture, and "打开目录" opens the folder.
 TEST_F(MainFormRelayTest, ScreenshotsLandInTheChosenFolder) {
-  RunOnUiThread([this] {
+  const std::string pictures = yc::HomeDir() + "Pictures/";
+  std::filesystem::create_directories(pictures);
+  yctest::TempDir opener;
+  const std::string opened = opener.file("opened");
+  yctest::WriteFile(opener.file("open"), "#!/bin/sh\nprintf '%s' \"$1\" > " + opened + ".part && mv " + opened +
+                                             ".part " + opened + "\n");
+  std::filesystem::permissions(opener.file("open"), std::filesystem::perms::owner_all);
+  setenv("YC_OPENER", opener.file("open").c_str(), 1);
+  RunOnUiThread([&] {
     MainForm* form = Open(args_);
-    EXPECT_EQ(form->ScreenshotDir(), yc::ApplicationDir());
+    EXPECT_EQ(form->ScreenshotDir(), pictures);
     uicore::ScriptChooserAnswer(QString::fromStdString(shots_.path().string()));
     Press(form, L"Btn_ScreenFolder");
     EXPECT_EQ(form->ScreenshotDir(), shots_.path().string());
     uicore::ScriptChooserAnswer(std::nullopt);  // cancelled: the folder stays
     Press(form, L"Btn_ScreenFolder");
     EXPECT_EQ(form->ScreenshotDir(), shots_.path().string());
+    EXPECT_EQ(uicore::ShownChooserStartFolders(),
+              (std::vector<QString>{QString::fromStdString(pictures), QString::fromStdString(shots_.path().string())}));
 
     // The main phone's picture server is slow: the window goes on answering
     // and counts the phones, and a second click starts nothing.
     HoldMainPicture(1500);
     uicore::ScriptMessageBoxAnswer(ui::kIdOk);
-    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+    uicore::ScriptMessageBoxAnswer(ui::kIdCancel);
     Press(form, L"Btn_ScreenShot");
     EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return ProgressText(form) == L"正在截图\n1\n/2"; }, 1000));
     Press(form, L"Btn_ScreenShot");
@@ -325,14 +340,18 @@ TEST_F(MainFormRelayTest, ScreenshotsLandInTheChosenFolder) {
     EXPECT_EQ(ProgressText(form), L"");
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(shots_.path()))
-      names.push_back(entry.path().filename().string().substr(17));
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"_AC21010010001.png", "_AC21010010002.png"}));
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].substr(17), "_AC21010010001.png");
+    EXPECT_EQ(names[1].substr(17), "_AC21010010002.png");
     ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 2u);
-    EXPECT_EQ(uicore::ShownMessageBoxTexts()[1], QString::fromUtf8("截图已完成，请到截图目录中查看。"));
+    EXPECT_EQ(uicore::ShownMessageBoxTexts()[1],
+              QString::fromStdString("截图已完成，2 张截图保存在：\n" + shots_.path().string() + "\n" + names[0] + " 等"));
+    EXPECT_FALSE(std::filesystem::exists(opened)) << "closed without opening the folder";
 
-    // One of the two refused: the user is told how many pictures were saved
-    // and where.
+    // One of the two refused: the user is told how many pictures were saved,
+    // where and under which name, and opens the folder.
     std::filesystem::remove_all(shots_.path());
     std::filesystem::create_directory(shots_.path());
     Json::Value once;
@@ -340,13 +359,25 @@ TEST_F(MainFormRelayTest, ScreenshotsLandInTheChosenFolder) {
     once["act"] = "command/pad/screenshot";
     once["count"] = 1;
     ASSERT_TRUE(sim_.admin().ArmFault(once));
-    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+    std::map<QString, QString> buttons;
+    uicore::testhook::WhenModal([&](uicore::Window& box) {
+      for (const char* name : {"btn_yes", "btn_no"})
+        buttons[name] = uicore::testhook::ReadText(uicore::testhook::FindControl(&box, name));
+      if (const char* screens = std::getenv("YC_SCREENS_DIR"))
+        uicore::testhook::Grab(&box).save(QString(screens) + "/skylet_screenshot_box.png");
+      uicore::testhook::PressKey(&box, uicore::kVkReturn);
+    });
     ShootAndWait(form);
-    EXPECT_EQ(FilesInShots(), 1u);
+    ASSERT_EQ(FilesInShots(), 1u);
+    const std::string saved = std::filesystem::directory_iterator(shots_.path())->path().filename().string();
     ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 3u);
     EXPECT_EQ(uicore::ShownMessageBoxTexts()[2],
-              QString::fromStdString("截图部分完成：已保存 1 台（共 2 台），其余截图失败，请稍后重试。截图保存在：" +
-                                     shots_.path().string()));
+              QString::fromStdString("截图部分完成：已保存 1 张（共 2 台），其余截图失败，请稍后重试。保存在：\n" +
+                                     shots_.path().string() + "\n" + saved));
+    EXPECT_EQ(buttons["btn_yes"], QString::fromUtf8("打开目录"));
+    EXPECT_EQ(buttons["btn_no"], QString::fromUtf8("关闭"));
+    EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return std::filesystem::exists(opened); }, 10000));
+    EXPECT_EQ(yctest::ReadFile(opened), shots_.path().string());
 
     // Every phone refused: the user is told so, and no file appears.
     std::filesystem::remove_all(shots_.path());
@@ -362,6 +393,7 @@ TEST_F(MainFormRelayTest, ScreenshotsLandInTheChosenFolder) {
     EXPECT_EQ(uicore::ShownMessageBoxTexts()[3], QString::fromUtf8("截图失败，请稍后重试。"));
     CloseAndWait(form);
   });
+  unsetenv("YC_OPENER");
 }
 
 // Closed while a picture server holds a download: the window goes at once,

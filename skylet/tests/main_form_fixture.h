@@ -1,6 +1,7 @@
 // A fixture for tests of the viewer's window over the recording SDK: each
-// test runs in a fresh current directory (the viewer reads config.ini there)
-// with a fresh recording, and opens and closes the window as the viewer does.
+// test runs with a fresh recording, its settings file in a folder of its own
+// and a current directory elsewhere (which the viewer must leave alone), and
+// opens and closes the window as the viewer does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,14 +25,15 @@ class MainFormFixture : public ::testing::Test {
     recsdk::Reset();
     uicore::ClearScriptedAnswers();
     ASSERT_EQ(getcwd(oldCwd_, sizeof oldCwd_), oldCwd_);
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    ASSERT_EQ(chdir(cwd_.path().c_str()), 0);
   }
   void TearDown() override { ASSERT_EQ(chdir(oldCwd_), 0); }
 
   // The window deletes itself when closed. Its phone's connection starts
   // before it is built, as in the viewer.
-  static skylet::MainForm* Open(const std::string& args) {
-    auto* form = new skylet::MainForm(args);
+  skylet::MainForm* Open(const std::string& args) {
+    const std::string settings = dir_.file("config.ini");
+    auto* form = new skylet::MainForm(args, {settings, settings});
     form->StartPlayBeforeWindow();
     EXPECT_TRUE(form->Create(nullptr, skylet::MainFormClassName, 0x00CE0000, 0, true, ui::UiRect{}));
     form->ShowWindow(true, true);
@@ -46,7 +48,8 @@ class MainFormFixture : public ::testing::Test {
     EXPECT_TRUE(alive.expired());
   }
 
-  yctest::TempDir dir_;
+  yctest::TempDir dir_;  // the settings file's folder
+  yctest::TempDir cwd_;
 
  private:
   char oldCwd_[4096];

@@ -2,6 +2,7 @@
 // it shows, and how it reacts to the SDK's notifications and the mouse.
 #include "main_form.h"
 #include "main_form_fixture.h"
+#include "main_thread.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -43,7 +44,7 @@ class MainFormTest : public skylettest::MainFormFixture {
 
 TEST_F(MainFormTest, StartsTheMainPhoneAndThreeInStep) {
   WriteQuality("1");
-  RunOnUiThread([] {
+  RunOnUiThread([this] {
     MainForm* form = Open(kFourPhones);
     const std::string levels =
         "setVideoLevels 4 [2 720 1280 20 15 4096 80 1 1 100 50] [2 576 1024 20 15 2048 80 2 2 100 50]"
@@ -118,7 +119,7 @@ TEST_F(MainFormTest, QualityComesFromTheSettingsFile) {
 }
 
 TEST_F(MainFormTest, PlayInfoShowsTheDelay) {
-  RunOnUiThread([] {
+  RunOnUiThread([this] {
     MainForm* form = Open(R"({"padCode":"AC0"})");
     auto* delay = dynamic_cast<ui::Label*>(form->FindControl(L"Lbl_PlayInfo"));
     auto* network = dynamic_cast<ui::Label*>(form->FindControl(L"Lbl_PlayInfo2"));
@@ -151,7 +152,7 @@ TEST_F(MainFormTest, PlayInfoShowsTheDelay) {
 }
 
 TEST_F(MainFormTest, ConnectionStateAndReconnect) {
-  RunOnUiThread([] {
+  RunOnUiThread([this] {
     MainForm* form = Open(kFourPhones);
     auto* state = dynamic_cast<ui::Label*>(form->FindControl(L"Lbl_CanControl2"));
     auto* messages = dynamic_cast<ui::Label*>(form->FindControl(L"label_conn_msg"));
@@ -186,8 +187,44 @@ TEST_F(MainFormTest, ConnectionStateAndReconnect) {
   });
 }
 
+// The state icons are the window's own images, found again after a box
+// (whose skin folder is another) has been shown: a reconnect keeps them.
+TEST_F(MainFormTest, StateIconsStayAfterAReconnectQuestion) {
+  RunOnUiThread([this] {
+    MainForm* form = Open(R"({"padCode":"AC0"})");
+    auto* phone = dynamic_cast<ui::Label*>(form->FindControl(L"Lbl_CanControl"));
+    auto* network = dynamic_cast<ui::Label*>(form->FindControl(L"Lbl_PlayInfo2"));
+    ASSERT_TRUE(phone && network);
+    const auto showState = [](unsigned source) {
+      std::thread([source] {
+        recsdk::ListenerOf(source)->onConnected();
+        recsdk::ListenerOf(source)->onPlayInfo(R"({"delayTime":20})");
+      }).join();
+      Pump();
+    };
+    const auto inWindowsFolder = [](const QString& image, const char* name) {
+      return image.endsWith(QString::fromUtf8("/Skylet/") + QString::fromUtf8(name));
+    };
+    showState(1);
+    EXPECT_TRUE(inWindowsFolder(phone->Image(uicore::ImageSlot::Normal), "1-控制.png"));
+    // The skinned box of the question, answered "确定": a new session.
+    uicore::testhook::WhenModal([](uicore::Window& box) { uicore::testhook::PressKey(&box, uicore::kVkReturn); });
+    std::thread([] { recsdk::ListenerOf(1)->onDisconnected(SW_DISCONNECT_LOST); }).join();
+    Pump();
+    ASSERT_EQ(uicore::testhook::PendingModalHandlers(), 0);
+    ASSERT_EQ(recsdk::CallsStartingWith("player start").size(), 2u);
+    showState(2);
+    EXPECT_TRUE(inWindowsFolder(phone->Image(uicore::ImageSlot::Normal), "1-控制.png"))
+        << phone->Image(uicore::ImageSlot::Normal).toStdString();
+    EXPECT_TRUE(network->IsVisible());
+    EXPECT_TRUE(inWindowsFolder(network->Image(uicore::ImageSlot::Normal), "1-wifi快.png"))
+        << network->Image(uicore::ImageSlot::Normal).toStdString();
+    CloseAndWait(form);
+  });
+}
+
 TEST_F(MainFormTest, SaysHowManyPhonesInStepCouldNotBeJoined) {
-  RunOnUiThread([] {
+  RunOnUiThread([this] {
     MainForm* form = Open(kFourPhones);
     auto* messages = dynamic_cast<ui::Label*>(form->FindControl(L"label_conn_msg"));
     auto* state = dynamic_cast<ui::Label*>(form->FindControl(L"Lbl_CanControl2"));
@@ -218,7 +255,7 @@ TEST_F(MainFormTest, SaysHowManyPhonesInStepCouldNotBeJoined) {
 // the viewer's own reserve are not started, and are told as not joined once
 // the started ones are heard from.
 TEST_F(MainFormTest, PhonesInStepBeyondTheDescriptorsLeftAreNotStarted) {
-  RunOnUiThread([] {
+  RunOnUiThread([this] {
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     // Room for one socket beyond the reserve over what is open now.
@@ -261,7 +298,7 @@ TEST_F(MainFormTest, ALostConnectionIsToldFromBeingDisplacedAndFromAnUndecodable
     SCOPED_TRACE(c.reason);
     recsdk::Reset();
     uicore::ClearScriptedAnswers();
-    RunOnUiThread([&c] {
+    RunOnUiThread([this, &c] {
       MainForm* form = Open(R"({"padCode":"AC0"})");
       auto* delay = dynamic_cast<ui::Label*>(form->FindControl(L"Lbl_PlayInfo"));
       ASSERT_TRUE(delay);
@@ -280,26 +317,45 @@ TEST_F(MainFormTest, ALostConnectionIsToldFromBeingDisplacedAndFromAnUndecodable
   }
 }
 
-// A hand-over the viewer refused (too long) connects to nothing: the window
-// says why and closes.
-TEST_F(MainFormTest, RefusedHandOverIsToldAndConnectsNothing) {
+// A hand-over the viewer cannot play opens no window and connects to
+// nothing: a box of its own says why; a playable one shows no box.
+TEST_F(MainFormTest, RefusedHandOverIsToldAndOpensNoWindow) {
   RunOnUiThread([] {
-    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
-    auto* form = new MainForm(std::nullopt);
-    ASSERT_TRUE(form->Create(nullptr, skylet::MainFormClassName, 0x00CE0000, 0, true, ui::UiRect{}));
-    auto alive = form->GetWeakFlag();
-    form->ShowWindow(true, true);
-    uicore::testhook::WaitUntil([&] { return alive.expired(); }, 2000);
-    EXPECT_TRUE(alive.expired());
-    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 1u);
-    EXPECT_EQ(uicore::ShownMessageBoxTexts()[0], QString::fromStdWString(skylet::HandOverTooLargeText()));
-    EXPECT_TRUE(recsdk::CallsStartingWith("player start").empty());
-    EXPECT_TRUE(recsdk::CallsStartingWith("source#").empty());
+    const std::string playable = R"({"controlIp":"10.0.0.1","controlPort":7001,"padCode":"AC0","sessionId":"S"})";
+    struct Case {
+      skylet::HandOver handOver;
+      std::wstring said;  // empty: played
+    } cases[] = {
+        {{R"({"padCode":"AC0","controlIp":"10.0)", skylet::HandOver::Ending::kCut}, skylet::HandOverUnreadableText()},
+        {{"", skylet::HandOver::Ending::kTooLong}, skylet::HandOverTooLargeText()},
+        {{R"({"code":1,"padCode":"AC0"})"}, skylet::HandOverUnreadableText()},
+        {{playable}, L""},
+    };
+    for (const auto& c : cases) {
+      uicore::ClearScriptedAnswers();
+      recsdk::Reset();
+      QString boxClass;
+      if (!c.said.empty())
+        uicore::testhook::WhenModal([&](uicore::Window& box) {
+          boxClass = box.ClassName();
+          uicore::testhook::PressKey(&box, uicore::kVkReturn);
+        });
+      EXPECT_EQ(skylet::TellRefusedHandOver(c.handOver), !c.said.empty()) << c.handOver.text;
+      if (c.said.empty()) {
+        EXPECT_TRUE(uicore::ShownMessageBoxTexts().empty());
+        continue;
+      }
+      ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 1u);
+      EXPECT_EQ(uicore::ShownMessageBoxTexts()[0], QString::fromStdWString(c.said));
+      EXPECT_EQ(boxClass, "MsgBox");
+      EXPECT_TRUE(recsdk::Calls().empty());
+    }
+    EXPECT_EQ(uicore::testhook::PendingModalHandlers(), 0);
   });
 }
 
 TEST_F(MainFormTest, CancelOnDisconnectClosesAndQuits) {
-  RunOnUiThread([] {
+  RunOnUiThread([this] {
     MainForm* form = Open(R"({"padCode":"AC0"})");
     auto alive = form->GetWeakFlag();
     uicore::ScriptMessageBoxAnswer(ui::kIdCancel);
@@ -312,7 +368,7 @@ TEST_F(MainFormTest, CancelOnDisconnectClosesAndQuits) {
 }
 
 TEST_F(MainFormTest, ASecondDisconnectWhileAskingIsIgnored) {
-  RunOnUiThread([] {
+  RunOnUiThread([this] {
     MainForm* form = Open(R"({"padCode":"AC0"})");
     // While the question is open the main source reports once more, then
     // the user answers OK.
@@ -330,7 +386,7 @@ TEST_F(MainFormTest, ASecondDisconnectWhileAskingIsIgnored) {
 }
 
 TEST_F(MainFormTest, NotificationsOfAStoppedSessionAreDropped) {
-  RunOnUiThread([] {
+  RunOnUiThread([this] {
     MainForm* form = Open(R"({"padCode":"AC0"})");
     SWDataSourceListener* listener = recsdk::ListenerOf(1);
     std::thread([listener] { listener->onDisconnected(1003); }).join();
@@ -342,7 +398,7 @@ TEST_F(MainFormTest, NotificationsOfAStoppedSessionAreDropped) {
 }
 
 TEST_F(MainFormTest, TurningThePhoneTurnsTheWindowAroundItsCentre) {
-  RunOnUiThread([] {
+  RunOnUiThread([this] {
     MainForm* form = Open(R"({"padCode":"AC0"})");
     form->SetPos({100, 100, 546, 834}, false, 0);
     Pump();
@@ -363,7 +419,7 @@ TEST_F(MainFormTest, TurningThePhoneTurnsTheWindowAroundItsCentre) {
 }
 
 TEST_F(MainFormTest, ClicksBecomeTouchesOnEveryPhone) {
-  RunOnUiThread([] {
+  RunOnUiThread([this] {
     MainForm* form = Open(R"({"padCode":"AC0","sync":[{"padCode":"AC1"},{"padCode":"AC2"}]})");
     auto* view = dynamic_cast<ui::DuiVideoView*>(form->FindControl(L"video_view"));
     ASSERT_TRUE(view);
@@ -389,7 +445,7 @@ TEST_F(MainFormTest, ClicksBecomeTouchesOnEveryPhone) {
 }
 
 TEST_F(MainFormTest, FramesAreDrawnIntoTheWindow) {
-  RunOnUiThread([] {
+  RunOnUiThread([this] {
     MainForm* form = Open(R"({"padCode":"AC0"})");
     auto* view = dynamic_cast<ui::DuiVideoView*>(form->FindControl(L"video_view"));
     ASSERT_TRUE(view);

@@ -48,8 +48,9 @@ bool WaitFor(Pred pred, std::chrono::milliseconds limit) {
 }
 
 // The viewer started as the management client starts it: arguments on
-// standard input, current directory of its own; its standard output to
-// `outputPath` and its open-file limits lowered to `fileLimit` when given.
+// standard input as one line, the input then kept open for the viewer's life,
+// current directory of its own; its standard output to `outputPath` and its
+// open-file limits lowered to `fileLimit` when given.
 class Viewer {
  public:
   Viewer(const std::string& program, const std::string& args, const std::string& cwd,
@@ -64,10 +65,14 @@ class Viewer {
   }
   Viewer(Viewer&& other) noexcept
       : pid_(std::exchange(other.pid_, -1)), input_(std::exchange(other.input_, -1)), exited_(other.exited_) {}
-  void HandOver(const std::string& args) {
-    if (input_ < 0) return;
-    if (write(input_, args.data(), args.size()) < 0) {}
-    close(input_);
+  void HandOver(const std::string& args) { Write(args + "\n"); }
+  // Bytes as they are: a hand-over that stops half-way when the input ends.
+  void Write(const std::string& bytes) {
+    if (input_ >= 0 && write(input_, bytes.data(), bytes.size()) < 0) {}
+  }
+  // As the client's end (or its session's) ends the input.
+  void EndInput() {
+    if (input_ >= 0) close(input_);
     input_ = -1;
   }
   ~Viewer() {
@@ -198,28 +203,43 @@ TEST(SkyletOnXvfb, PlaysAPhoneAndItsClicksReachEveryPhoneInStep) {
     EXPECT_EQ(Count(lines, "\"x\":72,\"y\":128"), 1) << code;
   }
 
-  // The window's close button ends the viewer.
-  Shell("xdotool mousemove --window " + window + " 431 15 click 1");
+  // Its client gone (killed, its session over), the input ends: so does the
+  // viewer, and with it its sessions with the phones.
+  viewer.EndInput();
   EXPECT_EQ(viewer.WaitExit(30s), 0);
 }
 
 // A spare whose input ends empty (its client closed it, ended or crashed)
-// ends without a window; started by hand with nothing, the viewer still
-// shows its window and says the connection failed.
-TEST(SkyletOnXvfb, ASpareEndsUnseenOnAnEmptyHandOver) {
+// ends without a window. A hand-over cut half-way (the client died while
+// writing it) opens no viewer: a box says the arguments were unreadable, and
+// the viewer ends once it is answered.
+TEST(SkyletOnXvfb, ASpareEndsUnseenOnAnEmptyHandOverAndACutOneIsRefused) {
   if (!getenv("DISPLAY") || !*getenv("DISPLAY")) GTEST_SKIP() << "needs an X server ($DISPLAY)";
   const std::string program = std::string(getenv("YC_DIST_DIR") ? getenv("YC_DIST_DIR") : "") + "/Skylet/Skylet";
   yctest::TempDir dir;
   const std::string trace = dir.file("trace");
   Viewer spare = Viewer::Spare(program, dir.path().string(), trace);
-  spare.HandOver("");
+  spare.EndInput();
   EXPECT_EQ(spare.WaitExit(20s), 0);
   EXPECT_TRUE(Marked(trace, "args.read"));
   EXPECT_FALSE(Marked(trace, "window.created"));
 
-  Viewer byHand(program, "", dir.path().string());
-  EXPECT_TRUE(WaitFor([&] { return !FindViewerWindow("").empty(); }, 15s));
-  EXPECT_EQ(byHand.WaitExit(0ms), -1);
+  const std::string cutTrace = dir.file("cut-trace");
+  Viewer cut = Viewer::Spare(program, dir.path().string(), cutTrace);
+  cut.Write(R"({"auth":"x","client":"PC","controlIp":"127.0.0.1","controlPort":)");
+  cut.EndInput();
+  std::string box;
+  ASSERT_TRUE(WaitFor([&] { return !(box = Shell("xdotool search --onlyvisible --name '^云手机$' 2>/dev/null")).empty(); },
+                      20s));
+  box = box.substr(0, box.find('\n'));
+  Shell("import -window root " + dir.file("refused.png"));
+  if (const char* screens = getenv("YC_SCREENS_DIR"))
+    Shell("import -window root " + std::string(screens) + "/skylet_refused_hand_over.png");
+  EXPECT_TRUE(Marked(cutTrace, "args.read"));
+  EXPECT_FALSE(Marked(cutTrace, "window.created"));
+  EXPECT_EQ(cut.WaitExit(0ms), -1);
+  Shell("xdotool windowactivate --sync " + box + " key Return");
+  EXPECT_EQ(cut.WaitExit(20s), 0);
 }
 
 // With the hard open-file limit reached by phones in step the viewer keeps

@@ -60,13 +60,9 @@ class SkyletOnX : public ::testing::Test {
     args["client"] = "PC";
     args["sync"].append(PhoneArgs(1002));
     args_ = args.toStyledString();
-    ASSERT_EQ(chdir(logDir_.path().c_str()), 0);
     yctest::WriteFile(logDir_.path() / "config.ini", "[config]\npicture_quality=1\n");
   }
-  void TearDown() override {
-    unsetenv("YC_SERVICE_URL");
-    chdir("/");
-  }
+  void TearDown() override { unsetenv("YC_SERVICE_URL"); }
 
   Json::Value PhoneArgs(int id) {
     const Json::Value info = api_->Get("api/Index/infoPhone?id=" + std::to_string(id)).json["data"]["response"]["resultInfo"];
@@ -143,7 +139,8 @@ double DifferentShare(const QImage& a, const QImage& b) {
 TEST_F(SkyletOnX, EveryButtonActsOnThePhones) {
   RunOnUiThread([this] {
     SWRuntime::getInstance()->init(1, yc::ApplicationDir().c_str());
-    auto* form = new MainForm(args_);
+    const std::string settings = logDir_.file("config.ini");
+    auto* form = new MainForm(args_, {settings, settings});
     ASSERT_TRUE(form->Create(nullptr, skylet::MainFormClassName, 0x00CE0000, 0, true, ui::UiRect{}));
     form->ShowWindow(true, true);
     ASSERT_TRUE(WaitForLogged(kMainPhone, "login", 1));
@@ -189,7 +186,7 @@ TEST_F(SkyletOnX, EveryButtonActsOnThePhones) {
     // Screenshots into a chosen folder; the main phone's is its screen.
     uicore::ScriptChooserAnswer(QString::fromStdString(shots_.path().string()));
     press(L"Btn_ScreenFolder");
-    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+    uicore::ScriptMessageBoxAnswer(ui::kIdCancel);  // "关闭": the folder is not opened
     const size_t boxes = uicore::ShownMessageBoxTexts().size();
     press(L"Btn_ScreenShot");
     // Taken on a thread of their own: over when the result is shown.

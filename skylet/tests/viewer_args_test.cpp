@@ -1,5 +1,6 @@
 #include "viewer_args.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,53 +12,119 @@
 
 #include "base/viewer_hand_over.h"
 #include "json_fields.h"
+#include "temp_dir.h"
 
 namespace {
 
 using skylet::IntegerOf;
 using skylet::TextOf;
 
-std::optional<std::string> FromPipe(const std::string& input, std::vector<std::string> args) {
+// The hand-over of a viewer started with `args` whose input is a pipe that
+// brings `input`; the writer closes the pipe once the viewer has read, as a
+// client keeps it open for the viewer's life, or at once with `thenEnd`.
+skylet::HandOver FromPipe(const std::string& input, std::vector<std::string> args, bool thenEnd = true) {
   signal(SIGPIPE, SIG_IGN);  // a refused writer outlives the reader
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
-  std::thread writer([&input, fd = fds[1]] {
+  std::thread writer([&input, thenEnd, fd = fds[1]] {
     size_t done = 0;
     while (done < input.size()) {
       const ssize_t n = write(fd, input.data() + done, input.size() - done);
       if (n <= 0) break;
       done += size_t(n);
     }
-    close(fd);
+    if (thenEnd) close(fd);
   });
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
-  std::optional<std::string> text = skylet::ReadArgumentText(int(argv.size()), argv.data(), fds[0]);
+  skylet::HandOver handOver = skylet::ReadArgumentHandOver(int(argv.size()), argv.data(), fds[0]);
   close(fds[0]);
   writer.join();
-  return text;
+  if (!thenEnd) close(fds[1]);
+  return handOver;
 }
 
-TEST(ViewerArgsText, CommandLineWinsAndKeepsBytes) {
+using Ending = skylet::HandOver::Ending;
+
+TEST(ViewerHandOver, CommandLineWinsAndKeepsBytes) {
   // "云" stays the three UTF-8 bytes it is, never cut to a low byte.
-  EXPECT_EQ(FromPipe("{\"ignored\":1}", {"Skylet", "{\"padCode\":\"云A\"}"}), "{\"padCode\":\"云A\"}");
-  EXPECT_EQ(FromPipe("", {"Skylet", "{\"a\":", "1}"}), "{\"a\": 1}");
+  const skylet::HandOver args = FromPipe("{\"ignored\":1}", {"Skylet", "{\"padCode\":\"云A\"}"});
+  EXPECT_EQ(args.text, "{\"padCode\":\"云A\"}");
+  EXPECT_EQ(args.ending, Ending::kWhole);
+  EXPECT_FALSE(args.inputIsLifeline);
+  EXPECT_EQ(FromPipe("", {"Skylet", "{\"a\":", "1}"}).text, "{\"a\": 1}");
 }
 
-TEST(ViewerArgsText, StandardInputWhenTheCommandLineIsEmpty) {
-  EXPECT_EQ(FromPipe("{\"padCode\":\"AC1\"}\n", {"Skylet"}), "{\"padCode\":\"AC1\"}\n");
-  EXPECT_EQ(FromPipe("", {"Skylet"}), "");
+// On a pipe the hand-over is one line, read without waiting for the pipe's
+// end, which then is the client's; a line the writer did not finish was cut.
+TEST(ViewerHandOver, OnAPipeOneLineAndThePipeIsTheLifeline) {
+  const skylet::HandOver line = FromPipe("{\"padCode\":\"AC1\"}\n", {"Skylet"}, false);
+  EXPECT_EQ(line.text, "{\"padCode\":\"AC1\"}");
+  EXPECT_EQ(line.ending, Ending::kWhole);
+  EXPECT_TRUE(line.inputIsLifeline);
+
+  for (const std::string& cut : {std::string("{\"padCode\":"), std::string("{\"padCode\":\"AC1\"}"), std::string()}) {
+    const skylet::HandOver handOver = FromPipe(cut, {"Skylet"});
+    EXPECT_EQ(handOver.ending, Ending::kCut) << cut;
+    EXPECT_EQ(handOver.text, cut);
+    EXPECT_FALSE(handOver.inputIsLifeline);
+  }
+}
+
+// A file on the input is read whole: its end is no client's.
+TEST(ViewerHandOver, AFileIsReadWhole) {
+  yctest::TempDir dir;
+  const std::string path = dir.file("args.json");
+  yctest::WriteFile(path, "{\n  \"padCode\": \"AC1\"\n}");
+  const int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  const skylet::HandOver handOver = skylet::ReadHandOver(fd);
+  close(fd);
+  EXPECT_EQ(handOver.text, "{\n  \"padCode\": \"AC1\"\n}");
+  EXPECT_EQ(handOver.ending, Ending::kWhole);
+  EXPECT_FALSE(handOver.inputIsLifeline);
 }
 
 // Thousands of phones in step come to megabytes: read whole up to the bound
 // the management client keeps to, refused beyond it, never cut.
-TEST(ViewerArgsText, StandardInputIsReadWholeUpToTheBoundAndRefusedBeyond) {
+TEST(ViewerHandOver, ReadWholeUpToTheBoundAndRefusedBeyond) {
   const std::string sync = "{\"sync\":[" + std::string(3 << 20, ' ') + "]}";
-  EXPECT_EQ(FromPipe(sync, {"Skylet"}), sync);
+  EXPECT_EQ(FromPipe(sync + "\n", {"Skylet"}).text, sync);
   const std::string atBound(yc::kMaxViewerArgsBytes, ' ');
-  EXPECT_EQ(FromPipe(atBound, {"Skylet"}), atBound);
-  EXPECT_EQ(FromPipe(atBound + " ", {"Skylet"}), std::nullopt);
-  EXPECT_EQ(FromPipe(std::string(yc::kMaxViewerArgsBytes * 2, ' '), {"Skylet"}), std::nullopt);
+  const skylet::HandOver whole = FromPipe(atBound + "\n", {"Skylet"});
+  EXPECT_EQ(whole.ending, Ending::kWhole);
+  EXPECT_EQ(whole.text.size(), atBound.size());
+  for (const std::string& longer : {atBound + " \n", std::string(yc::kMaxViewerArgsBytes * 2, ' ')}) {
+    const skylet::HandOver refused = FromPipe(longer, {"Skylet"});
+    EXPECT_EQ(refused.ending, Ending::kTooLong);
+    EXPECT_TRUE(refused.text.empty());
+  }
+  EXPECT_EQ(FromPipe("", {"Skylet", atBound + " "}).ending, Ending::kTooLong);
+}
+
+// Nothing is played without the main phone's connection: the viewer says
+// it could not read what it was handed.
+TEST(ViewerHandOver, RefusedWithoutTheMainPhonesConnection) {
+  const std::string connect = R"("controlIp":"10.0.0.1","controlPort":7001,"padCode":"AC1","sessionId":"S")";
+  const std::wstring unreadable = skylet::HandOverUnreadableText();
+  struct Case {
+    skylet::HandOver handOver;
+    std::optional<std::wstring> refusal;
+  } cases[] = {
+      {{"{" + connect + "}"}, std::nullopt},
+      {{"{" + connect + R"(,"sync":"x","userId":0})"}, std::nullopt},
+      {{"{" + connect + "}", Ending::kCut}, unreadable},
+      {{"", Ending::kTooLong}, skylet::HandOverTooLargeText()},
+      {{"not json"}, unreadable},
+      {{"[1]"}, unreadable},
+      {{""}, unreadable},
+      {{R"({"controlPort":7001,"padCode":"AC1","sessionId":"S"})"}, unreadable},
+      {{R"({"controlIp":"10.0.0.1","controlPort":0,"padCode":"AC1","sessionId":"S"})"}, unreadable},
+      {{R"({"controlIp":"10.0.0.1","controlPort":"7001","padCode":"AC1","sessionId":"S"})"}, unreadable},
+      {{R"({"controlIp":"10.0.0.1","controlPort":7001,"sessionId":"S"})"}, unreadable},
+      {{R"({"controlIp":"10.0.0.1","controlPort":7001,"padCode":"AC1"})"}, unreadable},
+  };
+  for (const auto& c : cases) EXPECT_EQ(skylet::HandOverRefusal(c.handOver), c.refusal) << c.handOver.text;
 }
 
 TEST(ViewerArgsParse, OnlyAnObjectIsAccepted) {

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "cloudsim_harness.h"
@@ -457,6 +458,44 @@ TEST_F(MainWndTest, TileClickOpensPhoneWithInStepList) {
   again->GroupOptions()[0]->Selected(true, true);
   uicore::testhook::Click(again->TileButtons()[0]);
   EXPECT_EQ(prompts.back(), "同步控制的手机过多，云手机无法打开，请减少勾选的手机后重试");
+}
+
+// A phone that another phone's viewer operates in step opens on its own only
+// when the user, told why and from which window, agrees to take it from
+// that step; otherwise nothing is opened or raised.
+TEST_F(MainWndTest, APhoneOperatedInStepElsewhereOpensOnlyWhenTheUserAgrees) {
+  std::map<std::string, std::string> inStepOf;
+  calls.viewerOperatingInStep = [&](CString padCode) {
+    const auto owner = inStepOf.find(padCode.ToUtf8());
+    return owner == inStepOf.end() ? CString() : CString::FromUtf8(owner->second);
+  };
+  CMainWnd* w = Open();
+  w->GroupOptions()[0]->Selected(true, true);
+  ASSERT_GE(w->TileButtons().size(), 3u);
+  const tagPhoneInfo inStep = w->PagePhones()[1], owner = w->PagePhones()[2];
+  inStepOf[inStep.padcode.ToUtf8()] = owner.padcode.ToUtf8();
+  const std::string told =
+      inStep.name.ToUtf8() + "正在" + owner.name.ToUtf8() + "的窗口中同步操作。\n单独打开将使它退出同步，是否打开？";
+  answer = 2;
+  sim.admin().ClearLog();
+  uicore::testhook::Click(w->TileButtons()[1]);
+  ASSERT_FALSE(prompts.empty());
+  EXPECT_EQ(prompts.back(), told);
+  EXPECT_TRUE(launched.empty());
+  EXPECT_TRUE(Requests("api/Index/infoPhone").empty()) << "details asked for a phone not opened";
+
+  answer = 1;
+  const size_t asked = prompts.size();
+  uicore::testhook::Click(w->TileButtons()[1]);
+  EXPECT_EQ(prompts.size(), asked + 1);
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(launched[0].padcode, inStep.padcode);
+  // The phone whose viewer it is opens with no question.
+  launched.clear();
+  uicore::testhook::Click(w->TileButtons()[2]);
+  EXPECT_EQ(prompts.size(), asked + 1);
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(launched[0].padcode, owner.padcode);
 }
 
 // No menu item has an icon, so no menu keeps an empty column for them: each

@@ -69,6 +69,17 @@ class ViewerLaunchTest : public ::testing::Test {
     return kill(pid, 0) != 0;
   }
 
+  // Whether this process holds a descriptor of the pipe that is `pid`'s input.
+  static bool HoldsInputOf(pid_t pid) {
+    std::error_code error;
+    const std::filesystem::path input =
+        std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/0", error);
+    if (error || input.string().rfind("pipe:", 0) != 0) return false;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error))
+      if (std::filesystem::read_symlink(fd.path(), error) == input) return true;
+    return false;
+  }
+
   yctest::TempDir temp;
   std::string out = temp.file("probe.txt");
   std::string started = temp.file("started.txt");
@@ -87,10 +98,10 @@ TEST_F(ViewerLaunchTest, TheSpareTakesTheNextLaunchAndIsReplacedAfterIt) {
   const std::vector<PhoneConnectInfo> phones = {Connect("AC21010010031", "h", "1", "s", "2"),
                                                 Connect("AC21010010032", "h", "1", "s", "2")};
   ASSERT_EQ(LaunchViewerProgram(phones, YC_VIEWER_PROBE), 1);
-  EXPECT_EQ(ProbeOutput(), "2\n--spare\n" + BuildViewerArgs(phones));
+  EXPECT_EQ(ProbeOutput(), "2\n--spare\n" + BuildViewerArgs(phones) + "\n");
   std::filesystem::remove(out);
   EXPECT_TRUE(ViewerStarting(CString("AC21010010031")));
-  EXPECT_EQ(LaunchViewerProgram({Connect("AC21010010032", "h", "1", "s", "2")}, YC_VIEWER_PROBE), 0);
+  EXPECT_EQ(ViewerOperatingInStep(CString("AC21010010032")), CString("AC21010010031"));
 
   KeepSpareViewerProgram(YC_VIEWER_PROBE);
   const std::vector<pid_t> both = Started(2);
@@ -98,7 +109,7 @@ TEST_F(ViewerLaunchTest, TheSpareTakesTheNextLaunchAndIsReplacedAfterIt) {
   EXPECT_NE(both[1], spare[0]);
   const std::vector<PhoneConnectInfo> next = {Connect("AC21010010033", "h", "1", "s", "2")};
   ASSERT_EQ(LaunchViewerProgram(next, YC_VIEWER_PROBE), 1);
-  EXPECT_EQ(ProbeOutput(), "2\n--spare\n" + BuildViewerArgs(next));
+  EXPECT_EQ(ProbeOutput(), "2\n--spare\n" + BuildViewerArgs(next) + "\n");
   unsetenv("VIEWER_PROBE_HOLD");
   unsetenv("VIEWER_PROBE_STARTED");
   CloseLaunchedViewers();
@@ -128,7 +139,7 @@ TEST_F(ViewerLaunchTest, ASpareThatNoLongerReadsFallsBackToAStart) {
     }
     const std::vector<PhoneConnectInfo> phone = {Connect(killed ? "AC21010010042" : "AC21010010041", "h", "1", "s", "2")};
     ASSERT_EQ(LaunchViewerProgram(phone, YC_VIEWER_PROBE), 1);
-    EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs(phone));
+    EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs(phone) + "\n");
     EXPECT_TRUE(Ends(spare[0]));
   }
   unsetenv("VIEWER_PROBE_STARTED");
@@ -155,7 +166,7 @@ TEST_F(ViewerLaunchTest, TheSpareEndsWithTheSession) {
   std::filesystem::remove(out);
   const std::vector<PhoneConnectInfo> phone = {Connect("AC21010010051", "h", "1", "s", "2")};
   ASSERT_EQ(LaunchViewerProgram(phone, YC_VIEWER_PROBE), 1);
-  EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs(phone));
+  EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs(phone) + "\n");
 }
 
 TEST_F(ViewerLaunchTest, ArgsAreTheCompactObjectWithKeysInOrder) {
@@ -184,7 +195,7 @@ TEST_F(ViewerLaunchTest, ArgsAreTheCompactObjectWithKeysInOrder) {
 TEST_F(ViewerLaunchTest, ViewerGetsTheArgsOnStandardInputAndNothingOnItsCommandLine) {
   const std::vector<PhoneConnectInfo> phones = {Connect("AC21010010005", "127.0.0.1", "19005", "s5", "5")};
   ASSERT_EQ(LaunchViewerProgram(phones, YC_VIEWER_PROBE), 1);
-  EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs(phones));
+  EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs(phones) + "\n");
 }
 
 // Thousands of phones in step (over a megabyte) reach the viewer whole; a
@@ -197,8 +208,12 @@ TEST_F(ViewerLaunchTest, LargeSetsReachTheViewerWholeUpToWhatItReads) {
   const std::string args = BuildViewerArgs(phones);
   ASSERT_GT(args.size(), size_t(1) << 20);
   ASSERT_EQ(LaunchViewerProgram(phones, YC_VIEWER_PROBE), 1);
-  EXPECT_EQ(ProbeOutput(), "1\n" + args);
+  EXPECT_EQ(ProbeOutput(), "1\n" + args + "\n");
   std::filesystem::remove(out);
+  // Its phones are its own until it ends.
+  CloseLaunchedViewers();
+  for (int i = 0; i < 500 && ViewerStarting(phones[0].padcode); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
   const size_t perPhone = args.size() / phones.size();
   phones.resize(yc::kMaxViewerArgsBytes / perPhone + 1, phones.back());
@@ -222,7 +237,7 @@ TEST_F(ViewerLaunchTest, NoSecondViewerWhileTheFirstIsStarting) {
   ASSERT_EQ(LaunchViewerProgram(phone, YC_VIEWER_PROBE), 1);
   EXPECT_TRUE(ViewerStarting(CString("AC21010010011")));
   EXPECT_FALSE(ViewerStarting(CString("AC21010010012")));
-  EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs(phone));
+  EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs(phone) + "\n");
   std::filesystem::remove(out);
   EXPECT_EQ(LaunchViewerProgram(phone, YC_VIEWER_PROBE), 0);
   EXPECT_EQ(LaunchViewerProgram({Connect("AC21010010012", "h", "1", "s", "2")}, YC_VIEWER_PROBE), 1);
@@ -235,33 +250,64 @@ TEST_F(ViewerLaunchTest, NoSecondViewerWhileTheFirstIsStarting) {
   EXPECT_EQ(LaunchViewerProgram(phone, YC_VIEWER_PROBE), 1);
 }
 
-// A phone that an open viewer operates, alone or in step, gets no second
-// viewer to displace it; a new viewer leaves such phones out of its step;
-// and the viewers end with the session that opened them.
+// A phone that an open viewer operates gets no second viewer to displace it;
+// one operated in step from another viewer is said to be, and its own
+// viewer takes it over; a new viewer leaves phones that others operate out
+// of its step; and the viewers end with the session that opened them.
 TEST_F(ViewerLaunchTest, APhoneIsOperatedByOneViewerAndViewersEndWithTheSession) {
   setenv("VIEWER_PROBE_HOLD", temp.file("never").c_str(), 1);
   const std::vector<PhoneConnectInfo> first = {Connect("AC21010010021", "h", "1", "s", "2"),
                                                Connect("AC21010010022", "h", "1", "s", "2")};
   ASSERT_EQ(LaunchViewerProgram(first, YC_VIEWER_PROBE), 1);
-  EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs(first));
+  EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs(first) + "\n");
   std::filesystem::remove(out);
-  EXPECT_EQ(LaunchViewerProgram({Connect("AC21010010022", "h", "1", "s", "2")}, YC_VIEWER_PROBE), 0);
+  EXPECT_EQ(LaunchViewerProgram({first[0]}, YC_VIEWER_PROBE), 0);
+  EXPECT_EQ(ViewerOperatingInStep(CString("AC21010010022")), CString("AC21010010021"));
+  EXPECT_EQ(ViewerOperatingInStep(CString("AC21010010021")), CString());
+  EXPECT_EQ(ViewerOperatingInStep(CString("AC21010010029")), CString());
+
   const std::vector<PhoneConnectInfo> second = {Connect("AC21010010023", "h", "1", "s", "2"),
-                                                Connect("AC21010010022", "h", "1", "s", "2")};
+                                                Connect("AC21010010021", "h", "1", "s", "2")};
   ASSERT_EQ(LaunchViewerProgram(second, YC_VIEWER_PROBE), 1);
-  EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs({second[0]}));
+  EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs({second[0]}) + "\n");
+  std::filesystem::remove(out);
+  // Opened on its own, the phone in step leaves the first viewer's step.
+  ASSERT_EQ(LaunchViewerProgram({first[1]}, YC_VIEWER_PROBE), 1);
+  EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs({first[1]}) + "\n");
+  EXPECT_EQ(ViewerOperatingInStep(CString("AC21010010022")), CString());
+  EXPECT_EQ(LaunchViewerProgram({first[1]}, YC_VIEWER_PROBE), 0);
   unsetenv("VIEWER_PROBE_HOLD");
 
   CloseLaunchedViewers();
-  for (int i = 0; i < 500 && (ViewerStarting(CString("AC21010010021")) || ViewerStarting(CString("AC21010010023")));
-       ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(ViewerStarting(CString("AC21010010021")));
-  EXPECT_FALSE(ViewerStarting(CString("AC21010010023")));
+  for (const char* code : {"AC21010010021", "AC21010010022", "AC21010010023"}) {
+    for (int i = 0; i < 500 && ViewerStarting(CString(code)); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(ViewerStarting(CString(code))) << code;
+  }
   // Ended, the phone opens again.
   std::filesystem::remove(out);
-  EXPECT_EQ(LaunchViewerProgram({Connect("AC21010010022", "h", "1", "s", "2")}, YC_VIEWER_PROBE), 1);
+  EXPECT_EQ(LaunchViewerProgram({first[1]}, YC_VIEWER_PROBE), 1);
   EXPECT_EQ(ProbeOutput().substr(0, 2), "1\n");
+}
+
+// A viewer's input stays open after its hand-over, for as long as the client
+// wants the viewer: it is closed with the session (and by the system when the
+// client is killed), and the viewer, reading it, ends.
+TEST_F(ViewerLaunchTest, AViewersInputStaysOpenUntilTheSessionEnds) {
+  setenv("VIEWER_PROBE_STARTED", started.c_str(), 1);
+  ASSERT_EQ(LaunchViewerProgram({Connect("AC21010010061", "h", "1", "s", "2")}, YC_VIEWER_PROBE), 1);
+  KeepSpareViewerProgram(YC_VIEWER_PROBE);
+  const std::vector<pid_t> pids = Started(2);
+  ASSERT_EQ(pids.size(), 2u);
+  EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs({Connect("AC21010010061", "h", "1", "s", "2")}) + "\n");
+  std::filesystem::remove(out);
+  ASSERT_EQ(LaunchViewerProgram({Connect("AC21010010062", "h", "1", "s", "2")}, YC_VIEWER_PROBE), 1);
+  unsetenv("VIEWER_PROBE_STARTED");
+  EXPECT_EQ(ProbeOutput(), "2\n--spare\n" + BuildViewerArgs({Connect("AC21010010062", "h", "1", "s", "2")}) + "\n");
+  // Handed over, both still have their input: this client holds its other end.
+  for (const pid_t pid : pids) EXPECT_TRUE(HoldsInputOf(pid)) << pid;
+  CloseLaunchedViewers();
+  for (const pid_t pid : pids) EXPECT_TRUE(Ends(pid)) << pid;
 }
 
 TEST_F(ViewerLaunchTest, NoSecondViewerForAPhoneWhoseWindowIsOpen) {
@@ -288,13 +334,13 @@ TEST_F(ViewerLaunchTest, NoSecondViewerForAPhoneWhoseWindowIsOpen) {
     const std::vector<PhoneConnectInfo> withOpen = {Connect("AC21010010006", "h", "1", "s", "2"),
                                                     Connect("AC21010010007", "h", "1", "s", "2")};
     EXPECT_EQ(LaunchViewerProgram(withOpen, YC_VIEWER_PROBE), 1);
-    EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs(withOpen));
+    EXPECT_EQ(ProbeOutput(), "1\n" + BuildViewerArgs(withOpen) + "\n");
     std::filesystem::remove(out);
   }
   EXPECT_FALSE(ViewerWindowExists(CString("AC21010010007")));
-  // The viewer that had it in step has ended too.
-  for (int i = 0; i < 500 && ViewerStarting(CString("AC21010010006")); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Its window gone, the phone opens again, taken from the viewer that had
+  // it in step.
+  EXPECT_EQ(ViewerOperatingInStep(CString("AC21010010007")), CString("AC21010010006"));
   EXPECT_EQ(LaunchViewerProgram({Connect("AC21010010007", "h", "1", "s", "2")}, YC_VIEWER_PROBE), 1);
   EXPECT_NE(ProbeOutput(), "");
 }

@@ -27,28 +27,23 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& workDir = {
 // run on their own.
 bool SpawnDetached(const std::vector<std::string>& argv, const std::string& workDir = {});
 
-// Like SpawnDetached, with `input` written to the child's standard input,
-// which then ends: for hand-overs that must not show on a command line.
-// `onExit`, when given, runs on the reaping thread once the child has ended
-// (not at all when the start failed). `childPid`, when given, receives the
-// child's id before the reaping starts.
-bool SpawnDetachedWithInput(const std::vector<std::string>& argv, std::string input,
-                            const std::string& workDir = {}, std::function<void()> onExit = {},
-                            pid_t* childPid = nullptr);
-
 // Like SpawnDetached, with the child's standard input a pipe that stays open
 // for a hand-over later: for a program started ahead of time that waits for
-// what it is to do. `*inputFd` receives the pipe's write end (close-on-exec),
-// which the caller hands over with HandOverInput or closes. `onExit`, when
-// given, runs on the reaping thread with the child's id once it has ended.
+// what it is to do, and for one that is to live only as long as the caller
+// keeps the pipe open. `*inputFd` receives the pipe's write end
+// (close-on-exec, so no other child keeps it open), which the caller writes
+// with HandOverInput and closes when the child is to see its input end.
+// `onExit`, when given, runs on the reaping thread with the child's id once
+// it has ended.
 bool SpawnDetachedWaiting(const std::vector<std::string>& argv, const std::string& workDir,
                           std::function<void(pid_t)> onExit, pid_t* childPid, int* inputFd);
 
-// Writes `input` to a waiting child's input (SpawnDetachedWaiting) and closes
-// it. What the pipe cannot take at once goes on a thread of its own, so the
-// caller never waits for the child to read. False, with the descriptor
-// closed and nothing delivered, when nobody reads the pipe any more (the
-// child ended): never a SIGPIPE.
+// Writes `input` to a waiting child's input (SpawnDetachedWaiting) and leaves
+// the descriptor open for the caller. What the pipe cannot take at once goes
+// on a thread of its own, through a copy of the descriptor, so the caller
+// never waits for the child to read. False, with the descriptor closed and
+// nothing delivered, when nobody reads the pipe any more (the child ended):
+// never a SIGPIPE.
 bool HandOverInput(int inputFd, std::string input);
 
 // Opens a file, folder or URL with the desktop's handler: xdg-open, or the

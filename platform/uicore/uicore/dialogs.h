@@ -25,8 +25,11 @@ bool TakeScriptedMessageBox(const QString& text, int& answer);
 
 // The chosen path (no trailing separator); nothing when cancelled. The
 // chooser opens at startFolder when one is given, else in the folder of the
-// last choice this program made, else in the user's home.
-std::optional<QString> ChooseFolder(HWND owner, const QString& title, const QString& startFolder = {});
+// last choice this program made, else in the user's home. With `listFiles`
+// the folder chooser shows each folder's files as well (they cannot be
+// chosen): for folders the user knows by what is in them, such as pictures.
+std::optional<QString> ChooseFolder(HWND owner, const QString& title, const QString& startFolder = {},
+                                    bool listFiles = false);
 std::optional<QString> ChooseFile(HWND owner, const QString& title, const QString& startFolder = {});
 
 // Test scripting: answers are used in the order queued.

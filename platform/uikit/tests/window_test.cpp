@@ -1,7 +1,13 @@
 // Windows and controls of the kit built from a skin of loose files.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QListView>
+#include <QTimer>
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -247,6 +253,49 @@ TEST_F(KitWindowTest, RepaintRequestsRacingTheControlsEndAreSafe) {
 }  // namespace
 
 namespace {
+
+// The names a folder chooser lists when it opens at `folder`; it is then
+// cancelled.
+std::vector<QString> ListedByFolderChooser(ui::Window* owner, const std::wstring& folder, bool listFiles) {
+  std::vector<QString> names;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    // The folder is read in the background: wait for its rows.
+    for (QListView* view : dialog->findChildren<QListView*>()) {
+      const QModelIndex root = view->rootIndex();
+      if (!root.isValid() || view->model()->rowCount(root) == 0) continue;
+      for (int row = 0; row < view->model()->rowCount(root); ++row)
+        names.push_back(view->model()->index(row, 0, root).data().toString());
+      poll.stop();
+      dialog->reject();
+      return;
+    }
+  });
+  poll.start(20);
+  QTimer::singleShot(10000, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  EXPECT_EQ(ui::ChooseFolder(owner, L"选择截图保存目录", folder, listFiles), std::nullopt);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A folder chooser can show what is in the folders (screenshots a user
+// wants to find), or the folders alone.
+TEST_F(KitWindowTest, AFolderChooserListsTheFilesInItsFoldersWhenAsked) {
+  TestWindow* w = Open();
+  uicore::ClearScriptedAnswers();
+  yctest::TempDir shots;
+  yctest::WriteFile(shots.file("20240305 14-07-09_AC1.png"), "png");
+  std::filesystem::create_directory(shots.path() / "older");
+  EXPECT_EQ(ListedByFolderChooser(w, shots.path().wstring(), true),
+            (std::vector<QString>{"20240305 14-07-09_AC1.png", "older"}));
+  EXPECT_EQ(ListedByFolderChooser(w, shots.path().wstring(), false), std::vector<QString>{"older"});
+  w->Close();
+  uicore::ProcessEvents(20);
+}
 
 TEST_F(KitWindowTest, DialogsGiveTheUsersAnswer) {
   TestWindow* w = Open();

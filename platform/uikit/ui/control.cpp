@@ -86,16 +86,21 @@ void Control::SetStateColor(ControlStateType state, const std::wstring& color) {
   SetColor(kSlots[state], GlobalManager::GetColor(color));
 }
 
+const std::wstring& Control::ImageFolder() const {
+  // The folder of the layout built last is another window's once a box has
+  // opened since this control's window was built.
+  const Window* window = GetWindow();
+  return window && !window->SkinFolder().empty() ? window->SkinFolder() : GlobalManager::CurrentSkinFolder();
+}
+
 void Control::SetBkImage(const std::wstring& image) {
-  SetImage(uicore::ImageSlot::Bk,
-           QString::fromStdWString(GlobalManager::ResolveImagePath(GlobalManager::CurrentSkinFolder(), image)));
+  SetImage(uicore::ImageSlot::Bk, QString::fromStdWString(GlobalManager::ResolveImagePath(ImageFolder(), image)));
 }
 
 void Control::SetStateImage(ControlStateType state, const std::wstring& image) {
   static const uicore::ImageSlot kSlots[] = {uicore::ImageSlot::Normal, uicore::ImageSlot::Hot,
                                             uicore::ImageSlot::Pushed, uicore::ImageSlot::Disabled};
-  SetImage(kSlots[state],
-           QString::fromStdWString(GlobalManager::ResolveImagePath(GlobalManager::CurrentSkinFolder(), image)));
+  SetImage(kSlots[state], QString::fromStdWString(GlobalManager::ResolveImagePath(ImageFolder(), image)));
   update();
 }
 

@@ -79,6 +79,9 @@ class Control : public uicore::Container, public virtual nbase::SupportWeakCallb
   void paintEvent(QPaintEvent* e) override;
 
  private:
+  // Where the control's images are looked up: its window's skin folder.
+  const std::wstring& ImageFolder() const;
+
   std::map<EventType, std::vector<EventCallback>> callbacks_;
   RepaintHandle repaint_;
 };

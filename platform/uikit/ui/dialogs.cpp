@@ -10,11 +10,12 @@ HWND OwnerOf(Window* owner) { return owner && owner->IsAlive() ? owner->GetHWND(
 
 }  // namespace
 
-int ShowMessageBox(Window* owner, const std::wstring& text, const std::wstring& caption, MsgBoxButtons buttons) {
+int ShowMessageBox(Window* owner, const std::wstring& text, const std::wstring& caption, MsgBoxButtons buttons,
+                   const MsgBoxLabels& labels) {
   int answer = 0;
   if (uicore::TakeScriptedMessageBox(QString::fromStdWString(text), answer)) return answer;
   // Deletes itself when closed.
-  auto* box = new MessageBoxForm(text, caption, buttons);
+  auto* box = new MessageBoxForm(text, caption, buttons, labels);
   if (box->Create(OwnerOf(owner), L"MsgBox", 0x80C00000, 0, true, UiRect{})) {
     box->CenterWindow();
     return box->ShowModal();
@@ -27,9 +28,10 @@ int ShowMessageBox(Window* owner, const std::wstring& text, const std::wstring& 
                                                                    : uicore::MessageButtons::Ok);
 }
 
-std::optional<std::wstring> ChooseFolder(Window* owner, const std::wstring& title, const std::wstring& startFolder) {
+std::optional<std::wstring> ChooseFolder(Window* owner, const std::wstring& title, const std::wstring& startFolder,
+                                         bool listFiles) {
   std::optional<QString> folder = uicore::ChooseFolder(OwnerOf(owner), QString::fromStdWString(title),
-                                                       QString::fromStdWString(startFolder));
+                                                       QString::fromStdWString(startFolder), listFiles);
   if (!folder) return std::nullopt;
   return folder->toStdWString();
 }

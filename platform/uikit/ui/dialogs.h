@@ -13,12 +13,21 @@ namespace ui {
 
 enum MsgBoxButtons { kMsgBoxOk, kMsgBoxOkCancel };
 
+// Words for the buttons in place of "确定" and "取消", where an answer is
+// more than a yes or no; empty keeps the word. The skinned box shows them.
+struct MsgBoxLabels {
+  std::wstring ok;
+  std::wstring cancel;
+};
+
 // kIdOk, or kIdCancel for the cancel button and the box's close.
-int ShowMessageBox(Window* owner, const std::wstring& text, const std::wstring& caption, MsgBoxButtons buttons);
+int ShowMessageBox(Window* owner, const std::wstring& text, const std::wstring& caption, MsgBoxButtons buttons,
+                   const MsgBoxLabels& labels = {});
 
 // The chosen folder; nothing when the user cancels. The chooser opens at
-// startFolder when one is given.
+// startFolder when one is given; with `listFiles` it shows the folders'
+// files too.
 std::optional<std::wstring> ChooseFolder(Window* owner, const std::wstring& title,
-                                         const std::wstring& startFolder = std::wstring());
+                                         const std::wstring& startFolder = std::wstring(), bool listFiles = false);
 
 }  // namespace ui

@@ -13,7 +13,7 @@ namespace ui {
 
 class MessageBoxForm : public WindowImplBase {
  public:
-  MessageBoxForm(std::wstring text, std::wstring caption, MsgBoxButtons buttons);
+  MessageBoxForm(std::wstring text, std::wstring caption, MsgBoxButtons buttons, MsgBoxLabels labels = {});
 
   std::wstring GetWindowClassName() const override { return L"MsgBox"; }
   std::wstring GetSkinFolder() override { return L"msgbox"; }
@@ -25,6 +25,7 @@ class MessageBoxForm : public WindowImplBase {
   const std::wstring text_;
   const std::wstring caption_;
   const MsgBoxButtons buttons_;
+  const MsgBoxLabels labels_;
 };
 
 }  // namespace ui

@@ -77,6 +77,7 @@ WindowImplBase::~WindowImplBase() = default;
 HWND WindowImplBase::Create(HWND parent, const std::wstring& windowName, UINT, UINT, bool, const UiRect& rect) {
   const std::wstring folder = GetSkinFolder();
   GlobalManager::SetCurrentSkinFolder(folder);
+  SetSkinFolder(folder);
   std::string xml;
   if (!GlobalManager::ReadSkinFile(folder + L"/" + GetSkinFile(), xml)) return nullptr;
   std::unique_ptr<uicore::XmlNode> layout = uicore::ParseXml(xml);

@@ -64,8 +64,16 @@ class Window : public uicore::Window, public virtual nbase::SupportWeakCallback 
   // The back buffer controls paint into, sized to the client area.
   QImage& BackBuffer();
 
+  // The skin folder the window's layout came from, where its controls'
+  // images are looked up; empty for a window built without a layout.
+  const std::wstring& SkinFolder() const { return skinFolder_; }
+
+ protected:
+  void SetSkinFolder(const std::wstring& folder) { skinFolder_ = folder; }
+
  private:
   QImage backBuffer_;
+  std::wstring skinFolder_;
   std::vector<IUIMessageFilter*> filters_;
 
  protected:
