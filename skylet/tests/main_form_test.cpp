@@ -214,6 +214,42 @@ TEST_F(MainFormTest, SaysHowManyPhonesInStepCouldNotBeJoined) {
   });
 }
 
+// A phone in step that stops taking input leaves the step: it gets no more
+// input, and the user is told which phones left, in one more box for those
+// let go while a box is open. A phone lost otherwise stays.
+TEST_F(MainFormTest, PhonesInStepThatStopTakingInputLeaveTheStep) {
+  RunOnUiThread([] {
+    MainForm* form = Open(kFourPhones);
+    std::thread([] {
+      for (unsigned id : {2u, 3u, 4u}) recsdk::ListenerOf(id)->onConnected();
+      recsdk::ListenerOf(4)->onDisconnected(SW_DISCONNECT_LOST);
+    }).join();
+    uicore::testhook::WhenModal([](uicore::Window& box) {
+      std::thread([] { recsdk::ListenerOf(2)->onDisconnected(SW_DISCONNECT_NOT_DRAINING); }).join();
+      Pump();
+      uicore::testhook::PressKey(&box, uicore::kVkReturn);
+    });
+    uicore::testhook::WhenModal([](uicore::Window& box) { uicore::testhook::PressKey(&box, uicore::kVkReturn); });
+    std::thread([] { recsdk::ListenerOf(3)->onDisconnected(SW_DISCONNECT_NOT_DRAINING); }).join();
+    EXPECT_TRUE(uicore::testhook::WaitUntil([] { return uicore::testhook::PendingModalHandlers() == 0; }, 5000));
+    Pump();
+    EXPECT_EQ(uicore::ShownMessageBoxTexts(),
+              (std::vector<QString>{QString::fromUtf8("同步手机 AC2 不再接收操作，已退出同步控制。"),
+                                    QString::fromUtf8("同步手机 AC1 不再接收操作，已退出同步控制。")}));
+    EXPECT_EQ(recsdk::CallsStartingWith("source#2 stop").size(), 1u);
+    EXPECT_EQ(recsdk::CallsStartingWith("source#3 stop").size(), 1u);
+
+    recsdk::Reset();
+    uicore::testhook::Click(form->FindControl(L"Btn_Home"));
+    Pump();
+    EXPECT_EQ(recsdk::CallsStartingWith("source#"),
+              (std::vector<std::string>{"source#1 key 3 172", "source#4 key 3 172"}));
+    // Reboots and screenshots still reach them.
+    EXPECT_EQ(form->SyncPadCodes(), (std::list<std::string>{"AC1", "AC2", ""}));
+    CloseAndWait(form);
+  });
+}
+
 // With few descriptors left, the phones in step beyond what is left after
 // the viewer's own reserve are not started, and are told as not joined once
 // the started ones are heard from.
@@ -249,21 +285,30 @@ TEST_F(MainFormTest, PhonesInStepBeyondTheDescriptorsLeftAreNotStarted) {
 // A lost network is said as such, not as being displaced, and the delay
 // of the lost connection is no longer shown.
 TEST_F(MainFormTest, ALostConnectionIsToldFromBeingDisplaced) {
-  RunOnUiThread([] {
-    MainForm* form = Open(R"({"padCode":"AC0"})");
-    auto* delay = dynamic_cast<ui::Label*>(form->FindControl(L"Lbl_PlayInfo"));
-    ASSERT_TRUE(delay);
-    std::thread([] { recsdk::ListenerOf(1)->onPlayInfo(R"({"delayTime":35,"fps":30})"); }).join();
-    Pump();
-    ASSERT_FALSE(delay->GetText().empty());
-    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
-    std::thread([] { recsdk::ListenerOf(1)->onDisconnected(SW_DISCONNECT_LOST); }).join();
-    Pump();
-    ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 1u);
-    EXPECT_EQ(uicore::ShownMessageBoxTexts()[0], QString::fromUtf8("网络连接已断开，是否重连？"));
-    EXPECT_EQ(delay->GetText(), L"");
-    CloseAndWait(form);
-  });
+  const struct {
+    int reason;
+    const char* asked;
+  } cases[] = {{SW_DISCONNECT_LOST, "网络连接已断开，是否重连？"},
+               {SW_DISCONNECT_NOT_DRAINING, "云手机不再接收操作，是否重连？"}};
+  for (const auto& c : cases) {
+    recsdk::Reset();
+    uicore::ClearScriptedAnswers();
+    RunOnUiThread([&c] {
+      MainForm* form = Open(R"({"padCode":"AC0"})");
+      auto* delay = dynamic_cast<ui::Label*>(form->FindControl(L"Lbl_PlayInfo"));
+      ASSERT_TRUE(delay);
+      std::thread([] { recsdk::ListenerOf(1)->onPlayInfo(R"({"delayTime":35,"fps":30})"); }).join();
+      Pump();
+      ASSERT_FALSE(delay->GetText().empty());
+      uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+      std::thread([&c] { recsdk::ListenerOf(1)->onDisconnected(c.reason); }).join();
+      Pump();
+      ASSERT_EQ(uicore::ShownMessageBoxTexts().size(), 1u);
+      EXPECT_EQ(uicore::ShownMessageBoxTexts()[0], QString::fromUtf8(c.asked));
+      EXPECT_EQ(delay->GetText(), L"");
+      CloseAndWait(form);
+    });
+  }
 }
 
 // A hand-over the viewer refused (too long) connects to nothing: the window
