@@ -102,8 +102,9 @@ skylet_road() {
   args=$(phone 1001 | jq -c -S --slurpfile a "$secrets/sync-a" --slurpfile b "$secrets/sync-b" '. + {sync: ($a + $b)}')
   code=$(jq -r .padCode <<<"$args")
 
-  # The arguments go on standard input, as the management client passes them.
-  (cd "$dist" && "$dist/Skylet/Skylet" <<<"$args" >"$out/skylet.out" 2>&1) &
+  # The arguments go on standard input, as the management client passes them;
+  # reboots and screenshots go to this cloudsim.
+  (cd "$dist" && YC_SERVICE_URL=$base "$dist/Skylet/Skylet" <<<"$args" >"$out/skylet.out" 2>&1) &
   skylet=$!
   pids+=($skylet)
   echo "Skylet is playing $code (with $(jq -r '[.sync[].padCode] | join(" and ")' <<<"$args") in step)"
