@@ -225,6 +225,8 @@ TEST_F(MainFormTest, PhonesInStepThatStopTakingInputLeaveTheStep) {
       recsdk::ListenerOf(4)->onDisconnected(SW_DISCONNECT_LOST);
     }).join();
     uicore::testhook::WhenModal([](uicore::Window& box) {
+      if (const char* screens = std::getenv("YC_SCREENS_DIR"))
+        uicore::testhook::Grab(&box).save(QString(screens) + "/skylet_let_go_box.png");
       std::thread([] { recsdk::ListenerOf(2)->onDisconnected(SW_DISCONNECT_NOT_DRAINING); }).join();
       Pump();
       uicore::testhook::PressKey(&box, uicore::kVkReturn);
