@@ -104,9 +104,10 @@ skylet_road() {
 
   # The arguments go on standard input as one line, as the management client
   # passes them, and the input stays open while this run lasts: the viewer
-  # ends with the client that started it.
+  # ends with the client that started it. Reboots and screenshots go to this
+  # cloudsim.
   mkfifo "$secrets/handover"
-  (cd "$dist" && exec "$dist/Skylet/Skylet" <"$secrets/handover" >"$out/skylet.out" 2>&1) &
+  (cd "$dist" && YC_SERVICE_URL=$base exec "$dist/Skylet/Skylet" <"$secrets/handover" >"$out/skylet.out" 2>&1) &
   skylet=$!
   pids+=($skylet)
   exec {lifeline}>"$secrets/handover"

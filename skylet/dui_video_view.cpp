@@ -1,6 +1,7 @@
 #include "dui_video_view.h"
 
 #include <base/startup_trace.h>
+#include <swplay/sw_data_source.h>
 
 #include <QImage>
 #include <QPaintEvent>
@@ -102,8 +103,8 @@ bool DuiVideoView::OnMouseDown(EventArgs* args) {
   skylet::TouchPoint t = skylet::MapMouseToTouch(args->ptMouse, GetPos(), m_AppliedOrientation, getSrcWidth(),
                                                  getSrcHeight());
   float pressure = 0.0f;
-  OnTouchEvent(0, 1, &t.x, &t.y, &pressure);
-  if (OnVideoViewListener* listener = m_Listener) listener->OnTouch(0, t.xRatio, t.yRatio);
+  OnTouchEvent(SW_TOUCH_DOWN, 1, &t.x, &t.y, &pressure);
+  if (OnVideoViewListener* listener = m_Listener) listener->OnTouch(SW_TOUCH_DOWN, t.xRatio, t.yRatio);
   m_TouchReleased = 0;
   return true;
 }
@@ -114,16 +115,16 @@ bool DuiVideoView::OnMouseMove(EventArgs* args) {
   skylet::TouchPoint t = skylet::MapMouseToTouch(args->ptMouse, pos, m_AppliedOrientation, getSrcWidth(),
                                                  getSrcHeight());
   float pressure = 0.0f;
-  OnTouchEvent(2, 1, &t.x, &t.y, &pressure);
-  if (OnVideoViewListener* listener = m_Listener) listener->OnTouch(2, t.xRatio, t.yRatio);
+  OnTouchEvent(SW_TOUCH_MOVE, 1, &t.x, &t.y, &pressure);
+  if (OnVideoViewListener* listener = m_Listener) listener->OnTouch(SW_TOUCH_MOVE, t.xRatio, t.yRatio);
   return true;
 }
 
 bool DuiVideoView::OnMouseUp(EventArgs*) {
   int x = -1, y = -1;
   float pressure = 0.0f;
-  OnTouchEvent(1, 1, &x, &y, &pressure);
-  if (OnVideoViewListener* listener = m_Listener) listener->OnTouch(1, 0.0f, 0.0f);
+  OnTouchEvent(SW_TOUCH_UP, 1, &x, &y, &pressure);
+  if (OnVideoViewListener* listener = m_Listener) listener->OnTouch(SW_TOUCH_UP, 0.0f, 0.0f);
   m_TouchReleased = 1;
   return true;
 }

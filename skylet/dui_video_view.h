@@ -26,6 +26,7 @@ class OnVideoViewListener {
  public:
   virtual ~OnVideoViewListener() = default;
   virtual void onScreenRotation(int orientation) {}
+  // action: an SWTouchAction.
   virtual void OnTouch(int action, float xRatio, float yRatio) {}
 };
 

@@ -3,8 +3,9 @@
 // the main phone and of the phones operated in step.
 //
 // Threads: everything runs on the UI thread except the SDK's notifications,
-// which only format a text and post the handler to the UI thread, and a
-// screenshot run, which posts its progress and result. m_Mutex guards
+// which only format a text and post the handler to the UI thread, and the
+// reboot and screenshot runs, which post their progress and result. Input
+// to the phones never waits on them: the SDK queues it. m_Mutex guards
 // m_Player, m_SyncSources and m_SyncPadCodes against the commands.
 #pragma once
 
@@ -18,11 +19,12 @@
 
 #include "cloud_api_client.h"
 #include "dui_video_view.h"
-#include "screenshot_run.h"
+#include "relay_run.h"
 #include "sync_join_tally.h"
 #include "ui/combo.h"
 #include "ui/label.h"
 #include "ui/window_impl_base.h"
+#include "uicore/busy_cursor.h"
 #include "video_levels.h"
 #include "viewer_settings.h"
 
@@ -81,6 +83,9 @@ class MainForm : public ui::WindowImplBase,
   void ShowDisconnected(const std::wstring& text, int reason);
   void ShowPlayInfo(const std::wstring& text);
   void ShowSyncNotJoined(int count);
+  // The phone in step at that place stopped taking input: it leaves the
+  // step and the user is told.
+  void LetGoFromStep(size_t phone);
   void ResizeVideoBox(const std::wstring& state);
   void UpdateCaptionArea(const std::wstring& state);
 
@@ -96,6 +101,7 @@ class MainForm : public ui::WindowImplBase,
   void ShowScreenshotProgress(int current, int total);
   // `saved`: the names of the pictures now in `folder`.
   void FinishScreenshots(const std::vector<std::string>& saved, int total, const std::string& folder);
+  void FinishReboots(int rebooted, int total);
 
   const std::string& PadCode() const { return m_PadCode; }
   const std::list<std::string>& SyncPadCodes() const { return m_SyncPadCodes; }
@@ -138,7 +144,9 @@ class MainForm : public ui::WindowImplBase,
   std::shared_ptr<SWPlayer> m_Player;
   std::unique_ptr<CloudApiClient> m_RelayClient;
   std::string m_PadCode;
-  std::list<std::shared_ptr<SWDataSource>> m_SyncSources;
+  // One entry per phone in step, in the order of "sync"; empty for a phone
+  // not started or let go.
+  std::vector<std::shared_ptr<SWDataSource>> m_SyncSources;
   std::list<std::string> m_SyncPadCodes;
   // The listeners of the phones in step: they say how many were not joined.
   std::unique_ptr<SyncJoinTally> m_SyncTally;
@@ -147,11 +155,18 @@ class MainForm : public ui::WindowImplBase,
   // True while a reconnect question is open: a second disconnect then asks
   // nothing more.
   bool m_AskingReconnect = false;
+  // The phones let go from the step that the user has not been told of yet,
+  // and whether that box is open.
+  std::vector<std::string> m_LetGoUntold;
+  bool m_TellingLetGo = false;
   // Bumped by StopPlay: tasks posted for an earlier session see a changed
   // number and do nothing.
   std::atomic<unsigned> m_SessionSerial{0};
-  // Last, so that it is stopped and joined before anything else goes.
-  std::unique_ptr<ScreenshotRun> m_ScreenshotRun;
+  // Shown while a reboot run goes on.
+  std::unique_ptr<uicore::BusyCursor> m_RebootBusy;
+  // Last, so that they are stopped and joined before anything else goes.
+  std::unique_ptr<RelayRun> m_RebootRun;
+  std::unique_ptr<RelayRun> m_ScreenshotRun;
 };
 
 }  // namespace skylet

@@ -1,7 +1,8 @@
 // The main window's relay commands: reboot and screenshots of the main phone
 // and every phone in step, the screenshots' folder opened for the user, and
-// the choice of that folder. A reboot runs on the UI thread; screenshots,
-// which may take minutes, run on a thread of their own, one run at a time.
+// the choice of that folder. Reboots and screenshots run on a thread of their
+// own (relay_run.h), one run of each at a time, and the window says once how
+// the run went.
 #include <base/launcher.h>
 
 #include <list>
@@ -41,11 +42,35 @@ std::list<std::string> MainForm::PhonesForRelay() {
 }
 
 bool MainForm::OnRestart() {
+  if (m_RebootRun) {
+    ui::ShowMessageBox(this, L"上一次重启尚未完成，请稍候。", L"远程手机重启", ui::kMsgBoxOk);
+    return true;
+  }
   auto alive = GetWeakFlag();
   const int answer = ui::ShowMessageBox(this, L"远程手机即将重启，是否确定？", L"远程手机重启", ui::kMsgBoxOkCancel);
   if (alive.expired() || answer != ui::kIdOk) return true;
-  for (const std::string& code : PhonesForRelay()) m_RelayClient->RebootDevice(code);
+  // Made here, on the UI thread: the run's thread only posts it, and it does
+  // nothing once the window is gone.
+  auto done = ToWeakCallback([this](int rebooted, int total) { FinishReboots(rebooted, total); });
+  m_RebootBusy = std::make_unique<uicore::BusyCursor>();
+  m_RebootRun = std::make_unique<RelayRun>(
+      *m_RelayClient, PhonesForRelay(),
+      [](CloudApiClient& client, const std::string& code) { return client.RebootDevice(code); }, nullptr,
+      [done](int rebooted, int total) {
+        nbase::ThreadManager::PostTask(nbase::kThreadUI, [done, rebooted, total] { done(rebooted, total); });
+      });
   return true;
+}
+
+void MainForm::FinishReboots(int rebooted, int total) {
+  m_RebootRun.reset();
+  m_RebootBusy.reset();
+  const std::wstring text =
+      rebooted == 0       ? L"重启失败，请稍后重试。"
+      : rebooted == total ? L"已发送重启指令，远程手机正在重启。"
+                          : L"重启部分完成：已发送 " + std::to_wstring(rebooted) + L" 台（共 " +
+                                std::to_wstring(total) + L" 台），其余重启失败，请稍后重试。";
+  ui::ShowMessageBox(this, text, L"远程手机重启", ui::kMsgBoxOk);
 }
 
 bool MainForm::OnScreenShot() {
@@ -59,14 +84,21 @@ bool MainForm::OnScreenShot() {
   auto done = ToWeakCallback([this, folder = m_ScreenshotDir](const std::vector<std::string>& saved, int total) {
     FinishScreenshots(saved, total, folder);
   });
-  m_ScreenshotRun = std::make_unique<ScreenshotRun>(
-      *m_RelayClient, PhonesForRelay(), m_ScreenshotDir,
+  // Filled and read only on the run's thread: its requests come before Done.
+  auto saved = std::make_shared<std::vector<std::string>>();
+  m_ScreenshotRun = std::make_unique<RelayRun>(
+      *m_RelayClient, PhonesForRelay(),
+      [folder = m_ScreenshotDir, saved](CloudApiClient& client, const std::string& code) {
+        std::string name;
+        if (!client.TakeScreenshot(code, folder, &name)) return false;
+        saved->push_back(std::move(name));
+        return true;
+      },
       [progress](int current, int total) {
         nbase::ThreadManager::PostTask(nbase::kThreadUI, [progress, current, total] { progress(current, total); });
       },
-      [done](std::vector<std::string> saved, int total) {
-        nbase::ThreadManager::PostTask(nbase::kThreadUI,
-                                       [done, saved = std::move(saved), total] { done(saved, total); });
+      [done, saved](int, int total) {
+        nbase::ThreadManager::PostTask(nbase::kThreadUI, [done, saved, total] { done(*saved, total); });
       });
   return true;
 }

@@ -1,9 +1,11 @@
 // The streaming sessions of the main window: the main phone played into the
-// video view, the phones in step fed the same input, the SDK's notifications
-// brought to the UI thread, and the picture fitted to the window.
+// video view, the phones in step fed the same input (a phone that stops
+// taking it leaves the step), the SDK's notifications brought to the UI
+// thread, and the picture fitted to the window.
 #include <base/startup_trace.h>
 
 #include <cstdio>
+#include <iterator>
 
 #include "json_fields.h"
 #include "main_form.h"
@@ -35,6 +37,7 @@ const wchar_t* DisconnectQuestion(int reason) {
   if (reason == SW_DISCONNECT_KICKED || reason == SW_DISCONNECT_LOGIN_REFUSED)
     return L"已被其他客户端踢下线，是否重连？";
   if (reason == SW_DISCONNECT_UNDECODABLE) return L"手机画面无法解码，是否重连？";
+  if (reason == SW_DISCONNECT_NOT_DRAINING) return L"云手机不再接收操作，是否重连？";
   return L"网络连接已断开，是否重连？";
 }
 
@@ -68,23 +71,27 @@ void MainForm::StartPlay() {
   m_Player->start();
 
   const auto syncList = SyncListOf(args);
-  m_SyncTally = std::make_unique<SyncJoinTally>(syncList.size(), [this](int notJoined) {
-    PostToUi([this, notJoined] { ShowSyncNotJoined(notJoined); });
-  });
+  m_SyncTally = std::make_unique<SyncJoinTally>(
+      syncList.size(),
+      [this](int notJoined) { PostToUi([this, notJoined] { ShowSyncNotJoined(notJoined); }); },
+      [this](size_t phone) { PostToUi([this, phone] { LetGoFromStep(phone); }); });
   // Phones beyond the descriptors left are not started: they are told as not
   // connected, as a phone whose socket cannot be had, while the window keeps
   // what it needs to live.
   const size_t startable = DescriptorsForPhonesInStep();
+  size_t started = 0;
   for (const Json::Value& phone : syncList) {
     m_SyncPadCodes.push_back(TextOf(phone, "padCode"));
-    if (m_SyncSources.size() >= startable) {
+    if (started >= startable) {
       m_SyncTally->AddPhone()->onDisconnected(SW_DISCONNECT_CONNECT_FAILED);
+      m_SyncSources.emplace_back();
       continue;
     }
     auto source = CreateDataSource(phone, kSyncPlayValue, kSyncLevel, false);
     source->setBufferSize(kSyncBufferSize);
     m_SyncSources.push_back(source);
     source->start();
+    ++started;
   }
 }
 
@@ -171,6 +178,30 @@ void MainForm::ShowSyncNotJoined(int count) {
   if (m_ConMsg) m_ConMsg->SetText(m_ConMsg->GetText() + text + L"\n");
   // The connection log is folded away: the user is told in a box.
   ui::ShowMessageBox(this, text, L"同步控制", ui::kMsgBoxOk);
+}
+
+void MainForm::LetGoFromStep(size_t phone) {
+  {
+    std::lock_guard<Mutex> hold(m_Mutex);
+    if (phone >= m_SyncSources.size() || !m_SyncSources[phone]) return;
+    m_SyncSources[phone]->stop();
+    m_SyncSources[phone].reset();
+    m_LetGoUntold.push_back(*std::next(m_SyncPadCodes.begin(), std::ptrdiff_t(phone)));
+  }
+  // Phones let go while the box is open are told in the next one.
+  if (m_TellingLetGo) return;
+  m_TellingLetGo = true;
+  auto alive = GetWeakFlag();
+  while (!m_LetGoUntold.empty()) {
+    std::string codes;
+    for (const std::string& code : m_LetGoUntold) codes += (codes.empty() ? "" : "、") + code;
+    m_LetGoUntold.clear();
+    const std::wstring text = L"同步手机 " + Wide(codes) + L" 不再接收操作，已退出同步控制。";
+    if (m_ConMsg) m_ConMsg->SetText(m_ConMsg->GetText() + text + L"\n");
+    ui::ShowMessageBox(this, text, L"同步控制", ui::kMsgBoxOk);
+    if (alive.expired()) return;
+  }
+  m_TellingLetGo = false;
 }
 
 void MainForm::ShowDisconnected(const std::wstring& text, int reason) {
@@ -264,7 +295,7 @@ void MainForm::OnTouch(int action, float xRatio, float yRatio) {
     if (!source) continue;
     int x = -1, y = -1;
     float pressure = 0.0f;
-    if (action != 1) {
+    if (action != SW_TOUCH_UP) {
       VideoLevel level;
       if (source->getVideoLevelResult(level) == 0) {
         x = int(float(level.width) * xRatio);

@@ -5,28 +5,32 @@ namespace skylet {
 
 class SyncJoinTally::PhoneListener : public SWDataSourceListener {
  public:
-  explicit PhoneListener(SyncJoinTally& tally) : tally_(tally) {}
+  PhoneListener(SyncJoinTally& tally, size_t phone) : tally_(tally), phone_(phone) {}
   void onConnected() override { Settle(true); }
   void onDisconnected(int, const char*) override { Settle(false); }
-  void onDisconnected(int) override { Settle(false); }
+  void onDisconnected(int reason) override {
+    Settle(false);
+    if (reason == SW_DISCONNECT_NOT_DRAINING) tally_.letGo_(phone_);
+  }
 
  private:
   void Settle(bool joined) {
     if (!settled_.exchange(true)) tally_.Settle(joined);
   }
   SyncJoinTally& tally_;
+  const size_t phone_;
   std::atomic<bool> settled_{false};
 };
 
-SyncJoinTally::SyncJoinTally(size_t phones, std::function<void(int)> report)
-    : report_(std::move(report)), pending_(phones) {
+SyncJoinTally::SyncJoinTally(size_t phones, std::function<void(int)> report, std::function<void(size_t)> letGo)
+    : report_(std::move(report)), letGo_(std::move(letGo)), pending_(phones) {
   listeners_.reserve(phones);
 }
 
 SyncJoinTally::~SyncJoinTally() = default;
 
 SWDataSourceListener* SyncJoinTally::AddPhone() {
-  listeners_.push_back(std::make_unique<PhoneListener>(*this));
+  listeners_.push_back(std::make_unique<PhoneListener>(*this, listeners_.size()));
   return listeners_.back().get();
 }
 

@@ -210,7 +210,7 @@ void Clicks(simphones::PhoneFarm& farm, Arrivals& arrivals, const std::vector<st
   for (int round = 0; round < rounds; ++round) {
     arrivals.Clear();
     const auto start = Clock::now();
-    for (auto& source : sources) source->sendTouchEvent(round % 2 ? 1 : 0, 1, x, y, p);
+    for (auto& source : sources) source->sendTouchEvent(round % 2 ? SW_TOUCH_UP : SW_TOUCH_DOWN, 1, x, y, p);
     std::map<std::string, Clock::time_point> at;
     if (!arrivals.WaitFor(codes.size(), at)) continue;
     Clock::time_point last = start;

@@ -5,8 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <opencv2/core.hpp>
 
 #include "phones/phone.h"
@@ -26,20 +24,6 @@ constexpr int kLoginTimeoutSeconds = 5;
 // More unsent frames than this and the client is not keeping up: they are
 // dropped and the stream goes on from a key frame.
 constexpr int kMaxQueuedVideo = 60;
-
-// What the socket takes of bytes without waiting: the count, or -1 when the
-// connection is broken.
-long SendWithoutWaiting(int fd, std::string_view bytes) {
-  size_t sent = 0;
-  while (sent < bytes.size()) {
-    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    if (n <= 0) return -1;
-    sent += size_t(n);
-  }
-  return long(sent);
-}
 
 void SetReceiveTimeout(int fd, int seconds) {
   const timeval timeout{seconds, 0};
@@ -83,8 +67,24 @@ void Connection::Join() {
 }
 
 void Connection::ShutdownSocket() {
-  std::lock_guard<std::mutex> lock(fdMutex_);
-  if (!fdClosed_) ::shutdown(fd_, SHUT_RDWR);
+  {
+    std::lock_guard<std::mutex> lock(fdMutex_);
+    if (!fdClosed_) ::shutdown(fd_, SHUT_RDWR);
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  shut_ = true;
+  wake_.notify_all();
+}
+
+void Connection::ReadingChanged() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  wake_.notify_all();
+}
+
+bool Connection::WaitUntilReading() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  wake_.wait(lock, [this] { return shut_ || phone_.reading(); });
+  return !shut_;
 }
 
 void Connection::Drop() { ShutdownSocket(); }
@@ -117,7 +117,7 @@ void Connection::Queue(std::string bytes, bool video, bool closeAfter) {
     // the writer's wake-up, as far as the socket takes it at once.
     sending_ = true;
     lock.unlock();
-    const long sent = SendWithoutWaiting(fd_, bytes);
+    const long sent = swwire::SendWithoutWaiting(fd_, bytes);
     lock.lock();
     sending_ = false;
     if (sent < 0) {
@@ -166,7 +166,7 @@ void Connection::ReadLoop() {
   swwire::Decoder decoder;
   bool loggedIn = false;
   char buffer[64 * 1024];
-  for (bool open = true; open;) {
+  for (bool open = true; open && WaitUntilReading();) {
     const long n = swwire::ReadSome(fd_, buffer, sizeof buffer);
     if (n <= 0) break;
     decoder.Feed(buffer, size_t(n));
@@ -224,7 +224,15 @@ bool Connection::LogIn(const Json::Value& login) {
   SendRotation(phone_.orientation());
   if (video) {
     const EncoderLevel wanted = LevelOf(login["level"]);
-    streamer_ = std::thread([this, wanted] { StreamLoop(wanted); });
+    int version = 0;
+    {
+      // Taken here, not by the streamer: a level message read before the
+      // streamer runs must find the login's level to change.
+      std::lock_guard<std::mutex> lock(mutex_);
+      level_ = wanted;
+      version = levelVersion_;
+    }
+    streamer_ = std::thread([this, wanted, version] { StreamLoop(wanted, version); });
   }
   return true;
 }
@@ -259,7 +267,7 @@ void Connection::HandleControl(const Json::Value& message) {
   }
 }
 
-void Connection::StreamLoop(EncoderLevel level) {
+void Connection::StreamLoop(EncoderLevel level, int startVersion) {
   std::unique_ptr<StreamKit> kit = phone_.TakeStreamKit();
   H264Encoder& encoder = kit->encoder;
   PhoneScreen& screen = kit->screen;
@@ -267,12 +275,7 @@ void Connection::StreamLoop(EncoderLevel level) {
   cv::Mat& panel = kit->panel;
   panel.create(seed.height, seed.width, CV_8UC4);
   RowSpans changed;
-  int seenVersion = 0;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    level_ = level;
-    seenVersion = levelVersion_;
-  }
+  int seenVersion = startVersion;
   // An encoder left at this level goes on; its next picture is made a key
   // frame, which is what a new client starts from.
   bool open = kit->encoderOpen && SameLevel(encoder.level(), SaneLevel(level)) ? true : encoder.Open(level);

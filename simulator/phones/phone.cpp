@@ -224,6 +224,16 @@ void Phone::SetIdentity(const std::map<std::string, std::string>& fields) {
   log_->Write(seed_.padCode, entry);
 }
 
+void Phone::SetReading(bool reading) {
+  std::vector<std::shared_ptr<Connection>> clients;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reading_ = reading;
+    clients = clients_;
+  }
+  for (auto& client : clients) client->ReadingChanged();
+}
+
 void Phone::Drop() {
   std::shared_ptr<Connection> client;
   {

@@ -110,6 +110,12 @@ bool PhoneFarm::SetDelay(const std::string& padCode, std::chrono::milliseconds d
   return phone != nullptr;
 }
 
+bool PhoneFarm::SetReading(const std::string& padCode, bool reading) {
+  auto phone = Find(padCode);
+  if (phone) phone->SetReading(reading);
+  return phone != nullptr;
+}
+
 void PhoneFarm::SetRebootDuration(std::chrono::milliseconds duration) {
   std::lock_guard<std::mutex> lock(mutex_);
   rebootDuration_ = duration;

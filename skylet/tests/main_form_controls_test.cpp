@@ -17,6 +17,7 @@
 #include "ui/combo.h"
 #include "ui/dialogs.h"
 #include "ui_loop.h"
+#include "uicore/busy_cursor.h"
 #include "uicore/dialogs.h"
 #include "uicore/testhook.h"
 
@@ -212,6 +213,15 @@ class MainFormRelayTest : public MainFormControlsTest {
     Press(form, L"Btn_ScreenShot");
     EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return uicore::ShownMessageBoxTexts().size() == boxes; }, 10000));
   }
+  // The next relay request with this act is held `ms` before it is served.
+  void HoldRelay(const char* act, int ms) {
+    Json::Value hold;
+    hold["kind"] = "delay";
+    hold["act"] = act;
+    hold["ms"] = ms;
+    hold["count"] = 1;
+    ASSERT_TRUE(sim_.admin().ArmFault(hold));
+  }
   // The main phone's picture is held `ms` by its server before it comes.
   void HoldMainPicture(int ms) {
     Json::Value hold;
@@ -239,17 +249,51 @@ class MainFormRelayTest : public MainFormControlsTest {
   yctest::TempDir shots_;
 };
 
+// The reboots run on a thread of their own under the busy cursor while the
+// window answers; one box says how they went.
 TEST_F(MainFormRelayTest, RestartAsksFirstAndRebootsEveryPhoneOnOk) {
   RunOnUiThread([this] {
     MainForm* form = Open(args_);
     uicore::ScriptMessageBoxAnswer(ui::kIdCancel);
     Press(form, L"Btn_Restart");
     EXPECT_TRUE(RelayEvents().empty());
-    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+
+    // The service holds the first reboot: the window goes on answering, and
+    // a second press starts nothing.
+    HoldRelay("distribute/device/reboot", 1500);
+    for (int i = 0; i < 3; ++i) uicore::ScriptMessageBoxAnswer(ui::kIdOk);
     Press(form, L"Btn_Restart");
+    EXPECT_TRUE(uicore::BusyCursor::Shown());
+    Press(form, L"Btn_Restart");
+    EXPECT_TRUE(RelayEvents().empty());
+    EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return uicore::ShownMessageBoxTexts().size() == 4; }, 10000));
+    EXPECT_FALSE(uicore::BusyCursor::Shown());
     EXPECT_EQ(RelayEvents(), (std::vector<std::string>{"reboot AC21010010001", "reboot AC21010010002"}));
-    const auto& shown = uicore::ShownMessageBoxTexts();
-    EXPECT_EQ(shown, (std::vector<QString>(2, QString::fromUtf8("远程手机即将重启，是否确定？"))));
+    const QString asked = QString::fromUtf8("远程手机即将重启，是否确定？");
+    EXPECT_EQ(uicore::ShownMessageBoxTexts(),
+              (std::vector<QString>{asked, asked, QString::fromUtf8("上一次重启尚未完成，请稍候。"),
+                                    QString::fromUtf8("已发送重启指令，远程手机正在重启。")}));
+
+    // One of the two refused, then both: the box says so.
+    const struct {
+      int refusals;
+      const char* told;
+    } cases[] = {{1, "重启部分完成：已发送 1 台（共 2 台），其余重启失败，请稍后重试。"},
+                 {2, "重启失败，请稍后重试。"}};
+    for (const auto& c : cases) {
+      Json::Value refuse;
+      refuse["kind"] = "non_json";
+      refuse["act"] = "distribute/device/reboot";
+      refuse["count"] = c.refusals;
+      ASSERT_TRUE(sim_.admin().ArmFault(refuse));
+      uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+      uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+      const size_t shown = uicore::ShownMessageBoxTexts().size();
+      Press(form, L"Btn_Restart");
+      ASSERT_TRUE(
+          uicore::testhook::WaitUntil([&] { return uicore::ShownMessageBoxTexts().size() == shown + 2; }, 10000));
+      EXPECT_EQ(uicore::ShownMessageBoxTexts().back(), QString::fromUtf8(c.told));
+    }
     CloseAndWait(form);
   });
 }
@@ -264,6 +308,7 @@ TEST_F(MainFormRelayTest, RestartBoxIsSkinnedAndAnsweredByKeysAndButtons) {
       bool reboots;
     } cases[] = {{"Esc", false}, {"btn_no", false}, {"closebtn", false}, {"Enter", true}, {"btn_yes", true}};
     for (const auto& c : cases) {
+      const size_t before = RelayEvents().size();
       std::map<QString, QString> texts;
       uicore::testhook::WhenModal([&](uicore::Window& box) {
         texts["class"] = box.ClassName();
@@ -278,8 +323,13 @@ TEST_F(MainFormRelayTest, RestartBoxIsSkinnedAndAnsweredByKeysAndButtons) {
         else
           uicore::testhook::Click(uicore::testhook::FindControl(&box, c.answer));
       });
-      const size_t before = RelayEvents().size();
+      // The reboots' result, once their thread is done.
+      if (c.reboots)
+        uicore::testhook::WhenModal([](uicore::Window& box) { uicore::testhook::PressKey(&box, uicore::kVkReturn); });
       Press(form, L"Btn_Restart");
+      if (c.reboots) {
+        EXPECT_TRUE(uicore::testhook::WaitUntil([] { return uicore::testhook::PendingModalHandlers() == 0; }, 10000));
+      }
       EXPECT_EQ(RelayEvents().size() > before, c.reboots) << c.answer;
       EXPECT_EQ(texts["class"], "MsgBox");
       EXPECT_EQ(texts["window"], QString::fromUtf8("远程手机重启"));

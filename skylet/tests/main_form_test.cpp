@@ -251,6 +251,44 @@ TEST_F(MainFormTest, SaysHowManyPhonesInStepCouldNotBeJoined) {
   });
 }
 
+// A phone in step that stops taking input leaves the step: it gets no more
+// input, and the user is told which phones left, in one more box for those
+// let go while a box is open. A phone lost otherwise stays.
+TEST_F(MainFormTest, PhonesInStepThatStopTakingInputLeaveTheStep) {
+  RunOnUiThread([this] {
+    MainForm* form = Open(kFourPhones);
+    std::thread([] {
+      for (unsigned id : {2u, 3u, 4u}) recsdk::ListenerOf(id)->onConnected();
+      recsdk::ListenerOf(4)->onDisconnected(SW_DISCONNECT_LOST);
+    }).join();
+    uicore::testhook::WhenModal([](uicore::Window& box) {
+      if (const char* screens = std::getenv("YC_SCREENS_DIR"))
+        uicore::testhook::Grab(&box).save(QString(screens) + "/skylet_let_go_box.png");
+      std::thread([] { recsdk::ListenerOf(2)->onDisconnected(SW_DISCONNECT_NOT_DRAINING); }).join();
+      Pump();
+      uicore::testhook::PressKey(&box, uicore::kVkReturn);
+    });
+    uicore::testhook::WhenModal([](uicore::Window& box) { uicore::testhook::PressKey(&box, uicore::kVkReturn); });
+    std::thread([] { recsdk::ListenerOf(3)->onDisconnected(SW_DISCONNECT_NOT_DRAINING); }).join();
+    EXPECT_TRUE(uicore::testhook::WaitUntil([] { return uicore::testhook::PendingModalHandlers() == 0; }, 5000));
+    Pump();
+    EXPECT_EQ(uicore::ShownMessageBoxTexts(),
+              (std::vector<QString>{QString::fromUtf8("同步手机 AC2 不再接收操作，已退出同步控制。"),
+                                    QString::fromUtf8("同步手机 AC1 不再接收操作，已退出同步控制。")}));
+    EXPECT_EQ(recsdk::CallsStartingWith("source#2 stop").size(), 1u);
+    EXPECT_EQ(recsdk::CallsStartingWith("source#3 stop").size(), 1u);
+
+    recsdk::Reset();
+    uicore::testhook::Click(form->FindControl(L"Btn_Home"));
+    Pump();
+    EXPECT_EQ(recsdk::CallsStartingWith("source#"),
+              (std::vector<std::string>{"source#1 key 3 172", "source#4 key 3 172"}));
+    // Reboots and screenshots still reach them.
+    EXPECT_EQ(form->SyncPadCodes(), (std::list<std::string>{"AC1", "AC2", ""}));
+    CloseAndWait(form);
+  });
+}
+
 // With few descriptors left, the phones in step beyond what is left after
 // the viewer's own reserve are not started, and are told as not joined once
 // the started ones are heard from.
@@ -284,8 +322,9 @@ TEST_F(MainFormTest, PhonesInStepBeyondTheDescriptorsLeftAreNotStarted) {
 }
 
 // A lost network is said as such, not as being displaced, nor as a video
-// the player cannot decode (no decoder, or a stream it cannot read); the
-// delay of the ended connection is no longer shown.
+// the player cannot decode (no decoder, or a stream it cannot read), nor as
+// a phone that stopped taking input; the delay of the ended connection is no
+// longer shown.
 TEST_F(MainFormTest, ALostConnectionIsToldFromBeingDisplacedAndFromAnUndecodableVideo) {
   struct Case {
     int reason;
@@ -294,7 +333,8 @@ TEST_F(MainFormTest, ALostConnectionIsToldFromBeingDisplacedAndFromAnUndecodable
   for (const Case& c : {Case{SW_DISCONNECT_LOST, "网络连接已断开，是否重连？"},
                         Case{SW_DISCONNECT_CONNECT_FAILED, "网络连接已断开，是否重连？"},
                         Case{SW_DISCONNECT_KICKED, "已被其他客户端踢下线，是否重连？"},
-                        Case{SW_DISCONNECT_UNDECODABLE, "手机画面无法解码，是否重连？"}}) {
+                        Case{SW_DISCONNECT_UNDECODABLE, "手机画面无法解码，是否重连？"},
+                        Case{SW_DISCONNECT_NOT_DRAINING, "云手机不再接收操作，是否重连？"}}) {
     SCOPED_TRACE(c.reason);
     recsdk::Reset();
     uicore::ClearScriptedAnswers();

@@ -222,7 +222,11 @@ TEST_F(SkyletOnX, EveryButtonActsOnThePhones) {
     uicore::ScriptMessageBoxAnswer(ui::kIdCancel);
     press(L"Btn_Restart");
     uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+    uicore::ScriptMessageBoxAnswer(ui::kIdOk);
+    const size_t told = uicore::ShownMessageBoxTexts().size() + 2;
     press(L"Btn_Restart");
+    // Rebooted on a thread of their own: over when the result is shown.
+    ASSERT_TRUE(uicore::testhook::WaitUntil([&] { return uicore::ShownMessageBoxTexts().size() == told; }, 10000));
     const Json::Value state = sim_->admin().State();
     EXPECT_EQ(state["relay_events"].size(), 2u);
     EXPECT_EQ(state["relay_events"][0], std::string("reboot ") + kMainPhone);

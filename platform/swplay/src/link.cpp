@@ -1,15 +1,12 @@
-// Runs on the loop thread, except Send and RequestStop (any thread).
+// Runs on the loop thread, except RequestStop (any thread).
 #include "link.h"
 
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/tcp.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-
-#include "swwire/framing.h"
 
 namespace swplay {
 
@@ -45,7 +42,6 @@ Link::Begin Link::StartConnect(const Address& address, int receiveBufferBytes) {
     ::close(fd);
     return Begin::Failed;
   }
-  std::lock_guard<std::mutex> lock(sendMutex_);
   fd_ = fd;
   return now ? Begin::Connected : Begin::InProgress;
 }
@@ -55,13 +51,10 @@ bool Link::FinishConnect() {
   int error = 0;
   socklen_t length = sizeof error;
   if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return false;
-  // Senders block (briefly, see below); the loop reads without blocking.
-  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  // The socket stays non-blocking: the loop reads and writes it and waits
+  // on nothing but epoll.
   const int one = 1;
   ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  // A phone that stops reading must not hold a sending thread for long.
-  const timeval sendTimeout{2, 0};
-  ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
   return true;
 }
 
@@ -77,22 +70,8 @@ long Link::Read(char* buffer, size_t size) {
 
 void Link::Close() {
   if (fd_ < 0) return;
-  // Wakes a sender blocked on a full socket before taking its lock.
-  ::shutdown(fd_, SHUT_RDWR);
-  std::lock_guard<std::mutex> lock(sendMutex_);
   ::close(fd_);
   fd_ = -1;
-  loggedIn_ = false;
-}
-
-void Link::SetLoggedIn() {
-  std::lock_guard<std::mutex> lock(sendMutex_);
-  loggedIn_ = true;
-}
-
-bool Link::Send(std::string_view bytes, bool beforeLogin) {
-  std::lock_guard<std::mutex> lock(sendMutex_);
-  return fd_ >= 0 && (loggedIn_ || beforeLogin) && swwire::SendAll(fd_, bytes);
 }
 
 }  // namespace swplay

@@ -1,15 +1,13 @@
-// The socket of one start of a session. The loop thread opens, reads and
-// closes it; any thread may send (serialised by the send lock) or ask the
-// session to stop.
+// The socket of one start of a session. Only the loop thread touches it:
+// it opens, reads, writes (through the session's outbox) and closes it. Any
+// thread may ask the session to stop.
 #pragma once
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <atomic>
-#include <mutex>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace swplay {
@@ -40,16 +38,9 @@ class Link {
   // Loop thread. What one read gave: >0 bytes, 0 end, -1 error, -2 nothing
   // there yet.
   long Read(char* buffer, size_t size);
-  // Loop thread. Drops the connection, so that sends fail from now on.
+  // Loop thread. Drops the connection.
   void Close();
   int fd() const { return fd_; }
-
-  // Loop thread: the phone accepted the login, other threads may send.
-  void SetLoggedIn();
-
-  // Any thread: whole framed messages. False when not connected or broken,
-  // or, unless beforeLogin, not logged in yet.
-  bool Send(std::string_view bytes, bool beforeLogin = false);
 
   // Any thread; the loop thread then closes the link.
   void RequestStop() { stopping_ = true; }
@@ -57,9 +48,7 @@ class Link {
 
  private:
   std::atomic<bool> stopping_{false};
-  std::mutex sendMutex_;
-  int fd_ = -1;            // written by the loop thread under sendMutex_
-  bool loggedIn_ = false;  // under sendMutex_
+  int fd_ = -1;
 };
 
 }  // namespace swplay

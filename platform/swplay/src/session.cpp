@@ -1,6 +1,6 @@
 // The loop thread runs the sessions (Run's calls and what they call).
 // Configuration, input, Start and Stop come from the caller's threads and
-// share only mutex_, activeMutex_ and the link.
+// share only mutex_, activeMutex_, the run's outbox and its stop flag.
 #include "session.h"
 
 #include <algorithm>
@@ -44,14 +44,25 @@ Json::Value LevelJson(const VideoLevel& level) {
   return v;
 }
 
+std::string LevelMessage(const Json::Value& level) {
+  Json::Value message(Json::objectValue);
+  message["type"] = swwire::kLevel;
+  message["level"] = level;
+  return swwire::EncodeControl(message);
+}
+
 }  // namespace
 
 // One start of the session: its link and where the loop is with it. Only
-// the loop thread touches it, except link's sends and stop flag.
+// the loop thread touches it, except the outbox, the link's stop flag and
+// sentLevel (under the session's mutex_).
 struct Session::Run : LoopClient {
   enum class Phase { Connecting, LoggingIn, Serving, Waiting, Done };
 
   Link link;
+  Outbox outbox;
+  // The level the phone was last sent, in the login or after it.
+  Json::Value sentLevel;
   std::shared_ptr<VideoSink> sink;
   std::shared_ptr<Session> session;  // released when the run is done
   swwire::Decoder decoder;
@@ -60,9 +71,11 @@ struct Session::Run : LoopClient {
   size_t nextAddress = 0;
   Clock::time_point connectDeadline;
   Clock::time_point deadline;
+  Clock::time_point nextPing;
   size_t reconnectAttempt = 0;  // 0: not restoring a lost connection
   int framesSinceInfo = 0;
   bool watching = false;
+  bool watchingWrites = false;
   std::atomic<bool> finished{false};
 
   template <typename F>
@@ -81,6 +94,8 @@ struct Session::Run : LoopClient {
   void DropLink() {
     if (watching) SessionLoop::Get()->Unwatch(link.fd());
     watching = false;
+    watchingWrites = false;
+    outbox.Close();
     link.Close();
   }
 
@@ -89,11 +104,16 @@ struct Session::Run : LoopClient {
     SessionLoop::Get()->Arm(when, Shared());
   }
 
-  void OnReady(int fd, uint32_t) override {
+  void OnReady(int fd, uint32_t events) override {
     if (fd != link.fd()) return;
-    Dispatch([this](Session& s) {
-      if (phase == Phase::Connecting) s.OnConnectReady(*this);
-      else if (phase == Phase::LoggingIn) s.OnLoginReadable(*this);
+    Dispatch([this, events](Session& s) {
+      if (phase == Phase::Connecting) {
+        s.OnConnectReady(*this);
+        return;
+      }
+      if ((events & EPOLLOUT) && !s.FlushOutbox(*this)) return;
+      if (!(events & (EPOLLIN | EPOLLHUP | EPOLLERR))) return;
+      if (phase == Phase::LoggingIn) s.OnLoginReadable(*this);
       else if (phase == Phase::Serving) s.OnServeReadable(*this);
     });
   }
@@ -124,19 +144,26 @@ void Session::SetLogin(const LoginParams& login) {
 }
 
 void Session::SetLevels(const VideoLevel* levels, int count) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    levels_.assign(levels, levels + std::max(0, levels ? count : 0));
-  }
-  SendOnCurrent(LevelMessage());
+  std::lock_guard<std::mutex> lock(mutex_);
+  levels_.assign(levels, levels + std::max(0, levels ? count : 0));
+  OfferLevel();
 }
 
 void Session::SetLevelIndex(int index) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    levelIndex_ = index;
-  }
-  SendOnCurrent(LevelMessage());
+  std::lock_guard<std::mutex> lock(mutex_);
+  levelIndex_ = index;
+  OfferLevel();
+}
+
+void Session::OfferLevel() {
+  if (!run_ || run_->link.stopping()) return;
+  Json::Value level = LevelJson(LevelInUse());
+  if (level == run_->sentLevel) return;
+  const Outbox::Added added = run_->outbox.Add(LevelMessage(level));
+  // Refused before the login's answer: the loop sends it once that comes.
+  if (!added.queued) return;
+  run_->sentLevel = std::move(level);
+  if (added.wake) AskFlush(run_);
 }
 
 void Session::SetBusinessType(int type) {
@@ -261,12 +288,10 @@ void Session::OnConnectReady(Run& run) {
 
 void Session::AfterConnect(Run& run) {
   run.decoder = swwire::Decoder();
-  if (!run.link.Send(LoginMessage(run.sink != nullptr), true)) {
-    run.DropLink();
-    AttemptFailed(run);
-    return;
-  }
+  run.outbox.Open();
+  run.outbox.AddOwn(LoginMessage(run));
   run.phase = Run::Phase::LoggingIn;
+  if (!FlushOutbox(run)) return;
   run.ArmAt(Clock::now() + kLoginTimeout);
 }
 
@@ -291,13 +316,24 @@ void Session::OnLoginReadable(Run& run) {
       End(run, Outcome::Refused, swwire::TextOf(control, "msg"));
       return;
     }
-    run.link.SetLoggedIn();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      run.outbox.AcceptInput();
+      // A level chosen while the login was on its way.
+      Json::Value level = LevelJson(LevelInUse());
+      if (level != run.sentLevel) {
+        run.outbox.AddOwn(LevelMessage(level));
+        run.sentLevel = std::move(level);
+      }
+    }
     run.reconnectAttempt = 0;
     run.phase = Run::Phase::Serving;
+    // The first ping goes at once; what came with the answer is served now.
+    run.nextPing = Clock::now();
+    if (!FlushOutbox(run)) return;
     run.Notify(listener_, [](SWDataSourceListener* l) { l->onConnected(); });
     if (run.link.stopping()) return;
-    // The first ping goes at once; what came with the answer is served now.
-    run.ArmAt(Clock::now());
+    run.ArmAt(run.nextPing);
     ServeBuffered(run);
     return;
   }
@@ -324,6 +360,7 @@ void Session::OnServeReadable(Run& run) {
 
 void Session::ServeBuffered(Run& run) {
   swwire::Message m;
+  bool asked = false;
   while (!run.link.stopping() && run.decoder.Next(m)) {
     if (m.kind == swwire::Kind::Video && !m.payload.empty()) {
       ++run.framesSinceInfo;
@@ -331,7 +368,8 @@ void Session::ServeBuffered(Run& run) {
       if (run.sink && run.sink->OnVideoPacket(m.payload.substr(1), key)) {
         Json::Value request(Json::objectValue);
         request["type"] = swwire::kKeyFrameRequest;
-        run.link.Send(swwire::EncodeControl(request));
+        run.outbox.AddOwn(swwire::EncodeControl(request));
+        asked = true;
       }
       if (run.sink && run.sink->CannotDecode()) {
         End(run, Outcome::Undecodable);
@@ -341,7 +379,11 @@ void Session::ServeBuffered(Run& run) {
       return;
     }
   }
-  if (run.decoder.broken()) ConnectionLost(run);
+  if (run.decoder.broken()) {
+    ConnectionLost(run);
+    return;
+  }
+  if (asked && !run.link.stopping()) FlushOutbox(run);
 }
 
 void Session::OnDeadline(Run& run) {
@@ -352,11 +394,21 @@ void Session::OnDeadline(Run& run) {
       AttemptFailed(run);
       break;
     case Run::Phase::Serving: {
-      Json::Value ping(Json::objectValue);
-      ping["type"] = swwire::kPing;
-      ping["t"] = Json::Int64(NowMicros());
-      run.link.Send(swwire::EncodeControl(ping));
-      run.ArmAt(Clock::now() + kPingInterval);
+      const auto now = Clock::now();
+      const auto stall = run.outbox.StallDeadline();
+      if (stall && now >= *stall) {
+        End(run, Outcome::NotDraining);
+        return;
+      }
+      if (now >= run.nextPing) {
+        Json::Value ping(Json::objectValue);
+        ping["type"] = swwire::kPing;
+        ping["t"] = Json::Int64(NowMicros());
+        run.outbox.AddOwn(swwire::EncodeControl(ping));
+        run.nextPing = now + kPingInterval;
+        if (!FlushOutbox(run)) return;
+      }
+      ArmServing(run);
       break;
     }
     case Run::Phase::Waiting:
@@ -364,6 +416,54 @@ void Session::OnDeadline(Run& run) {
       break;
     case Run::Phase::Done:
       break;
+  }
+}
+
+bool Session::FlushOutbox(Run& run) {
+  if (run.phase != Run::Phase::LoggingIn && run.phase != Run::Phase::Serving) return false;
+  switch (run.outbox.Flush(run.link.fd())) {
+    case Outbox::Flushed::Drained:
+      return WatchWrites(run, false);
+    case Outbox::Flushed::Waiting:
+      if (!WatchWrites(run, true)) return false;
+      if (run.phase == Run::Phase::Serving) ArmServing(run);
+      return true;
+    case Outbox::Flushed::Broken:
+      LinkBroke(run);
+      return false;
+    case Outbox::Flushed::NotDraining:
+      End(run, Outcome::NotDraining);
+      return false;
+  }
+  return false;
+}
+
+// The loop hears when a full socket takes bytes again, and only then.
+bool Session::WatchWrites(Run& run, bool on) {
+  if (run.watchingWrites == on) return true;
+  if (!SessionLoop::Get()->Modify(run.link.fd(), on ? EPOLLIN | EPOLLOUT : EPOLLIN)) {
+    LinkBroke(run);
+    return false;
+  }
+  run.watchingWrites = on;
+  return true;
+}
+
+// The next ping, or sooner the moment a phone that stopped reading is let go.
+void Session::ArmServing(Run& run) {
+  Clock::time_point when = run.nextPing;
+  if (const auto stall = run.outbox.StallDeadline()) when = std::min(when, *stall);
+  // A deadline already armed before it comes first and arms again.
+  if (run.deadline > Clock::now() && run.deadline <= when) return;
+  run.ArmAt(when);
+}
+
+void Session::LinkBroke(Run& run) {
+  if (run.phase == Run::Phase::Serving) {
+    ConnectionLost(run);
+  } else {
+    run.DropLink();
+    AttemptFailed(run);
   }
 }
 
@@ -394,8 +494,8 @@ void Session::End(Run& run, Outcome outcome, const std::string& message) {
   run.DropLink();
   // In the order of Outcome.
   static constexpr const char* kEnds[] = {"login refused", "no connection", "taken off the phone", "connection lost",
-                                          "video cannot be decoded"};
-  static_assert(std::size(kEnds) == size_t(Outcome::Undecodable) + 1);
+                                          "video cannot be decoded", "the phone stopped taking input"};
+  static_assert(std::size(kEnds) == size_t(Outcome::NotDraining) + 1);
   if (yc::FailureLogOn())
     yc::LogFailure("swplay: session of %s ended: %s%s%s%s", Describe().c_str(), kEnds[int(outcome)],
                    message.empty() ? "" : " (the phone says: ", message.c_str(), message.empty() ? "" : ")");
@@ -416,6 +516,9 @@ void Session::End(Run& run, Outcome outcome, const std::string& message) {
       break;
     case Outcome::Undecodable:
       run.Notify(listener_, [](SWDataSourceListener* l) { l->onDisconnected(SW_DISCONNECT_UNDECODABLE); });
+      break;
+    case Outcome::NotDraining:
+      run.Notify(listener_, [](SWDataSourceListener* l) { l->onDisconnected(SW_DISCONNECT_NOT_DRAINING); });
       break;
   }
   run.Finish();
@@ -450,14 +553,24 @@ bool Session::HandleControl(Run& run, const std::string& payload) {
   return false;
 }
 
-int Session::SendOnCurrent(const std::string& bytes) {
+int Session::SendInput(std::string bytes, Outbox::Kind kind) {
   std::shared_ptr<Run> run;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     run = run_;
   }
   if (!run || run->link.stopping()) return SW_ERR_NOT_CONNECTED;
-  return run->link.Send(bytes) ? SW_OK : SW_ERR_NOT_CONNECTED;
+  const Outbox::Added added = run->outbox.Add(std::move(bytes), kind);
+  if (added.wake) AskFlush(run);
+  return added.queued ? SW_OK : SW_ERR_NOT_CONNECTED;
+}
+
+void Session::AskFlush(const std::shared_ptr<Run>& run) {
+  SessionLoop* loop = SessionLoop::Get();
+  if (!loop) return;
+  loop->Post([run] {
+    run->Dispatch([&run](Session& s) { s.FlushOutbox(*run); });
+  });
 }
 
 int Session::SendKey(int action, int code) {
@@ -465,7 +578,7 @@ int Session::SendKey(int action, int code) {
   key["type"] = swwire::kKey;
   key["action"] = action;
   key["code"] = code;
-  return SendOnCurrent(swwire::EncodeControl(key));
+  return SendInput(swwire::EncodeControl(key));
 }
 
 int Session::SendTouch(int action, int count, const int* xs, const int* ys, const float* pressures) {
@@ -488,12 +601,13 @@ int Session::SendTouch(int action, int count, const int* xs, const int* ys, cons
     y.append(ys[i]);
     p.append(pressures ? double(pressures[i]) : 0.0);
   }
-  return SendOnCurrent(swwire::EncodeControl(touch));
+  return SendInput(swwire::EncodeControl(touch),
+                   action == SW_TOUCH_MOVE ? Outbox::Kind::TouchMove : Outbox::Kind::Other);
 }
 
 int Session::SendClipboard(const char* bytes, int length) {
   if (length < 0 || length > kMaxClipboardBytes || (length > 0 && !bytes)) return SW_ERR_INVALID_ARGUMENT;
-  return SendOnCurrent(swwire::Encode(swwire::Kind::Clipboard, std::string_view(bytes ? bytes : "", size_t(length))));
+  return SendInput(swwire::Encode(swwire::Kind::Clipboard, std::string_view(bytes ? bytes : "", size_t(length))));
 }
 
 int Session::CurrentLevel(VideoLevel& level) const {
@@ -513,25 +627,18 @@ VideoLevel Session::LevelInUse() const {
   return levels_[size_t(std::clamp(levelIndex_, 0, int(levels_.size()) - 1))];
 }
 
-std::string Session::LoginMessage(bool withVideo) const {
+std::string Session::LoginMessage(Run& run) {
   std::lock_guard<std::mutex> lock(mutex_);
   Json::Value login(Json::objectValue);
   login["type"] = swwire::kLogin;
   login["userId"] = login_.userId;
   login["sessionId"] = login_.sessionId;
   login["padCode"] = login_.padCode;
-  login["video"] = withVideo;
+  login["video"] = run.sink != nullptr;
   login["businessType"] = businessType_;
-  login["level"] = LevelJson(LevelInUse());
+  run.sentLevel = LevelJson(LevelInUse());
+  login["level"] = run.sentLevel;
   return swwire::EncodeControl(login);
-}
-
-std::string Session::LevelMessage() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Json::Value level(Json::objectValue);
-  level["type"] = swwire::kLevel;
-  level["level"] = LevelJson(LevelInUse());
-  return swwire::EncodeControl(level);
 }
 
 }  // namespace swplay

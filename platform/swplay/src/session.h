@@ -1,7 +1,8 @@
 // The inner side of a data source. On the shared loop thread (session_loop.h)
-// it connects, logs in, reads the phone's messages, pings once a second,
-// reconnects after a lost connection and makes every listener call. Input
-// calls send on the calling thread under the link's send lock.
+// it connects, logs in, reads the phone's messages, writes what waits in the
+// outbox, pings once a second, reconnects after a lost connection and makes
+// every listener call. Input calls only queue their message in the outbox
+// (outbox.h) and return: no caller's thread waits on the phone.
 #pragma once
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "outbox.h"
 #include "swplay/sw_data_source.h"
 #include "swplay/video_level.h"
 
@@ -56,7 +58,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
  private:
   struct Run;
-  enum class Outcome { Refused, Failed, Kicked, Lost, Undecodable };
+  enum class Outcome { Refused, Failed, Kicked, Lost, Undecodable, NotDraining };
 
   // Loop thread, each with activeMutex_ held and the run not stopping.
   void BeginAttempt(Run& run);
@@ -67,15 +69,26 @@ class Session : public std::enable_shared_from_this<Session> {
   void OnServeReadable(Run& run);
   void ServeBuffered(Run& run);
   void OnDeadline(Run& run);
+  // Writes what waits; false when that ended the connection.
+  bool FlushOutbox(Run& run);
+  bool WatchWrites(Run& run, bool on);
+  void ArmServing(Run& run);
+  void LinkBroke(Run& run);
   void AttemptFailed(Run& run);
   void ConnectionLost(Run& run);
   void End(Run& run, Outcome outcome, const std::string& message = {});
   // Handles one control message while serving; true when it ended the run.
   bool HandleControl(Run& run, const std::string& payload);
 
-  int SendOnCurrent(const std::string& bytes);
-  std::string LoginMessage(bool withVideo) const;
-  std::string LevelMessage() const;
+  // Any thread: queues input for the phone of the current run.
+  int SendInput(std::string bytes, Outbox::Kind kind = Outbox::Kind::Other);
+  // Any thread: has the loop write what waits in the run's outbox.
+  static void AskFlush(const std::shared_ptr<Run>& run);
+  // Caller holds mutex_: queues the level in use unless the phone has it.
+  // Before the login's answer it waits for that answer.
+  void OfferLevel();
+  // Loop thread; builds the login and notes the level it carries.
+  std::string LoginMessage(Run& run);
   VideoLevel LevelInUse() const;  // caller holds mutex_
   // The phone and its address, for the log: never the login's session id.
   std::string Describe() const;

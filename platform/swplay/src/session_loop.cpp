@@ -48,10 +48,15 @@ bool SessionLoop::Open() {
 }
 
 void SessionLoop::Post(std::function<void()> task) {
+  bool first = false;
   {
     std::lock_guard<std::mutex> lock(tasksMutex_);
+    first = tasks_.empty();
     tasks_.push_back(std::move(task));
   }
+  // Tasks behind the first find the loop already woken: one input to many
+  // phones costs one wake-up.
+  if (!first) return;
   const uint64_t one = 1;
   (void)!::write(wakeFd_, &one, sizeof one);
 }

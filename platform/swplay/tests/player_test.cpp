@@ -122,10 +122,10 @@ TEST_F(PlayerTest, DisplayTouchesGoToThePlayersSource) {
   RecordingDisplay idle;
   const int x[] = {88}, y[] = {160};
   const float p[] = {0.0f};
-  EXPECT_EQ(idle.OnTouchEvent(0, 1, x, y, p), SW_ERR_NOT_CONNECTED);
+  EXPECT_EQ(idle.OnTouchEvent(SW_TOUCH_DOWN, 1, x, y, p), SW_ERR_NOT_CONNECTED);
   Play();
   ASSERT_TRUE(events_.WaitFor("connected"));
-  EXPECT_EQ(display_.OnTouchEvent(0, 1, x, y, p), SW_OK);
+  EXPECT_EQ(display_.OnTouchEvent(SW_TOUCH_DOWN, 1, x, y, p), SW_OK);
   const auto inputs = WaitForInputs(1);
   ASSERT_EQ(inputs.size(), 1u);
   EXPECT_EQ(inputs[0]["nativeX"], 360);

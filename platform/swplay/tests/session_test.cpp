@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "sdk_fixture.h"
@@ -196,6 +197,44 @@ TEST_F(SessionTest, PhoneGoneForGoodEndsReconnecting) {
   // look at the last round: it gives up after the fifth attempt.
   EXPECT_TRUE(events.Has("reconnecting 5"));
   EXPECT_FALSE(events.Has("reconnecting 6"));
+}
+
+// A phone that stops reading holds no caller: every input call returns at
+// once while what the phone does not take waits, and the phone is let go,
+// without a reconnect: at once when too much waits (a clipboard flood), or
+// once nothing moved for the limit (touch moves, which replace each other
+// while they wait and so never pile up).
+TEST_F(SessionTest, APhoneThatStopsReadingIsLetGoAndHoldsNoCaller) {
+  const std::string text(1 << 20, 'x');
+  const int down[] = {10}, moved[] = {20};
+  const std::pair<const char*, std::function<int(SWDataSource&)>> floods[] = {
+      {"clipboard", [&](SWDataSource& s) { return s.copyToRemote(text.data(), int(text.size())); }},
+      {"moves", [&](SWDataSource& s) { return s.sendTouchEvent(SW_TOUCH_MOVE, 1, moved, moved, nullptr); }},
+  };
+  for (const auto& [name, send] : floods) {
+    Recorder events;
+    auto source = Source(&events);
+    source->start();
+    ASSERT_TRUE(events.WaitFor("connected")) << name;
+    ASSERT_TRUE(farm_->SetReading(kPad, false));
+    EXPECT_EQ(source->sendTouchEvent(SW_TOUCH_DOWN, 1, down, down, nullptr), SW_OK);
+    auto slowest = std::chrono::steady_clock::duration::zero();
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!events.Has("disconnected") && std::chrono::steady_clock::now() < deadline) {
+      for (int i = 0; i < 100; ++i) {
+        const auto before = std::chrono::steady_clock::now();
+        send(*source);
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - before);
+      }
+      std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_TRUE(events.WaitFor("disconnected 1006")) << name;
+    EXPECT_LT(slowest, 500ms) << name;
+    EXPECT_EQ(source->sendKeyEvent(3, 172), SW_ERR_NOT_CONNECTED) << name;
+    EXPECT_FALSE(events.Has("reconnecting")) << name;
+    // The phone's old client goes once it reads again.
+    ASSERT_TRUE(farm_->SetReading(kPad, true));
+  }
 }
 
 TEST_F(SessionTest, NoCallbackAfterStop) {

@@ -74,6 +74,18 @@ bool SendAll(int fd, std::string_view bytes) {
   return true;
 }
 
+long SendWithoutWaiting(int fd, std::string_view bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n <= 0) return -1;
+    sent += size_t(n);
+  }
+  return long(sent);
+}
+
 long ReadSome(int fd, char* buffer, size_t size) {
   for (;;) {
     const ssize_t n = ::recv(fd, buffer, size, 0);

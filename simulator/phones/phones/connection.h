@@ -34,6 +34,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Closes at once, without a word.
   void Drop();
   void SendRotation(int orientation);
+  // The phone stopped or went back to reading its clients' input.
+  void ReadingChanged();
   bool finished() const { return finished_; }
   void Join();
 
@@ -50,8 +52,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void HandleControl(const Json::Value& message);
   void Queue(std::string bytes, bool video = false, bool closeAfter = false);
   void WriteLoop();
-  void StreamLoop(EncoderLevel level);
+  // From the login's level; levelVersion_ was startVersion when it was asked for.
+  void StreamLoop(EncoderLevel level, int startVersion);
   void ShutdownSocket();
+  // Reader thread: waits while the phone does not read; false once the
+  // connection is closing.
+  bool WaitUntilReading();
 
   Phone& phone_;
   int fd_;
@@ -65,6 +71,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::mutex mutex_;  // guards everything below
   std::condition_variable wake_;
   bool stopping_ = false;
+  bool shut_ = false;  // the socket is shut down
   std::deque<Outgoing> outgoing_;
   bool sending_ = false;  // a thread is writing to the socket
   int queuedVideo_ = 0;

@@ -46,6 +46,8 @@ class Phone {
   void Drop();
   void SetDelay(std::chrono::milliseconds delay) { delayMillis_ = int(delay.count()); }
   std::chrono::milliseconds delay() const { return std::chrono::milliseconds(delayMillis_.load()); }
+  void SetReading(bool reading);
+  bool reading() const { return reading_; }
 
   // Called by connections on their reader threads.
   enum class LoginResult { Accepted, Refused, Unavailable };
@@ -75,6 +77,7 @@ class Phone {
   uint16_t port_ = 0;
   std::thread acceptThread_;
   std::atomic<int> delayMillis_{0};
+  std::atomic<bool> reading_{true};
 
   mutable std::mutex mutex_;  // guards everything below
   ScreenState state_;

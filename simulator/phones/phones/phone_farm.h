@@ -58,6 +58,9 @@ class PhoneFarm {
   bool Kick(const std::string& padCode);                                       // tells the client it was taken off
   bool DropConnection(const std::string& padCode);                             // cuts the client without a word
   bool SetDelay(const std::string& padCode, std::chrono::milliseconds delay);  // on every message sent
+  // A phone that stops reading leaves what its client sends in the socket
+  // (it goes on streaming) until it reads again.
+  bool SetReading(const std::string& padCode, bool reading);
   void SetRebootDuration(std::chrono::milliseconds duration);
   // Gives the phone new identity fields ("model", "imei", ...); the others
   // keep their values. It shows them on its screen and logs them.

@@ -24,6 +24,7 @@ enum SWDisconnectReason {
   SW_DISCONNECT_KICKED = 1003,          // another client took the phone, or it was taken away
   SW_DISCONNECT_LOST = 1004,            // the connection broke and reconnecting failed
   SW_DISCONNECT_UNDECODABLE = 1005,     // the player cannot decode the phone's video
+  SW_DISCONNECT_NOT_DRAINING = 1006,    // the phone stopped taking what was sent to it
 };
 
 // Results of the input calls.
@@ -94,7 +95,11 @@ class SWPLAY_API SWDataSource {
   int start();
   void stop();
 
-  // Input to the phone; SWSendResult values.
+  // Input to the phone; SWSendResult values. Each call queues its message
+  // and returns at once; the SDK's thread writes it. A phone that stops
+  // taking input for 2 s (or lets 4 MiB wait) is let go with
+  // onDisconnected(SW_DISCONNECT_NOT_DRAINING); until then what it did not
+  // take waits, and of touch moves only the newest.
   int sendKeyEvent(int action, int code);
   // Coordinates in the current level's video space (portrait); a release may
   // carry -1, -1.

@@ -46,5 +46,8 @@ class Decoder {
 // -1 on error).
 bool SendAll(int fd, std::string_view bytes);
 long ReadSome(int fd, char* buffer, size_t size);
+// What the socket takes of bytes without waiting: the count (0 when it is
+// full), or -1 when the connection is broken. Never raises SIGPIPE.
+long SendWithoutWaiting(int fd, std::string_view bytes);
 
 }  // namespace swwire
