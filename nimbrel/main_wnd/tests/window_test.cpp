@@ -289,19 +289,26 @@ TEST_F(MainWndTest, LargeAccountMakesOnlyTheRowsInViewAndChecksTheRest) {
 }
 
 // One list request gives at most 9,999 phones: a group with more shows the
-// first ones and says so, once.
+// first ones and says so, once; a group of exactly 9,999 is whole.
 TEST_F(MainWndTest, AGroupBeyondOneListSaysItsListIsCut) {
-  cloudsim::ServiceSettings bulk = cloudsim::testing::TestSettings();
-  bulk.bulk_phones = 10000;
-  bulk.bulk_groups = 1;
-  LocalCloudSim large(bulk);
-  ASSERT_NO_FATAL_FAILURE(LogInTo(large));
-  CMainWnd* w = Open();
-  EXPECT_GE(w->TreePhoneCount(), 9999u);
-  const std::vector<std::string> told{"分组中的云手机超过9999台，列表只显示了前9999台。"};
-  EXPECT_EQ(prompts, told);
-  w->Reload();
-  EXPECT_EQ(prompts, told);
+  for (const int phones : {9999, 10000}) {
+    cloudsim::ServiceSettings bulk = cloudsim::testing::TestSettings();
+    bulk.bulk_phones = phones;
+    bulk.bulk_groups = 1;
+    LocalCloudSim large(bulk);
+    ASSERT_NO_FATAL_FAILURE(LogInTo(large));
+    prompts.clear();
+    CMainWnd* w = Open();
+    EXPECT_GE(w->TreePhoneCount(), 9999u);
+    const std::vector<std::string> told =
+        phones > 9999 ? std::vector<std::string>{"分组中的云手机超过9999台，列表只显示了前9999台。"}
+                      : std::vector<std::string>{};
+    EXPECT_EQ(prompts, told) << phones;
+    w->Reload();
+    EXPECT_EQ(prompts, told) << phones;
+    w->Close(2);
+    uicore::ProcessEvents(20);
+  }
 }
 
 TEST_F(MainWndTest, ViewSizesOrientationsAndPaging) {
