@@ -51,8 +51,8 @@ bool TellFailure(HWND window, const PromptFunction& prompt, const RequestOutcome
     if (outcome.failure == RequestFailure::kSessionEnded) EndSession(window, prompt);
     else if (prompt) prompt(window, kPromptOk, FailureText(outcome, actionFailed));
   };
-  // A window still being built tells once it shows, so the notice has a
-  // window to stand over.
+  // A window still being built is shown in the same turn: the notice waits
+  // for the loop, so it has a window to stand over.
   if (DuiLib::IsWindowVisible(window)) {
     tell();
   } else {

@@ -27,8 +27,8 @@ CString FailureText(const RequestOutcome& outcome, const CString& actionFailed);
 // not fail). An ended session is told once, by whichever window meets it
 // first; then `window` and the dialogs under it close (the main window,
 // which has no owner, stays and takes the user back to the login window). A
-// window that is not shown yet tells once it shows. Returns true when the
-// session ended.
+// window not shown yet (one still in InitWindow) tells once the loop runs,
+// after it shows. Returns true when the session ended.
 bool TellFailure(HWND window, const PromptFunction& prompt, const RequestOutcome& outcome,
                  const CString& actionFailed);
 
