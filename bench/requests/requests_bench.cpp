@@ -203,7 +203,7 @@ int RunWhole(int phones, const std::string& base) {
 int RunSteps(int phones, const std::string& base) {
   ConfigureFor(base);
   CString answer;
-  const Step transfer = Measure([&] { answer = GetService(ListPath(phones)).body; });
+  const Step transfer = Measure([&] { answer = GetService(ListPath(phones), kPhoneListAnswerBytes).body; });
   std::string utf8;
   const Step toUtf8 = Measure([&] { yc::Utf16ToUtf8(std::u16string_view(answer.str()), utf8); });
   std::string().swap(utf8);
@@ -248,7 +248,7 @@ void ListPhonesAtSizes(const std::string& base) {
     const std::vector<double> whole = runs[1];
     steps.push_back(InFreshProcess("--steps", size, base));
     const CString group(std::to_string(size));
-    const CString answer = GetService(ListPath(size)).body;
+    const CString answer = GetService(ListPath(size), kPhoneListAnswerBytes).body;
     const int repeats = size >= 100000 ? 3 : 10;
     const double repeated = MsPerRun(repeats, [&] {
       std::vector<tagPhoneInfo> list;
