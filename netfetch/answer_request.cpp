@@ -75,8 +75,9 @@ size_t AppendToBuffer(char* data, size_t size, size_t count, void* context) {
 }  // namespace
 
 int RequestAnswer(Method method, const CString& url, const CString* body, CString& response,
-                  const std::vector<CString>& headers, size_t maxAnswerBytes) {
+                  const std::vector<CString>& headers, size_t maxAnswerBytes, AnswerParts parts, long* status) {
   response.Empty();
+  if (status) *status = 0;
   EasyHandle handle = NewEasyHandle();
   if (!handle) return 0;
   std::optional<HeaderList> list = BuildHeaderList(headers);
@@ -96,12 +97,13 @@ int RequestAnswer(Method method, const CString& url, const CString* body, CStrin
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendToBuffer);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &received);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_HEADER, 1L);
+  curl_easy_setopt(h, CURLOPT_HEADER, parts == AnswerParts::kWhole ? 1L : 0L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kRequestSeconds);
   curl_easy_setopt(h, CURLOPT_TIMEOUT, kRequestSeconds);  // the whole exchange, not only silence
   // A declared length above the limit ends the transfer before its body.
   curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxAnswerBytes));
   const CURLcode result = curl_easy_perform(h);
+  if (status) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, status);
   LogIfTransferFailed(h, result, "netfetch: request", utf8Url);
   handle.reset();
   list->reset();

@@ -20,9 +20,19 @@ int Guarded(CString& response, F&& call) {
   }
 }
 
+// As Guarded, for an answer read apart into its status and its body.
+template <typename F>
+int GuardedApart(tagHttpAnswer& answer, F&& call) {
+  long status = 0;
+  const int result = Guarded(answer.body, [&] { return call(status); });
+  answer.nStatus = static_cast<int32_t>(status);
+  return result;
+}
+
 }  // namespace
 }  // namespace netfetch
 
+using netfetch::AnswerParts;
 using netfetch::Method;
 
 int NF_CURL_Init() {
@@ -69,5 +79,20 @@ int NF_CURL_GetRequest(CString url, CString& response, std::vector<CString> head
   return netfetch::Guarded(response, [&] {
     return netfetch::RequestAnswer(Method::Get, url, nullptr, response, headers,
                                    std::min(maxAnswerBytes, kNfMaxResponseBytes));
+  });
+}
+
+int NF_CURL_SendRequest(CString url, CString body, tagHttpAnswer& answer, std::vector<CString> headers,
+                        size_t maxAnswerBytes) {
+  return netfetch::GuardedApart(answer, [&](long& status) {
+    return netfetch::RequestAnswer(Method::Post, url, &body, answer.body, headers,
+                                   std::min(maxAnswerBytes, kNfMaxResponseBytes), AnswerParts::kBody, &status);
+  });
+}
+
+int NF_CURL_GetRequest(CString url, tagHttpAnswer& answer, std::vector<CString> headers, size_t maxAnswerBytes) {
+  return netfetch::GuardedApart(answer, [&](long& status) {
+    return netfetch::RequestAnswer(Method::Get, url, nullptr, answer.body, headers,
+                                   std::min(maxAnswerBytes, kNfMaxResponseBytes), AnswerParts::kBody, &status);
   });
 }

@@ -203,14 +203,13 @@ int RunWhole(int phones, const std::string& base) {
 int RunSteps(int phones, const std::string& base) {
   ConfigureFor(base);
   CString answer;
-  const Step transfer = Measure([&] { answer = GetService(ListPath(phones)); });
+  const Step transfer = Measure([&] { answer = GetService(ListPath(phones), kPhoneListAnswerBytes).body; });
   std::string utf8;
-  const Step toUtf8 = Measure([&] {
-    yc::Utf16ToUtf8(std::u16string_view(answer.str()).substr(answer.Find(u"{\"code\"")), utf8);
-  });
+  const Step toUtf8 = Measure([&] { yc::Utf16ToUtf8(std::u16string_view(answer.str()), utf8); });
   std::string().swap(utf8);
   std::vector<tagPhoneInfo> list;
-  const Step reader = Measure([&] { (void)ReadPhonesAnswerFast(answer, list); });
+  std::optional<size_t> total;
+  const Step reader = Measure([&] { (void)ReadPhonesAnswerFast(answer, list, total); });
   std::printf("%.2f %ld %.2f %ld %.2f %ld\n", transfer.ms, transfer.faults, toUtf8.ms, toUtf8.faults, reader.ms,
               reader.faults);
   return 0;
@@ -249,7 +248,7 @@ void ListPhonesAtSizes(const std::string& base) {
     const std::vector<double> whole = runs[1];
     steps.push_back(InFreshProcess("--steps", size, base));
     const CString group(std::to_string(size));
-    const CString answer = GetService(ListPath(size));
+    const CString answer = GetService(ListPath(size), kPhoneListAnswerBytes).body;
     const int repeats = size >= 100000 ? 3 : 10;
     const double repeated = MsPerRun(repeats, [&] {
       std::vector<tagPhoneInfo> list;
@@ -257,12 +256,14 @@ void ListPhonesAtSizes(const std::string& base) {
     });
     const double jsoncpp = MsPerRun(repeats, [&] {
       std::vector<tagPhoneInfo> list;
-      return ReadPhonesAnswer(answer, list) == 1 && list.size() == size_t(size);
+      std::optional<size_t> total;
+      return ReadPhonesAnswer(answer, list, total) == 1 && list.size() == size_t(size);
     });
     const double simd = MsPerRun(repeats, [&] {
       std::vector<tagPhoneInfo> list;
       CString handed = answer;
-      const std::optional<BOOL> read = ReadPhonesAnswerFast(handed, list);
+      std::optional<size_t> total;
+      const std::optional<BOOL> read = ReadPhonesAnswerFast(handed, list, total);
       return read && *read == 1 && list.size() == size_t(size);
     });
     if (whole.size() != 4 || whole[3] != 1) {

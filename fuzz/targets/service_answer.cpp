@@ -1,6 +1,6 @@
-// The service's answer, whole (status line, headers, body), as every request
-// of the management client reads it: the answer reaches the request layer
-// through a stand-in for Netfetch's two request calls.
+// The service's answer body, as every request of the management client
+// reads it: the input reaches the request layer as a whole answer with
+// status 200, through a stand-in for the Netfetch requests the layer makes.
 #include <string>
 #include <vector>
 
@@ -10,6 +10,7 @@
 #include "service/account_api.h"
 #include "service/list_api.h"
 #include "service/order_api.h"
+#include "service/phone_group_api.h"
 #include "service/relay_api.h"
 #include "service/service_session.h"
 
@@ -17,8 +18,9 @@ namespace {
 
 std::string g_answer;
 
-int Answer(CString& response) {
-  response = CString(yc::FromUtf8(g_answer));
+int Answer(tagHttpAnswer& answer) {
+  answer.nStatus = 200;
+  answer.body = CString(yc::FromUtf8(g_answer));
   return 1;
 }
 
@@ -26,10 +28,10 @@ bool IsHeaderSafe(const CString& text) { return text.str().find_first_of(u"\r\n"
 
 }  // namespace
 
-int NF_CURL_SendRequest(CString, CString, CString& response) { return Answer(response); }
-int NF_CURL_SendRequest(CString, CString, CString& response, std::vector<CString>) { return Answer(response); }
-int NF_CURL_GetRequest(CString, CString& response) { return Answer(response); }
-int NF_CURL_GetRequest(CString, CString& response, std::vector<CString>) { return Answer(response); }
+int NF_CURL_SendRequest(CString, CString, tagHttpAnswer& answer, std::vector<CString>, size_t) {
+  return Answer(answer);
+}
+int NF_CURL_GetRequest(CString, tagHttpAnswer& answer, std::vector<CString>, size_t) { return Answer(answer); }
 
 namespace ycfuzz {
 
@@ -50,9 +52,12 @@ int FuzzServiceAnswer(const uint8_t* data, size_t size) {
   ApiGetUserInfo(account);
 
   std::vector<PhoneGroupInfo> groups;
-  ApiListPhoneGroup(groups);
+  RequestOutcome outcome;
+  Require((ApiListPhoneGroup(groups, outcome) != 0) == outcome.ok(), "the result and the outcome agree");
   std::vector<tagPhoneInfo> phones;
-  ApiListPhones(phones, CString(u"1"));
+  size_t groupTotal = 0;
+  if (ApiListPhones(phones, CString(u"1"), groupTotal))
+    Require(groupTotal >= phones.size(), "a group holds at least the phones listed");
   PhoneConnectInfo connect;
   ApiInfoPhone(connect, CString(u"1"));
   std::vector<MessageInfo> messages;
@@ -73,6 +78,13 @@ int FuzzServiceAnswer(const uint8_t* data, size_t size) {
   ApiCancelPhoneAuthCode(CString(u"code"));
   ApiCancelPhoneAuth(CString(u"1"));
   ApiListUpgrade();
+  bool numberTaken = false;
+  ApiBindPhone(CString(u"13800000000"), CString(u"1234"), numberTaken);
+  const RequestOutcome redeemed = ApiApplyPhoneAuthCode(CString(u"code"));
+  Require(redeemed.message.IsEmpty() || redeemed.failure == RequestFailure::kRefused,
+          "only a refusal carries the service's message");
+  ApiRenamePhone(CString(u"1"), CString(u"名字"));
+  ApiInfoMessage(CString(u"1"));
 
   // The screenshot and file relays wait for the phone between their two
   // requests, too slow to fuzz; their answers are read as these are.

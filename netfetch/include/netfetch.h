@@ -55,6 +55,21 @@ NF_API int NF_CURL_SendRequest(CString url, CString body, CString& response, std
                                size_t maxAnswerBytes);
 NF_API int NF_CURL_GetRequest(CString url, CString& response, std::vector<CString> headers, size_t maxAnswerBytes);
 
+// An answer read apart: the final response's HTTP status (0 when none came)
+// and its body alone, without the status line and the header lines.
+struct tagHttpAnswer {
+  int32_t nStatus = 0;
+  CString body;
+};
+
+// As the two calls above, with the answer read apart: `answer.body` holds
+// what arrived of the final response's body (a NUL byte in it is kept), so
+// no header line can pass for part of it. 1 when the transfer completed,
+// whatever the status.
+NF_API int NF_CURL_SendRequest(CString url, CString body, tagHttpAnswer& answer, std::vector<CString> headers,
+                               size_t maxAnswerBytes);
+NF_API int NF_CURL_GetRequest(CString url, tagHttpAnswer& answer, std::vector<CString> headers, size_t maxAnswerBytes);
+
 // Length announced by a HEAD request: 0 on failure, -1 when none is announced.
 NF_API double NF_CURL_GetFileLenght(CString url);
 

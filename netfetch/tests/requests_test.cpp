@@ -211,6 +211,46 @@ TEST(NetfetchRequest, InterimContinueAnswerPrecedesFinalAnswer) {
   EXPECT_TRUE(response.str().ends_with(u"{\"code\":1,\"size\":200000}"));
 }
 
+// Read apart, the answer is the final response's status and its body
+// alone: no header line, interim answer or status line reads as body.
+TEST(NetfetchRequest, AnswerReadApartGivesTheStatusAndTheBodyAlone) {
+  const std::string json = "{\"code\":1,\"msg\":\"登录成功\"}";
+  const auto answer = [](const std::string& head, const std::string& body) {
+    return head + "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  };
+  const struct {
+    const char* what;
+    std::string raw;
+    int result;
+    int32_t status;
+    std::u16string body;
+  } cases[] = {
+      {"200", answer("HTTP/1.1 200 OK\r\n", json), 1, 200, u"{\"code\":1,\"msg\":\"登录成功\"}"},
+      {"a header holding JSON", answer("HTTP/1.1 200 OK\r\nX-Note: " + json + "\r\n", "{}"), 1, 200, u"{}"},
+      {"an error status", answer("HTTP/1.1 401 Unauthorized\r\n", json), 1, 401, u"{\"code\":1,\"msg\":\"登录成功\"}"},
+      {"a redirect, not followed", answer("HTTP/1.1 302 Found\r\nLocation: /x\r\n", json), 1, 302,
+       u"{\"code\":1,\"msg\":\"登录成功\"}"},
+      {"an interim answer first", "HTTP/1.1 100 Continue\r\n\r\n" + answer("HTTP/1.1 200 OK\r\n", "{}"), 1, 200, u"{}"},
+      {"a NUL byte kept", answer("HTTP/1.1 200 OK\r\n", std::string("a\0b", 3)), 1, 200, std::u16string(u"a\0b", 3)},
+      {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\nConnection: close\r\n\r\n{\"code\"", 0, 200,
+       u"{\"code\""},
+      {"nothing", "", 0, 0, u""},
+  };
+  for (const auto& c : cases) {
+    RawServer server([&c](int fd, const std::string&) { SendAll(fd, c.raw); });
+    tagHttpAnswer posted;
+    posted.body = CString("stale");
+    EXPECT_EQ(c.result, NF_CURL_SendRequest(CString(server.Url("/")), CString("{}"), posted, {}, kNfMaxResponseBytes))
+        << c.what;
+    EXPECT_EQ(posted.nStatus, c.status) << c.what;
+    EXPECT_EQ(posted.body.str(), c.body) << c.what;
+    tagHttpAnswer got;
+    EXPECT_EQ(c.result, NF_CURL_GetRequest(CString(server.Url("/")), got, {}, kNfMaxResponseBytes)) << c.what;
+    EXPECT_EQ(got.nStatus, c.status) << c.what;
+    EXPECT_EQ(got.body.str(), c.body) << c.what;
+  }
+}
+
 // Runs `call` with standard error sent to a file, and returns what it wrote.
 template <typename F>
 std::string CaptureStderr(F&& call) {

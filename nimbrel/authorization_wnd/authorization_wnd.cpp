@@ -4,10 +4,9 @@
 #include <QGuiApplication>
 
 #include "buy_figures.h"
+#include "failure_notice.h"
 #include "service/list_api.h"
 #include "service/order_api.h"
-#include "service/service_fragments.h"
-#include "service/service_transport.h"
 #include "utilkit.h"
 
 using namespace DuiLib;
@@ -66,7 +65,9 @@ int CAuthorizationWnd::Prompt(int mode, const CString& text) {
 }
 
 void CAuthorizationWnd::Refresh() {
-  ApiListPhoneAuth(m_auth, m_phone.id);
+  RequestOutcome fetched;
+  ApiListPhoneAuth(m_auth, m_phone.id, fetched);
+  if (TellFailure(GetHWND(), m_prompt, fetched, u"获取授权信息失败")) return;
   auto find = [this](const char16_t* name) { return m_PaintManager.FindControl(name); };
   if (buywnd::LeadingInteger(m_auth.id) > 0) {
     m_pTabView->SelectItem(kPageExisting);
@@ -130,22 +131,16 @@ void CAuthorizationWnd::Authorize() {
     return;
   }
   if (Prompt(kPromptYesNo, u"确定授权此云手机？") != 1) return;
-  CString answer;
-  if (m_pChkModeAccount->IsSelected()) {
-    if (account.IsEmpty()) {
-      Prompt(kPromptOk, u"请输入被授权的账号ID");
-      Prompt(kPromptOk, u"授权失败");
-      return;
-    }
-    answer = PostService(u"api/Index/applyPhoneAuth", u"{\"phone_id\":\"" + JsonEscape(m_phone.id) + u"\",\"days\":\"" +
-                                                          UK_IntToString(*days) + u"\", \"id\":\"" +
-                                                          JsonEscape(account) + u"\"}");
-  } else {
-    answer = PostService(u"api/Index/addPhoneAuthCode",
-                         u"{\"phone_id\":\"" + JsonEscape(m_phone.id) + u"\",\"days\":\"" + UK_IntToString(*days) + u"\"}");
-  }
-  if (!Contains(answer, kMsgSuccess)) {
+  const bool toAccount = m_pChkModeAccount->IsSelected();
+  if (toAccount && account.IsEmpty()) {
+    Prompt(kPromptOk, u"请输入被授权的账号ID");
     Prompt(kPromptOk, u"授权失败");
+    return;
+  }
+  const RequestOutcome shared = toAccount ? ApiApplyPhoneAuth(m_phone.id, UK_IntToString(*days), account)
+                                          : ApiAddPhoneAuthCode(m_phone.id, UK_IntToString(*days));
+  if (!shared.ok()) {
+    TellFailure(GetHWND(), m_prompt, shared, u"授权失败");
     return;
   }
   Refresh();
@@ -160,10 +155,12 @@ void CAuthorizationWnd::CopyCode() {
 
 void CAuthorizationWnd::CancelAuthorization() {
   if (Prompt(kPromptYesNo, u"确定取消授权？") != 1) return;
-  const BOOL cancelled = m_auth.auth_code != CString(kDirectAuthorization) ? ApiCancelPhoneAuthCode(m_auth.auth_code)
-                                                                           : ApiCancelPhoneAuth(m_auth.auth_phone_id);
+  RequestOutcome outcome;
+  const BOOL cancelled = m_auth.auth_code != CString(kDirectAuthorization)
+                             ? ApiCancelPhoneAuthCode(m_auth.auth_code, outcome)
+                             : ApiCancelPhoneAuth(m_auth.auth_phone_id, outcome);
   if (!cancelled) {
-    Prompt(kPromptOk, u"取消授权失败");
+    TellFailure(GetHWND(), m_prompt, outcome, u"取消授权失败");
     return;
   }
   Refresh();

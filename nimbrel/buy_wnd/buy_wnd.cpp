@@ -10,8 +10,6 @@
 #include "service/list_api.h"
 #include "service/order_api.h"
 #include "service/order_texts.h"
-#include "service/service_fragments.h"
-#include "service/service_transport.h"
 #include "task_threads.h"
 #include "utilkit.h"
 
@@ -27,6 +25,9 @@ constexpr char16_t kCaptionBuy[] = u"购买云手机";
 constexpr char16_t kCaptionRenew[] = u"续费云手机";
 constexpr char16_t kCaptionAuth[] = u"授权云手机";
 constexpr char16_t kOrderFailedText[] = u"创建订单失败";
+// Ordering needs a plan, and the plans come from the service.
+constexpr char16_t kNoPlansText[] = u"没有可选的套餐，无法创建订单，请稍后重新打开本窗口";
+constexpr char16_t kNoPlanChosenText[] = u"请选择套餐";
 
 CLabelUI* NewLabel(const char16_t* attributes, const CString& text) {
   auto* label = new CLabelUI;
@@ -85,11 +86,12 @@ void CBuyWnd::InitWindow() {
     m_pTabNumberMode->SelectItem(kNumberRenew);
     FillRenewList();
   }
-  if (ApiListCombo(m_combos)) {
+  RequestOutcome listed;
+  if (ApiListCombo(m_combos, listed)) {
     FillComboList();
     return;
   }
-  ShowListFailure(m_pComboList);
+  ShowListFailure(m_pComboList, GetHWND(), m_prompt, listed, u"获取套餐失败");
   m_pLblPayMoney->SetText(u"-");
 }
 
@@ -240,9 +242,13 @@ void CBuyWnd::OnClick(TNotifyUI& msg) {
 
 void CBuyWnd::SubmitOrder() {
   // Without a plan that names itself there is nothing to order.
+  if (m_combos.empty()) {
+    Prompt(kNoPlansText);
+    return;
+  }
   if (m_selectedCombo < 0 || m_selectedCombo >= static_cast<int>(m_combos.size()) ||
       m_combos[static_cast<size_t>(m_selectedCombo)].id.IsEmpty()) {
-    Prompt(kOrderFailedText);
+    Prompt(kNoPlanChosenText);
     return;
   }
   CString phoneIds;
@@ -252,15 +258,21 @@ void CBuyWnd::SubmitOrder() {
     phoneIds += m_phones[i].id;
   }
   CString qrUrl, orderNo;
+  RequestOutcome outcome;
   const int placed = ApiAddOrder(qrUrl, orderNo, IsRenewMode() ? u"2" : u"1",
                                  m_combos[static_cast<size_t>(m_selectedCombo)].id, UK_IntToString(m_number),
-                                 m_pLblPayMoney->GetText(), phoneIds, m_pChkWeChatPay->IsSelected() ? u"1" : u"2");
+                                 m_pLblPayMoney->GetText(), phoneIds, m_pChkWeChatPay->IsSelected() ? u"1" : u"2",
+                                 outcome);
   if (placed == kOrderNotEnoughDevices) {
     Prompt(u"可用设备不足，请联系管理员");
     return;
   }
+  if (placed != kOrderPlaced) {
+    TellFailure(GetHWND(), m_prompt, outcome, kOrderFailedText);
+    return;
+  }
   const CString path = buywnd::PayQrCodePath(CacheFolder(), orderNo);
-  if (placed != kOrderPlaced || path.IsEmpty()) {
+  if (path.IsEmpty()) {
     Prompt(kOrderFailedText);
     return;
   }
@@ -273,8 +285,9 @@ void CBuyWnd::SubmitOrder() {
 
 void CBuyWnd::ShowOrderState() {
   std::vector<OrderInfo> orders;
-  if (!ApiListOrder(orders)) {
-    Prompt(kNetworkFailureText);
+  RequestOutcome listed;
+  if (!ApiListOrder(orders, listed)) {
+    TellFailure(GetHWND(), m_prompt, listed, u"获取订单状态失败");
     return;
   }
   std::vector<ComboInfo> combos;
@@ -310,8 +323,9 @@ void CBuyWnd::RedeemAuthCode() {
     Prompt(u"请勾同意协议");
     return;
   }
-  const CString answer = PostService(u"api/Index/applyPhoneAuthCode", u"{\"auth_code\":\"" + JsonEscape(code) + u"\"}");
-  Prompt(Contains(answer, kMsgSuccess) ? u"授权码使用成功" : u"授权码使用失败");
+  const RequestOutcome redeemed = ApiApplyPhoneAuthCode(code);
+  if (redeemed.ok()) Prompt(u"授权码使用成功");
+  else TellFailure(GetHWND(), m_prompt, redeemed, u"授权码使用失败");
 }
 
 // Only the current order's picture is shown: a download of an earlier

@@ -1,5 +1,6 @@
 #include "login_wnd.h"
 
+#include "failure_notice.h"
 #include "service/account_api.h"
 #include "service/customer_service.h"
 #include "login_settings.h"
@@ -15,12 +16,21 @@ BOOL AutoLoginPending = TRUE;
 namespace {
 
 constexpr char16_t kNetworkFailedText[] = u"登录失败，网络连接异常，请检查网络后重试！";
+constexpr char16_t kNoServiceAnswerText[] = u"登录失败，请稍后重试！";
 
 constexpr char16_t kNotRememberedText[] = u"登录成功，但未能记住密码（无法写入密钥文件），下次请重新输入密码。";
 
 template <typename T>
 T* Find(CPaintManagerUI& pm, const char16_t* name) {
   return static_cast<T*>(pm.FindControl(name));
+}
+
+// What a failed login says: `refusedText` only when the service refused the
+// credentials themselves.
+CString LoginFailureText(const RequestOutcome& outcome, const char16_t* refusedText) {
+  if (outcome.failure == RequestFailure::kRefused) return refusedText;
+  if (outcome.failure == RequestFailure::kNoAnswer) return kNetworkFailedText;
+  return kNoServiceAnswerText;
 }
 
 }  // namespace
@@ -120,8 +130,8 @@ void CLoginWnd::LoginByPassword() {
     ShowMessageWnd(GetHWND(), kPromptOk, u"提示", u"请输入账号和密码！");
     return;
   }
-  const LoginOutcome outcome = ::LoginByPassword(account, password);
-  if (outcome == LoginOutcome::kLoggedIn) {
+  const RequestOutcome outcome = ::LoginByPassword(account, password);
+  if (outcome.ok()) {
     if (!SaveLoginChoices(m_pChkRememb->IsSelected(), m_pChkAutoLogin->IsSelected(), account, password))
       ShowPrompt(GetHWND(), kPromptOk, kNotRememberedText);
     Close(1);
@@ -129,12 +139,8 @@ void CLoginWnd::LoginByPassword() {
   }
   // Only the service's refusal says the stored account and password are
   // wrong; no answer, or one the client cannot take, leaves them remembered.
-  if (outcome == LoginOutcome::kUnreachable) {
-    ShowPrompt(GetHWND(), kPromptOk, kNetworkFailedText);
-    return;
-  }
-  ShowPrompt(GetHWND(), kPromptOk, u"登录失败，账号密码不正确！");
-  ForgetCredentials();
+  ShowPrompt(GetHWND(), kPromptOk, LoginFailureText(outcome, u"登录失败，账号密码不正确！"));
+  if (outcome.failure == RequestFailure::kRefused) ForgetCredentials();
 }
 
 void CLoginWnd::RequestVerifyCode() {
@@ -143,8 +149,9 @@ void CLoginWnd::RequestVerifyCode() {
     ShowPrompt(GetHWND(), kPromptOk, u"号码不能为空！");
     return;
   }
-  if (!ApiSendVerifyCode(phone)) {
-    ShowPrompt(GetHWND(), kPromptOk, u"验证码发送失败！");
+  RequestOutcome sent;
+  if (!ApiSendVerifyCode(phone, sent)) {
+    ShowPrompt(GetHWND(), kPromptOk, FailureText(sent, u"验证码发送失败！"));
     return;
   }
   m_nCountdown = 29;
@@ -165,11 +172,12 @@ void CLoginWnd::CountdownTick() {
 }
 
 void CLoginWnd::LoginByVerifyCode() {
-  if (ApiLoginByVerifyCode(m_pEdtPhone->GetText(), m_pEdtVerifyCode->GetText())) {
+  RequestOutcome outcome;
+  if (ApiLoginByVerifyCode(m_pEdtPhone->GetText(), m_pEdtVerifyCode->GetText(), outcome)) {
     Close(1);
     return;
   }
-  ShowPrompt(GetHWND(), kPromptOk, u"登录失败，验证码错误！");
+  ShowPrompt(GetHWND(), kPromptOk, LoginFailureText(outcome, u"登录失败，验证码错误！"));
 }
 
 void CLoginWnd::LoginByWeChat() {

@@ -1,7 +1,7 @@
 #include "password_login.h"
 
-LoginOutcome LoginByPassword(const CString& account, const CString& password) {
-  LoginOutcome outcome;
+RequestOutcome LoginByPassword(const CString& account, const CString& password) {
+  RequestOutcome outcome;
   ApiLoginByPassword(account, password, outcome);
   return outcome;
 }

@@ -7,4 +7,4 @@
 #include "service/account_api.h"
 
 // A success stores the session token and its "Api-Auth:" line.
-LoginOutcome LoginByPassword(const CString& account, const CString& password);
+RequestOutcome LoginByPassword(const CString& account, const CString& password);

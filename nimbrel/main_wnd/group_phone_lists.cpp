@@ -1,7 +1,5 @@
 #include "group_phone_lists.h"
 
-#include "service/list_api.h"
-
 #include <condition_variable>
 #include <iterator>
 #include <memory>
@@ -20,6 +18,7 @@ struct Fetch {
   std::mutex lock;
   std::condition_variable finishedOne;
   std::vector<std::vector<tagPhoneInfo>> lists;
+  std::vector<size_t> totals;
   std::vector<bool> fetched;
   size_t next = 0;
   size_t finished = 0;
@@ -35,11 +34,13 @@ void FetchLists(const std::shared_ptr<Fetch>& fetch) {
       group = fetch->next++;
     }
     std::vector<tagPhoneInfo> list;
-    const bool ok = fetch->listPhones(list, fetch->groupIds[group]) != 0;
+    size_t total = 0;
+    const bool ok = fetch->listPhones(list, fetch->groupIds[group], total) != 0;
     {
       std::lock_guard<std::mutex> hold(fetch->lock);
       if (ok) {
         fetch->lists[group] = std::move(list);
+        fetch->totals[group] = total;
         fetch->fetched[group] = true;
       }
       ++fetch->finished;
@@ -57,6 +58,7 @@ GroupPhoneLists FetchGroupPhoneLists(const std::vector<PhoneGroupInfo>& groups, 
   fetch->listPhones = std::move(listPhones);
   for (const PhoneGroupInfo& group : groups) fetch->groupIds.push_back(group.id);
   fetch->lists.resize(groups.size());
+  fetch->totals.resize(groups.size());
   fetch->fetched.resize(groups.size());
   size_t started = 0;
   for (; started < std::min(kRequestsAtOnce, groups.size()); ++started) {
@@ -79,7 +81,7 @@ GroupPhoneLists FetchGroupPhoneLists(const std::vector<PhoneGroupInfo>& groups, 
     result.complete = result.complete && fetch->fetched[g];
     if (!fetch->fetched[g]) continue;
     total += fetch->lists[g].size();
-    result.cut = result.cut || fetch->lists[g].size() >= kPhonesPerList;
+    result.cut = result.cut || fetch->totals[g] > fetch->lists[g].size();
   }
   result.phones.reserve(total);
   for (size_t g = 0; g < groups.size(); ++g) {

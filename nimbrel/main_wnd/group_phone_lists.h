@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -18,11 +19,12 @@ struct GroupPhoneLists {
   std::vector<tagPhoneInfo> phones;
   // Every group's list came in time.
   bool complete = false;
-  // A group filled its one list page and may hold phones beyond it.
+  // A group holds more phones than its one list page brought.
   bool cut = false;
 };
 
-using ListPhonesCall = std::function<BOOL(std::vector<tagPhoneInfo>& phones, CString groupId)>;
+// A group's phones and how many the group holds.
+using ListPhonesCall = std::function<BOOL(std::vector<tagPhoneInfo>& phones, CString groupId, size_t& groupTotal)>;
 
 GroupPhoneLists FetchGroupPhoneLists(const std::vector<PhoneGroupInfo>& groups, std::chrono::milliseconds limit,
                                      ListPhonesCall listPhones);

@@ -23,7 +23,7 @@ namespace {
 // give up after their own time out.
 constexpr std::chrono::milliseconds kPhoneListsWait{6000};
 constexpr char16_t kPhoneListsFailedText[] = u"云手机列表获取失败，请检查网络后重试";
-constexpr char16_t kSessionEndedText[] = u"登录已失效，请重新登录";
+constexpr char16_t kGroupsFailedText[] = u"获取云手机分组失败";
 constexpr char16_t kListCutText[] = u"分组中的云手机超过9999台，列表只显示了前9999台。";
 
 }  // namespace
@@ -103,11 +103,15 @@ bool CMainWnd::Reload() {
   // What is shown stays when the service cannot be reached: an empty tree
   // would say the account has no phones, and the check marks would be lost.
   std::vector<PhoneGroupInfo> groups;
-  if (!ApiListPhoneGroup(groups)) return SayLoadFailed(kNetworkFailureText);
+  RequestOutcome listed;
+  if (!ApiListPhoneGroup(groups, listed)) return SayLoadFailed(FailureText(listed, kGroupsFailedText));
   GroupPhoneLists lists = [&] {
     // The lists come on request threads, whose busy cursors do not show.
     uicore::BusyCursor busy;
-    return FetchGroupPhoneLists(groups, kPhoneListsWait, ApiListPhones);
+    return FetchGroupPhoneLists(groups, kPhoneListsWait,
+                                [](std::vector<tagPhoneInfo>& phones, CString groupId, size_t& groupTotal) {
+                                  return ApiListPhones(phones, std::move(groupId), groupTotal);
+                                });
   }();
   if (!lists.complete && !m_groupNodes.empty()) return SayLoadFailed(kPhoneListsFailedText);
   std::vector<OrderInfo> orders;
@@ -150,12 +154,18 @@ void CMainWnd::Say(const CString& text) {
   if (!EndIfSessionRefused()) Prompt(0, text);
 }
 
+void CMainWnd::SayFailed(const RequestOutcome& outcome, const CString& actionFailed) {
+  if (outcome.failure == RequestFailure::kSessionEnded) EndIfSessionRefused();
+  else if (!outcome.ok()) Say(FailureText(outcome, actionFailed));
+}
+
 bool CMainWnd::EndIfSessionRefused() {
   if (m_sessionEnding) return true;
   if (!SessionRefused()) return false;
   m_sessionEnding = true;
   DuiLib::KillTimer(GetHWND(), TIMER_PREVIEW_REFRESH);
-  Prompt(0, kSessionEndedText);
+  // A dialog that met the refusal has told it already.
+  TellSessionEnded(GetHWND(), m_calls.showPrompt);
   // As a logout: the session loop opens the login window.
   Close(1);
   return true;

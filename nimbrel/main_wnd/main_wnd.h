@@ -13,6 +13,7 @@
 #include "duilib/UIlib.h"
 #include "main_wnd_calls.h"
 #include "main_wnd_model.h"
+#include "service/request_outcome.h"
 #include "service/service_records.h"
 
 inline constexpr UINT TIMER_PREVIEW_REFRESH = 1000;
@@ -55,6 +56,9 @@ class CMainWnd : public DuiLib::WindowImplBase {
   // When the service no longer knows the session: says so and closes as a
   // logout does, once. True when the session is ending.
   bool EndIfSessionRefused();
+  // Tells why a request failed, as every window does (failure_notice.h); an
+  // ended session ends as EndIfSessionRefused.
+  void SayFailed(const RequestOutcome& outcome, const CString& actionFailed);
   void RebuildTree();
   std::vector<tagPhoneInfo> CheckedPhones() const;
   size_t CheckedCount() const;
@@ -115,7 +119,7 @@ class CMainWnd : public DuiLib::WindowImplBase {
   // the result is said.
   void RestartPhones(const std::vector<tagPhoneInfo>& phones);
   void ResetPhones(const std::vector<tagPhoneInfo>& phones);
-  void ActOnPhones(const char16_t* action, const char16_t* question, BOOL (*request)(CString),
+  void ActOnPhones(const char16_t* action, const char16_t* question, BOOL (*request)(CString, RequestOutcome&),
                    const std::vector<tagPhoneInfo>& phones);
   void ApplyTileSize();
   void SetPreviewImage(DuiLib::CButtonUI* tile, const CString& previewPath);

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "base/startup_trace.h"
+#include "failure_notice.h"
 #include "service/customer_service.h"
 #include "service/list_api.h"
 #include "service/order_api.h"
+#include "service/phone_group_api.h"
 #include "service/relay_api.h"
-#include "service/service_fragments.h"
-#include "service/service_transport.h"
 #include "workers/viewer_launch.h"
 
 using namespace DuiLib;
@@ -154,13 +154,21 @@ void CMainWnd::HandleClick(TNotifyUI& msg) {
   WindowImplBase::OnClick(msg);
 }
 
-void CMainWnd::ActOnPhones(const char16_t* action, const char16_t* question, BOOL (*request)(CString),
-                           const std::vector<tagPhoneInfo>& phones) {
+void CMainWnd::ActOnPhones(const char16_t* action, const char16_t* question,
+                           BOOL (*request)(CString, RequestOutcome&), const std::vector<tagPhoneInfo>& phones) {
   if (!Ask(CString(action) + u"：" + mainwnd::JoinedNames(mainwnd::NamesOf(phones)) + u"\n" + question)) return;
   std::vector<CString> failed;
-  for (const tagPhoneInfo& phone : phones)
-    if (!request(phone.padcode)) failed.push_back(phone.name);
-  if (!EndIfSessionRefused()) Prompt(0, ActionResult(action, failed));
+  RequestOutcome unanswered;
+  for (const tagPhoneInfo& phone : phones) {
+    RequestOutcome outcome;
+    if (request(phone.padcode, outcome)) continue;
+    failed.push_back(phone.name);
+    if (outcome.failure != RequestFailure::kRefused) unanswered = outcome;
+  }
+  if (EndIfSessionRefused()) return;
+  // Without the service's answer nothing is known of the phones themselves.
+  if (!unanswered.ok()) SayFailed(unanswered, ActionResult(action, failed));
+  else Prompt(0, ActionResult(action, failed));
 }
 
 void CMainWnd::RestartPhones(const std::vector<tagPhoneInfo>& phones) {
@@ -174,9 +182,9 @@ void CMainWnd::ResetPhones(const std::vector<tagPhoneInfo>& phones) {
 void CMainWnd::CreateGroup() {
   CString name;
   if (!m_calls.showInputWnd || m_calls.showInputWnd(GetHWND(), name, u"创建分组", u"分组名称") != 1) return;
-  const CString answer = PostService(u"api/Index/addPhoneGroup", u"{\"name\":\"" + JsonEscape(name) + u"\"}");
-  if (!Contains(answer, kMsgSuccess)) {
-    Prompt(0, u"创建分组失败!");
+  const RequestOutcome added = ApiAddPhoneGroup(name);
+  if (!added.ok()) {
+    SayFailed(added, u"创建分组失败!");
     return;
   }
   std::vector<PhoneGroupInfo> groups;
@@ -194,9 +202,11 @@ void CMainWnd::OnBadgeClick(int index) {
     return;
   }
   if (!m_calls.showMessageWnd || m_calls.showMessageWnd(GetHWND(), 4, u"提示", u"确定取消授权？") != 1) return;
-  const BOOL cancelled = phone.auth_type_id == CString(u"1") ? ApiCancelPhoneAuthCode(phone.auth_code)
-                                                             : ApiCancelPhoneAuth(phone.id);
-  m_calls.showMessageWnd(GetHWND(), 0, u"提示", cancelled ? u"取消授权成功" : u"取消授权失败");
+  RequestOutcome outcome;
+  const BOOL cancelled = phone.auth_type_id == CString(u"1") ? ApiCancelPhoneAuthCode(phone.auth_code, outcome)
+                                                             : ApiCancelPhoneAuth(phone.id, outcome);
+  if (cancelled) m_calls.showMessageWnd(GetHWND(), 0, u"提示", u"取消授权成功");
+  else SayFailed(outcome, u"取消授权失败");
   Reload();
 }
 
@@ -207,8 +217,9 @@ void CMainWnd::OpenPhone(const tagPhoneInfo& phone) {
   const std::vector<CString> ids = mainwnd::ViewerPhoneIds(phone, CheckedPhones(), inStep);
   // The opened phone first: without its details nothing more is asked.
   PhoneConnectInfo opened;
-  if (!ApiInfoPhone(opened, ids[0])) {
-    Prompt(0, u"获取云手机信息失败");
+  RequestOutcome detailed;
+  if (!ApiInfoPhone(opened, ids[0], detailed)) {
+    SayFailed(detailed, u"获取云手机信息失败");
     return;
   }
   std::vector<PhoneConnectInfo> list{opened};

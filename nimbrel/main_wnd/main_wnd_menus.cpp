@@ -2,9 +2,8 @@
 #include "main_wnd.h"
 
 #include "service/account_api.h"
+#include "service/phone_group_api.h"
 #include "service/relay_api.h"
-#include "service/service_fragments.h"
-#include "service/service_transport.h"
 #include "system/uk_system.h"
 
 using namespace DuiLib;
@@ -118,9 +117,9 @@ void CMainWnd::RunMenuCommand(const CString& itemName) {
     case MenuCommand::DeletePhoneGroup: {
       const PhoneGroupInfo* group = MenuGroup();
       if (!group || !Ask(u"确定删除该分组")) return;
-      const CString answer = GetService(u"api/Index/delPhoneGroup?id=" + QueryEscape(group->id));
-      if (Contains(answer, kMsgSuccess)) Reload();
-      else Prompt(0, u"删除该分组失败");
+      const RequestOutcome deleted = ApiDelPhoneGroup(group->id);
+      if (deleted.ok()) Reload();
+      else SayFailed(deleted, u"删除该分组失败");
       return;
     }
     case MenuCommand::ChangePhoneGroup: {
@@ -128,11 +127,9 @@ void CMainWnd::RunMenuCommand(const CString& itemName) {
       if (!group || !m_calls.showInputWnd) return;
       CString name = group->name;
       if (m_calls.showInputWnd(self, name, u"编辑分组名称", u"分组名称") != 1) return;
-      const CString answer = PostService(u"api/Index/updatePhoneGroup", u"{\"id\":\"" + JsonEscape(group->id) +
-                                                                             u"\",\"name\":\"" + JsonEscape(name) +
-                                                                             u"\"}");
-      if (Contains(answer, kMsgSuccess)) Reload();
-      else Prompt(0, u"编辑分组名称失败");
+      const RequestOutcome renamed = ApiUpdatePhoneGroup(group->id, name);
+      if (renamed.ok()) Reload();
+      else SayFailed(renamed, u"编辑分组名称失败");
       return;
     }
     case MenuCommand::PhoneDeviceInit: {
@@ -185,10 +182,9 @@ void CMainWnd::RunMenuCommand(const CString& itemName) {
       if (!m_calls.showInputWnd) return;
       CString name = phone.name;
       if (m_calls.showInputWnd(self, name, u"编辑云手机名称", u"云手机名称") != 1) return;
-      const CString answer = PostService(u"api/Index/renamePhone", u"{\"id\":\"" + JsonEscape(phone.id) +
-                                                                       u"\",\"name\":\"" + JsonEscape(name) + u"\"}");
-      if (!Contains(answer, kMsgSuccess)) {
-        Prompt(0, u"编辑云手机名字失败");
+      const RequestOutcome renamed = ApiRenamePhone(phone.id, name);
+      if (!renamed.ok()) {
+        SayFailed(renamed, u"编辑云手机名字失败");
         return;
       }
       Reload();
@@ -205,11 +201,9 @@ void CMainWnd::RunMenuCommand(const CString& itemName) {
       if (!m_calls.showSelectPhoneGroupWnd) return;
       PhoneGroupInfo target;
       if (m_calls.showSelectPhoneGroupWnd(self, target) != 1) return;
-      const CString answer = PostService(u"api/Index/mvPhonesToGroup", u"{\"ids\":\"" + JsonEscape(phone.id) +
-                                                                           u"\",\"group_id\":\"" +
-                                                                           JsonEscape(target.id) + u"\"}");
-      if (!Contains(answer, kMsgSuccess)) {
-        Prompt(0, u"移动分组失败");
+      const RequestOutcome moved = ApiMovePhonesToGroup(phone.id, target.id);
+      if (!moved.ok()) {
+        SayFailed(moved, u"移动分组失败");
         return;
       }
       Reload();

@@ -4,7 +4,6 @@
 #include "main_wnd_model.h"
 #include "modal_dialogs.h"
 #include "service/list_api.h"
-#include "service/service_transport.h"
 
 using namespace DuiLib;
 
@@ -46,7 +45,11 @@ void CMessageCenterWnd::InitWindow() {
   m_pLblCreateTime = m_PaintManager.FindControl(u"Lbl_CreateTime");
   m_pREdtContent = m_PaintManager.FindControl(u"REdt_Content");
 
-  m_listFailed = !ApiListMessage(m_vecAllMessages);
+  RequestOutcome listed;
+  if (!ApiListMessage(m_vecAllMessages, listed)) {
+    m_listFailure = FailureText(listed, u"获取消息失败");
+    if (listed.failure == RequestFailure::kSessionEnded) TellFailure(GetHWND(), ShowPrompt, listed, CString());
+  }
   UpdateMarks();
   BuildList();
   ShowMessage(0);
@@ -106,7 +109,7 @@ void CMessageCenterWnd::BuildList() {
 void CMessageCenterWnd::ShowMessage(size_t index) {
   if (index >= m_vecShownMessages.size()) {
     // The list is too narrow for the failure: it takes the title's place.
-    SetTextOf(m_pLblTitle, m_listFailed ? CString(kNetworkFailureText) : CString());
+    SetTextOf(m_pLblTitle, m_listFailure);
     SetTextOf(m_pLblCreateTime, u"");
     SetTextOf(m_pREdtContent, u"");
     return;
@@ -119,7 +122,9 @@ void CMessageCenterWnd::ShowMessage(size_t index) {
   SetTextOf(m_pLblCreateTime, message.create_time);
   SetTextOf(m_pREdtContent, message.content);
   entry->Selected(true);
-  GetService(u"api/Index/infoMessage?id=" + QueryEscape(message.id));
+  // Only an ended session is said: the message shows as read either way.
+  const RequestOutcome noted = ApiInfoMessage(message.id);
+  if (noted.failure == RequestFailure::kSessionEnded) TellFailure(GetHWND(), ShowPrompt, noted, CString());
   for (MessageInfo& stored : m_vecAllMessages) {
     if (stored.id == message.id) {
       stored.is_read = u"1";

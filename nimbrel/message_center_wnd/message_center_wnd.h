@@ -48,8 +48,9 @@ class CMessageCenterWnd : public DuiLib::WindowImplBase {
   std::vector<MessageInfo> m_vecAllMessages;
   std::vector<MessageInfo> m_vecShownMessages;
   std::vector<DuiLib::COptionUI*> m_vecShownItems;
-  // The messages could not be fetched: said instead of an empty page.
-  bool m_listFailed = false;
+  // Why the messages could not be fetched, said instead of an empty page;
+  // empty when they came.
+  CString m_listFailure;
 };
 
 // Runs the message centre over `parent`.

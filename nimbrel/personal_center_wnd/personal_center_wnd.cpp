@@ -1,13 +1,8 @@
 #include "personal_center_wnd.h"
 
-#include <json/json.h>
-
-#include <initializer_list>
-#include <utility>
-
+#include "failure_notice.h"
 #include "modal_dialogs.h"
 #include "service/account_api.h"
-#include "service/service_transport.h"
 #include "utilkit.h"
 
 using namespace DuiLib;
@@ -24,19 +19,6 @@ constexpr int kPagePasswordUnbound = 2;
 constexpr int kPageBind = 3;
 constexpr int kPageBound = 4;
 constexpr int kCountdownSeconds = 29;
-
-constexpr char16_t kSuccess[] = u"\"msg\":\"成功\"";
-constexpr char16_t kPhoneTaken[] = u"已经存在该手机号";
-
-// A request body whose texts arrive whole, quotes and backslashes included.
-CString JsonBody(std::initializer_list<std::pair<const char*, CString>> members) {
-  Json::Value body(Json::objectValue);
-  for (const auto& [name, value] : members) body[name] = value.ToUtf8();
-  Json::StreamWriterBuilder writer;
-  writer["indentation"] = "";
-  writer["emitUTF8"] = true;
-  return CString::FromUtf8(Json::writeString(writer, body));
-}
 
 CString TextOf(CControlUI* control) { return control ? control->GetText() : CString(); }
 
@@ -79,11 +61,17 @@ void CPersonalCenterWnd::InitWindow() {
   m_pLblBindPhone = find(u"Lbl_BindPhone");
   m_pBtnBindPhone = find(u"Btn_BindPhone");
 
-  ApiGetUserInfo(m_account);
+  RequestOutcome fetched;
+  ApiGetUserInfo(m_account, fetched);
+  Tell(fetched, u"获取账号信息失败");
   if (m_pREdtPersonalNickname) m_pREdtPersonalNickname->SetText(m_account.nickname);
 }
 
 void CPersonalCenterWnd::Notice(const CString& text) { ShowPrompt(GetHWND(), kPromptOk, text); }
+
+void CPersonalCenterWnd::Tell(const RequestOutcome& outcome, const CString& actionFailed) {
+  TellFailure(GetHWND(), ShowPrompt, outcome, actionFailed);
+}
 
 void CPersonalCenterWnd::ShowPage(int page) {
   if (m_pTabView) m_pTabView->SelectItem(page);
@@ -135,8 +123,9 @@ void CPersonalCenterWnd::OnClick(TNotifyUI& msg) {
 void CPersonalCenterWnd::ChangeNickname() {
   const CString nickname = TextOf(m_pREdtPersonalNickname);
   if (nickname.IsEmpty()) return Notice(u"昵称不能为空");
-  const CString answer = PostService(u"api/Index/updateUser", JsonBody({{"nickname", nickname}}));
-  Notice(Contains(answer, kSuccess) ? u"修改昵称成功" : u"修改昵称失败");
+  const RequestOutcome changed = ApiUpdateUser(nickname);
+  if (changed.ok()) Notice(u"修改昵称成功");
+  else Tell(changed, u"修改昵称失败");
 }
 
 void CPersonalCenterWnd::SetPassword() {
@@ -146,9 +135,9 @@ void CPersonalCenterWnd::SetPassword() {
   if (password.IsEmpty()) return Notice(u"密码不能为空");
   if (code.IsEmpty()) return Notice(u"验证码不能为空");
   if (password != again) return Notice(u"两次输入的密码不一样");
-  const CString answer =
-      PostService(u"api/Login/setPwd", JsonBody({{"password", password}, {"verifycode", code}}));
-  Notice(Contains(answer, kSuccess) ? u"修改成功" : u"修改失败");
+  const RequestOutcome set = ApiSetPassword(password, code);
+  if (set.ok()) Notice(u"修改成功");
+  else Tell(set, u"修改失败");
 }
 
 void CPersonalCenterWnd::BindPhone() {
@@ -156,18 +145,18 @@ void CPersonalCenterWnd::BindPhone() {
   const CString code = TextOf(m_pREdtBindVerifyCode);
   if (phone.IsEmpty()) return Notice(u"手机号不能为空");
   if (code.IsEmpty()) return Notice(u"验证码不能为空");
-  const CString answer = PostService(u"api/Login/bindPhone", JsonBody({{"phone", phone}, {"verifycode", code}}));
-  if (Contains(answer, kPhoneTaken)) return Notice(u"该手机已绑定其他账号，请更换手机号后再试");
-  if (!Contains(answer, kSuccess)) return Notice(u"修改手机号失败");
+  bool numberTaken = false;
+  const RequestOutcome bound = ApiBindPhone(phone, code, numberTaken);
+  if (numberTaken) return Notice(u"该手机已绑定其他账号，请更换手机号后再试");
+  if (!bound.ok()) return Tell(bound, u"修改手机号失败");
   ApiGetUserInfo(m_account);
   Notice(u"修改手机号成功");
 }
 
 bool CPersonalCenterWnd::SendVerifyCode(const CString& phone) {
-  CString refusal;
-  if (ApiSendVerifyCode(phone, refusal)) return true;
-  // The service's reason ("手机号格式错误") when it gave one.
-  Notice(refusal.IsEmpty() ? CString(u"验证码发送失败！") : refusal);
+  RequestOutcome sent;
+  if (ApiSendVerifyCode(phone, sent)) return true;
+  Tell(sent, u"验证码发送失败！");
   return false;
 }
 

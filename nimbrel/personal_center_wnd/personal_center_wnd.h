@@ -5,6 +5,7 @@
 
 #include <duilib/UIlib.h>
 
+#include "service/request_outcome.h"
 #include "service/service_records.h"
 
 class CPersonalCenterWnd : public DuiLib::WindowImplBase {
@@ -29,6 +30,8 @@ class CPersonalCenterWnd : public DuiLib::WindowImplBase {
 
  private:
   void Notice(const CString& text);
+  // Says why a request failed; an ended session closes the window.
+  void Tell(const RequestOutcome& outcome, const CString& actionFailed);
   void ShowPage(int page);
   void ShowBindPage(bool notBound);
   void ChangeNickname();

@@ -57,10 +57,11 @@ void CPurchaseHistoryWnd::InitWindow() {
   m_pBtnClose = m_PaintManager.FindControl(u"Btn_Close");
   m_pOrderList = static_cast<CContainerUI*>(m_PaintManager.FindControl(u"VL_OrderList"));
   ApiListCombo(m_combos);
-  if (ApiListOrder(m_orders))
+  RequestOutcome listed;
+  if (ApiListOrder(m_orders, listed))
     FillOrderList();
   else
-    ShowListFailure(m_pOrderList);
+    ShowListFailure(m_pOrderList, GetHWND(), ShowPrompt, listed, u"获取购买记录失败");
 }
 
 void CPurchaseHistoryWnd::FillOrderList() {

@@ -1,5 +1,6 @@
 #include "select_phone_group_wnd.h"
 
+#include "failure_notice.h"
 #include "modal_dialogs.h"
 #include "service/list_api.h"
 
@@ -20,7 +21,10 @@ void CSelectPhoneGroupWnd::InitWindow() {
   m_pCmbPhoneGroup = static_cast<CComboUI*>(m_PaintManager.FindControl(u"Cmb_PhoneGroup"));
   m_pBtnNO = m_PaintManager.FindControl(u"Btn_NO");
   m_pBtnOK = m_PaintManager.FindControl(u"Btn_OK");
-  if (!ApiListPhoneGroup(m_vecGroups)) m_vecGroups.clear();
+  RequestOutcome listed;
+  if (!ApiListPhoneGroup(m_vecGroups, listed)) m_vecGroups.clear();
+  // An empty choice says the rest; an ended session is told.
+  if (listed.failure == RequestFailure::kSessionEnded) TellFailure(GetHWND(), ShowPrompt, listed, CString());
   if (!m_pCmbPhoneGroup) return;
   m_pCmbPhoneGroup->RemoveAll();
   for (const PhoneGroupInfo& group : m_vecGroups) {

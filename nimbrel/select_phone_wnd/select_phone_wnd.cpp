@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "failure_notice.h"
 #include "main_wnd_model.h"
 #include "modal_dialogs.h"
 #include "service/list_api.h"
@@ -51,7 +52,10 @@ void CSelectPhoneWnd::InitWindow() {
   m_pBtnClose = m_PaintManager.FindControl(u"Btn_Close");
   m_pTVPhoneList = static_cast<CTreeViewUI*>(m_PaintManager.FindControl(u"TV_PhoneList"));
   m_pBtnOK = m_PaintManager.FindControl(u"Btn_OK");
-  if (!ApiListPhoneGroup(m_vecGroups)) m_vecGroups.clear();
+  RequestOutcome grouped;
+  if (!ApiListPhoneGroup(m_vecGroups, grouped)) m_vecGroups.clear();
+  // An empty tree says the rest; an ended session is told.
+  if (grouped.failure == RequestFailure::kSessionEnded) TellFailure(GetHWND(), ShowPrompt, grouped, CString());
   // A phone the service lists twice (for two groups of the same id) is kept once.
   std::set<std::u16string> listed;
   for (const PhoneGroupInfo& group : m_vecGroups) {

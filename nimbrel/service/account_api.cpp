@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "json_body.h"
 #include "service_fetch.h"
 #include "service_fragments.h"
 #include "service_json.h"
@@ -27,83 +28,94 @@ bool IsUsableToken(const CString& token) {
 }
 
 // The token is taken only from an answer that reports the login as done, so
-// a refused login cannot leave a stale or foreign token behind.
-BOOL TakeSessionToken(const CString& answer, const char16_t* successText) {
-  if (!Contains(answer, successText)) return 0;
-  const std::optional<CString> token = FindRawMember(answer, u"apiAuth");
-  if (!token || !IsUsableToken(*token)) return 0;
-  SetApiAuthToken(*token);
-  return 1;
-}
-
-// The service's own refusal of a login: its answer form with its failure
-// code 0 and a message that is not the login's success. A proxy's error
-// object ("code":502) or a success whose token cannot be taken is no verdict
-// on the account and password.
-bool IsLoginRefusal(const CString& answer) {
+// a refused login cannot leave a stale or foreign token behind. The answer's
+// members are read as JSON: a token holding escapes arrives whole.
+RequestOutcome TakeSessionToken(const ServiceAnswer& answer) {
   Json::Value root;
-  if (!ParseServiceJson(answer, root) || !root.isObject()) return false;
-  const Json::Value& code = root["code"];
-  const Json::Value& msg = root["msg"];
-  return code.isIntegral() && code.asLargestInt() == 0 && msg.isString() && msg.asString() != "登录成功";
+  if (answer.failure != RequestFailure::kNone || !ParseServiceJson(answer.body, root)) return OutcomeOf(answer, false);
+  AnswerReader read(root);
+  const bool loggedIn = read.Text("msg") == CString(kLoggedIn);
+  const CString token = read.Text("data.apiAuth");
+  if (!read.ok() || !loggedIn || !read.Has("data.apiAuth") || !IsUsableToken(token)) return OutcomeOf(answer, false);
+  SetApiAuthToken(token);
+  return {};
 }
 
 }  // namespace
 
 BOOL ApiSendVerifyCode(CString phone) {
-  CString refusal;
-  return ApiSendVerifyCode(std::move(phone), refusal);
+  RequestOutcome outcome;
+  return ApiSendVerifyCode(std::move(phone), outcome);
 }
 
-BOOL ApiSendVerifyCode(CString phone, CString& refusal) {
-  refusal.Empty();
-  const CString body = u"{\"phone\":\"" + JsonEscape(phone) + u"\"}";
-  const CString answer = PostService(u"api/Login/sendVerifyCode", body);
-  if (Contains(answer, kMsgSent)) return 1;
-  Json::Value root;
-  if (ParseServiceJson(answer, root)) refusal = AnswerReader(root).Text("msg");
-  return 0;
+BOOL ApiSendVerifyCode(CString phone, RequestOutcome& outcome) {
+  return Reported(PostAction(u"api/Login/sendVerifyCode", JsonBody({{u"phone", phone}}), kMsgSent), outcome);
 }
 
 BOOL ApiLoginByPassword(CString username, CString password) {
-  LoginOutcome outcome;
-  return ApiLoginByPassword(username, password, outcome);
+  RequestOutcome outcome;
+  return ApiLoginByPassword(std::move(username), std::move(password), outcome);
 }
 
-BOOL ApiLoginByPassword(CString username, CString password, LoginOutcome& outcome) {
-  const CString body = u"{\"username\":\"" + JsonEscape(username) + u"\",\"password\":\"" + JsonEscape(password) + u"\"}";
-  const CString answer = PostService(u"api/Login/index", body);
-  if (TakeSessionToken(answer, kMsgLoggedIn)) {
-    outcome = LoginOutcome::kLoggedIn;
-    return 1;
-  }
-  outcome = IsLoginRefusal(answer) ? LoginOutcome::kRefused : LoginOutcome::kUnreachable;
-  return 0;
+BOOL ApiLoginByPassword(CString username, CString password, RequestOutcome& outcome) {
+  const CString body = JsonBody({{u"username", username}, {u"password", password}});
+  return Reported(TakeSessionToken(PostService(u"api/Login/index", body)), outcome);
 }
 
 BOOL ApiLoginByVerifyCode(CString phone, CString verifycode) {
-  const CString body =
-      u"{\"phone\":\"" + JsonEscape(phone) + u"\",\"verifycode\":\"" + JsonEscape(verifycode) + u"\"}";
-  return TakeSessionToken(PostService(u"api/Login/loginByVerifyCode", body), kMsgLoggedIn);
+  RequestOutcome outcome;
+  return ApiLoginByVerifyCode(std::move(phone), std::move(verifycode), outcome);
+}
+
+BOOL ApiLoginByVerifyCode(CString phone, CString verifycode, RequestOutcome& outcome) {
+  const CString body = JsonBody({{u"phone", phone}, {u"verifycode", verifycode}});
+  return Reported(TakeSessionToken(PostService(u"api/Login/loginByVerifyCode", body)), outcome);
 }
 
 BOOL ApiGetWxPcQr(CString& qrUrl, CString& state) {
-  const CString answer = PostService(u"api/ThirdLogin/getWxPcQr", CString());
-  if (!ReadRawPair(answer, u"qrUrl", qrUrl, u"state", state)) return 0;
-  qrUrl = WithoutBackslashes(qrUrl);
+  Json::Value root;
+  if (!ParseServiceJson(PostService(u"api/ThirdLogin/getWxPcQr", CString()).body, root)) return 0;
+  AnswerReader read(root);
+  const CString address = read.Text("data.qrUrl");
+  const CString polled = read.Text("data.state");
+  if (!read.ok() || !read.Has("data.qrUrl") || !read.Has("data.state")) return 0;
+  qrUrl = WithoutBackslashes(address);
+  state = polled;
   return 1;
 }
 
 BOOL ApiGetWxPcState(CString state) {
-  return TakeSessionToken(GetService(u"api/ThirdLogin/getWxPcState?state=" + QueryEscape(state)), kLoggedIn);
+  return TakeSessionToken(GetService(u"api/ThirdLogin/getWxPcState?state=" + QueryEscape(state))).ok() ? 1 : 0;
 }
 
 BOOL ApiGetUserInfo(AccountInfo& account) {
-  return FetchRecord<AccountInfo>(u"api/Login/getUserInfo", kMsgDone, account, [](AnswerReader& read) {
+  RequestOutcome outcome;
+  return ApiGetUserInfo(account, outcome);
+}
+
+BOOL ApiGetUserInfo(AccountInfo& account, RequestOutcome& outcome) {
+  return Reported(FetchRecord<AccountInfo>(u"api/Login/getUserInfo", kMsgDone, account, [](AnswerReader& read) {
     AccountInfo fetched;
     fetched.id = read.Text("data.id");
     fetched.phone = read.Text("data.phone");
     fetched.nickname = read.Text("data.nickname");
     return fetched;
-  });
+  }), outcome);
+}
+
+RequestOutcome ApiUpdateUser(CString nickname) {
+  return PostAction(u"api/Index/updateUser", JsonBody({{u"nickname", nickname}}), kMsgSuccess);
+}
+
+RequestOutcome ApiSetPassword(CString password, CString verifycode) {
+  return PostAction(u"api/Login/setPwd", JsonBody({{u"password", password}, {u"verifycode", verifycode}}),
+                    kMsgSuccess);
+}
+
+RequestOutcome ApiBindPhone(CString phone, CString verifycode, bool& numberTaken) {
+  const ServiceAnswer answer =
+      PostService(u"api/Login/bindPhone", JsonBody({{u"phone", phone}, {u"verifycode", verifycode}}));
+  // The refusal names the taken number even beside a success text.
+  numberTaken = Contains(answer.body, kPhoneNumberTaken);
+  return OutcomeOf(answer, !numberTaken && Contains(answer.body, kMsgSuccess));
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "phone_list_answer.h"
@@ -41,12 +42,23 @@ BOOL ReadListFrom(const Json::Value& root, std::vector<Record>& out,
 }
 
 template <typename Record>
-BOOL ReadList(const CString& pathAndQuery, const char16_t* successText, std::vector<Record>& out,
-              const std::function<Record(AnswerReader&)>& readRecord, std::string_view countPath = {}) {
+RequestOutcome ReadList(const CString& pathAndQuery, const char16_t* successText, std::vector<Record>& out,
+                        const std::function<Record(AnswerReader&)>& readRecord, std::string_view countPath = {}) {
   out.clear();
   Json::Value root;
-  if (!FetchJson(pathAndQuery, successText, root)) return 0;
-  return ReadListFrom(root, out, readRecord, countPath);
+  if (RequestOutcome fetched = FetchJson(pathAndQuery, successText, root); !fetched.ok()) return fetched;
+  if (!ReadListFrom(root, out, readRecord, countPath)) return {RequestFailure::kBadAnswer, {}};
+  return {};
+}
+
+// data.total when it is an integer that is not negative (as simdjson reads
+// it in ReadPhonesAnswerFast: a fraction is none).
+std::optional<size_t> TotalOf(const Json::Value& root) {
+  if (!root.isObject() || !root["data"].isObject()) return std::nullopt;
+  const Json::Value& total = root["data"]["total"];
+  if (total.type() == Json::uintValue || (total.type() == Json::intValue && total.asLargestInt() >= 0))
+    return static_cast<size_t>(total.asLargestUInt());
+  return std::nullopt;
 }
 
 tagPhoneInfo ReadPhone(AnswerReader& read) {
@@ -74,69 +86,123 @@ tagPhoneInfo ReadPhone(AnswerReader& read) {
 }  // namespace
 
 BOOL ApiListPhoneGroup(std::vector<PhoneGroupInfo>& groups) {
-  return ReadList<PhoneGroupInfo>(u"api/Index/listPhoneGroup", nullptr, groups, [](AnswerReader& read) {
-    return PhoneGroupInfo{read.Text("id"), read.Text("name")};
-  });
+  RequestOutcome outcome;
+  return ApiListPhoneGroup(groups, outcome);
 }
 
-BOOL ReadPhonesAnswer(const CString& answer, std::vector<tagPhoneInfo>& phones) {
+BOOL ApiListPhoneGroup(std::vector<PhoneGroupInfo>& groups, RequestOutcome& outcome) {
+  return Reported(ReadList<PhoneGroupInfo>(u"api/Index/listPhoneGroup", nullptr, groups, [](AnswerReader& read) {
+    return PhoneGroupInfo{read.Text("id"), read.Text("name")};
+  }), outcome);
+}
+
+BOOL ReadPhonesAnswer(const CString& answer, std::vector<tagPhoneInfo>& phones, std::optional<size_t>& total) {
   phones.clear();
+  total.reset();
   Json::Value root;
-  if (!ParseServiceJson(answer, root)) return 0;
-  return ReadListFrom<tagPhoneInfo>(root, phones, ReadPhone);
+  if (!ParseServiceJson(answer, root) || !ReadListFrom<tagPhoneInfo>(root, phones, ReadPhone)) return 0;
+  total = TotalOf(root);
+  return 1;
 }
 
 BOOL ApiListPhones(std::vector<tagPhoneInfo>& phones, CString groupId) {
+  size_t groupTotal = 0;
+  return ApiListPhones(phones, std::move(groupId), groupTotal);
+}
+
+BOOL ApiListPhones(std::vector<tagPhoneInfo>& phones, CString groupId, size_t& groupTotal) {
   phones.clear();
-  CString answer = GetService(u"api/Index/listPhones?group_id=" + QueryEscape(groupId) + u"&size=9999",
-                              kPhoneListAnswerBytes);
-  if (IsSessionRefusal(answer)) return 0;
-  if (std::optional<BOOL> read = ReadPhonesAnswerFast(answer, phones)) return *read;
-  return ReadPhonesAnswer(answer, phones);
+  groupTotal = 0;
+  ServiceAnswer answer = GetService(u"api/Index/listPhones?group_id=" + QueryEscape(groupId) +
+                                        u"&size=" + CString(std::to_string(kPhonesPerList)),
+                                    kPhoneListAnswerBytes);
+  if (answer.failure != RequestFailure::kNone) return 0;
+  std::optional<size_t> total;
+  std::optional<BOOL> read = ReadPhonesAnswerFast(answer.body, phones, total);
+  if (!read) read = ReadPhonesAnswer(answer.body, phones, total);
+  if (!*read) return 0;
+  groupTotal = std::max(total.value_or(0), phones.size());
+  return 1;
 }
 
 BOOL ApiInfoPhone(PhoneConnectInfo& phone, CString phoneId) {
+  RequestOutcome outcome;
+  return ApiInfoPhone(phone, std::move(phoneId), outcome);
+}
+
+BOOL ApiInfoPhone(PhoneConnectInfo& phone, CString phoneId, RequestOutcome& outcome) {
   phone = PhoneConnectInfo();
-  return FetchRecord<PhoneConnectInfo>(u"api/Index/infoPhone?id=" + QueryEscape(phoneId), nullptr, phone,
-                                       [](AnswerReader& read) {
+  return Reported(FetchRecord<PhoneConnectInfo>(u"api/Index/infoPhone?id=" + QueryEscape(phoneId), nullptr, phone,
+                                                [](AnswerReader& read) -> std::optional<PhoneConnectInfo> {
+    constexpr const char* kControl = "data.response.resultInfo.controlList[0].controlInfoList[0]";
     PhoneConnectInfo fetched;
     fetched.id = read.Number("data.id");
     fetched.padcode = read.Text("data.padcode");
     fetched.name = read.Text("data.name");
     fetched.order_id = read.Number("data.order_id");
     fetched.status = read.Number("data.status");
-    fetched.controlIp = read.Text("data.response.resultInfo.controlList[0].controlInfoList[0].controlIp");
-    fetched.controlPort = read.Number("data.response.resultInfo.controlList[0].controlInfoList[0].controlPort");
+    fetched.controlIp = read.Text(std::string(kControl) + ".controlIp");
+    fetched.controlPort = read.Number(std::string(kControl) + ".controlPort");
     fetched.sessionId = read.Text("data.response.resultInfo.sessionId");
     fetched.userId = read.Number("data.response.resultInfo.userId");
+    // The viewer needs every one of these to reach the phone.
+    const int port = read.Int(std::string(kControl) + ".controlPort");
+    if (fetched.padcode.IsEmpty() || fetched.controlIp.IsEmpty() || port < 1 || port > 65535 ||
+        fetched.sessionId.IsEmpty() || !read.Has("data.response.resultInfo.userId"))
+      return std::nullopt;
     return fetched;
-  });
+  }), outcome);
 }
 
 BOOL ApiListMessage(std::vector<MessageInfo>& messages) {
-  return ReadList<MessageInfo>(u"api/Index/listMessage", kMsgDone, messages, [](AnswerReader& read) {
+  RequestOutcome outcome;
+  return ApiListMessage(messages, outcome);
+}
+
+BOOL ApiListMessage(std::vector<MessageInfo>& messages, RequestOutcome& outcome) {
+  return Reported(ReadList<MessageInfo>(u"api/Index/listMessage", kMsgDone, messages, [](AnswerReader& read) {
     return MessageInfo{read.Text("id"),       read.Text("title"),       read.Text("content"), read.Text("status"),
                        read.Text("group_id"), read.Text("create_time"), read.Text("is_read")};
-  });
+  }), outcome);
+}
+
+RequestOutcome ApiInfoMessage(CString messageId) {
+  Json::Value root;
+  return FetchJson(u"api/Index/infoMessage?id=" + QueryEscape(messageId), nullptr, root);
 }
 
 BOOL ApiListCombo(std::vector<ComboInfo>& combos) {
-  return ReadList<ComboInfo>(u"api/Index/listCombo", kMsgDone, combos, [](AnswerReader& read) {
+  RequestOutcome outcome;
+  return ApiListCombo(combos, outcome);
+}
+
+BOOL ApiListCombo(std::vector<ComboInfo>& combos, RequestOutcome& outcome) {
+  return Reported(ReadList<ComboInfo>(u"api/Index/listCombo", kMsgDone, combos, [](AnswerReader& read) {
     return ComboInfo{read.Text("id"), read.Text("name"), read.Text("price"), read.Text("days"), read.Text("status")};
-  });
+  }), outcome);
 }
 
 BOOL ApiListOrder(std::vector<OrderInfo>& orders) {
-  return ReadList<OrderInfo>(u"api/Index/listOrder", nullptr, orders, [](AnswerReader& read) {
+  RequestOutcome outcome;
+  return ApiListOrder(orders, outcome);
+}
+
+BOOL ApiListOrder(std::vector<OrderInfo>& orders, RequestOutcome& outcome) {
+  return Reported(ReadList<OrderInfo>(u"api/Index/listOrder", nullptr, orders, [](AnswerReader& read) {
     return OrderInfo{read.Text("id"),        read.Text("order_no"),    read.Text("type_id"),
                      read.Text("combo_id"),  read.Text("num"),         read.Text("pay_money"),
                      read.Text("pay_type_id"), read.Text("status"),    read.Text("create_time")};
-  });
+  }), outcome);
 }
 
 BOOL ApiListPhoneAuth(PhoneAuthInfo& auth, CString phoneId) {
-  return FetchRecord<PhoneAuthInfo>(u"api/Index/listPhoneAuth?phone_id=" + QueryEscape(phoneId), nullptr, auth,
-                                    [](AnswerReader& read) -> std::optional<PhoneAuthInfo> {
+  RequestOutcome outcome;
+  return ApiListPhoneAuth(auth, std::move(phoneId), outcome);
+}
+
+BOOL ApiListPhoneAuth(PhoneAuthInfo& auth, CString phoneId, RequestOutcome& outcome) {
+  return Reported(FetchRecord<PhoneAuthInfo>(u"api/Index/listPhoneAuth?phone_id=" + QueryEscape(phoneId), nullptr,
+                                             auth, [](AnswerReader& read) -> std::optional<PhoneAuthInfo> {
     if (read.Int("code") != 1 || !read.ok()) return std::nullopt;
     PhoneAuthInfo fetched;
     fetched.id = read.Number("data.list[0].id");
@@ -147,11 +213,16 @@ BOOL ApiListPhoneAuth(PhoneAuthInfo& auth, CString phoneId) {
     fetched.create_time = read.Text("data.list[0].create_time");
     fetched.auth_user_id = read.Text("data.list[0].auth_user_id");
     return fetched;
-  });
+  }), outcome);
 }
 
 BOOL ApiPhoneTypes(std::vector<DeviceModelInfo>& models) {
-  return ReadList<DeviceModelInfo>(u"api/Index/phoneTypes", kMsgDone, models, [](AnswerReader& read) {
+  RequestOutcome outcome;
+  return ApiPhoneTypes(models, outcome);
+}
+
+BOOL ApiPhoneTypes(std::vector<DeviceModelInfo>& models, RequestOutcome& outcome) {
+  return Reported(ReadList<DeviceModelInfo>(u"api/Index/phoneTypes", kMsgDone, models, [](AnswerReader& read) {
     DeviceModelInfo model;
     model.imei = read.Text("imei");
     model.serialno = read.Text("serialno");
@@ -161,5 +232,5 @@ BOOL ApiPhoneTypes(std::vector<DeviceModelInfo>& models) {
     model.brand = read.Text("brand");
     model.manufacturer = read.Text("manufacturer");
     return model;
-  }, "data.count");
+  }, "data.count"), outcome);
 }

@@ -2,38 +2,13 @@
 
 #include <json/value.h>
 
+#include "json_body.h"
+#include "service_fetch.h"
 #include "service_fragments.h"
 #include "service_json.h"
 #include "service_transport.h"
 
 namespace {
-
-// The amount is the one value written into the order without quotes, so it
-// must be a JSON number and nothing more.
-bool IsJsonNumber(const std::u16string& s) {
-  size_t i = 0;
-  auto digits = [&] {
-    const size_t start = i;
-    while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') ++i;
-    return i - start;
-  };
-  if (i < s.size() && s[i] == u'-') ++i;
-  if (i < s.size() && s[i] == u'0') {
-    ++i;
-  } else if (digits() == 0) {
-    return false;
-  }
-  if (i < s.size() && s[i] == u'.') {
-    ++i;
-    if (digits() == 0) return false;
-  }
-  if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
-    if (digits() == 0) return false;
-  }
-  return i == s.size();
-}
 
 // "code":-25 itself, not a longer number that starts with it (-250, -25.5).
 bool HasNotEnoughDevicesCode(const CString& answer) {
@@ -47,40 +22,94 @@ bool HasNotEnoughDevicesCode(const CString& answer) {
   return false;
 }
 
+// The payment QR's address and the order's number, in the order the answer
+// form names them: a value read before a missing one is kept.
+bool ReadOrder(const CString& body, const char* firstPath, CString& first, const char* secondPath, CString& second) {
+  Json::Value root;
+  if (!ParseServiceJson(body, root)) return false;
+  AnswerReader read(root);
+  const CString firstValue = read.Text(firstPath);
+  if (!read.ok() || !read.Has(firstPath)) return false;
+  first = firstValue;
+  const CString secondValue = read.Text(secondPath);
+  if (!read.ok() || !read.Has(secondPath)) return false;
+  second = secondValue;
+  return true;
+}
+
 }  // namespace
 
 int ApiAddOrder(CString& qrUrl, CString& orderNo, CString typeId, CString comboId, CString num, CString payMoney,
                 CString phoneIds, CString payTypeId) {
-  if (!IsJsonNumber(payMoney.str())) return kOrderFailed;
-  const CString body = u"{\"type_id\":\"" + JsonEscape(typeId) + u"\",\"combo_id\":\"" + JsonEscape(comboId) +
-                       u"\",\"num\":\"" + JsonEscape(num) + u"\",\"pay_money\":" + payMoney + u",\"phone_ids\":\"" +
-                       JsonEscape(phoneIds) + u"\",\"pay_type_id\":\"" + JsonEscape(payTypeId) + u"\"}";
-  const CString answer = PostService(u"api/Index/addOrder", body);
-  if (HasNotEnoughDevicesCode(answer)) return kOrderNotEnoughDevices;
-  bool read = false;
-  if (Contains(answer, kMsgDone)) {
-    read = ReadRawPair(answer, u"qrUrl", qrUrl, u"order_no", orderNo);
-  } else if (Contains(answer, kMsgSuccess)) {
-    read = ReadRawPair(answer, u"out_trade_no", orderNo, u"qrUrl", qrUrl);
+  RequestOutcome outcome;
+  return ApiAddOrder(qrUrl, orderNo, std::move(typeId), std::move(comboId), std::move(num), std::move(payMoney),
+                     std::move(phoneIds), std::move(payTypeId), outcome);
+}
+
+int ApiAddOrder(CString& qrUrl, CString& orderNo, CString typeId, CString comboId, CString num, CString payMoney,
+                CString phoneIds, CString payTypeId, RequestOutcome& outcome) {
+  // The amount is the one value written into the order without quotes:
+  // another text sends nothing, and the order fails as refused.
+  if (!IsJsonNumber(payMoney)) {
+    outcome = {RequestFailure::kRefused, {}};
+    return kOrderFailed;
   }
+  const CString body =
+      JsonBody({{u"type_id", typeId}, {u"combo_id", comboId}, {u"num", num}, {u"pay_money", JsonNumber{payMoney}},
+                {u"phone_ids", phoneIds}, {u"pay_type_id", payTypeId}});
+  const ServiceAnswer answer = PostService(u"api/Index/addOrder", body);
+  if (HasNotEnoughDevicesCode(answer.body)) {
+    outcome = {};
+    return kOrderNotEnoughDevices;
+  }
+  bool read = false;
+  if (Contains(answer.body, kMsgDone)) {
+    read = ReadOrder(answer.body, "data.qrUrl", qrUrl, "data.order_no", orderNo);
+  } else if (Contains(answer.body, kMsgSuccess)) {
+    read = ReadOrder(answer.body, "data.out_trade_no", orderNo, "data.qrUrl", qrUrl);
+  }
+  outcome = OutcomeOf(answer, read);
   if (!read) return kOrderFailed;
   qrUrl = WithoutBackslashes(qrUrl);
   return kOrderPlaced;
 }
 
 BOOL ApiCancelPhoneAuthCode(CString authCode) {
-  const CString body = u"{\"auth_code\":\"" + JsonEscape(authCode) + u"\"}";
-  return Contains(PostService(u"api/Index/cancelPhoneAuthCode", body), kMsgSuccess) ? 1 : 0;
+  RequestOutcome outcome;
+  return ApiCancelPhoneAuthCode(std::move(authCode), outcome);
+}
+
+BOOL ApiCancelPhoneAuthCode(CString authCode, RequestOutcome& outcome) {
+  return Reported(PostAction(u"api/Index/cancelPhoneAuthCode", JsonBody({{u"auth_code", authCode}}), kMsgSuccess),
+                  outcome);
 }
 
 BOOL ApiCancelPhoneAuth(CString authPhoneId) {
-  const CString body = u"{\"auth_phone_id\":\"" + JsonEscape(authPhoneId) + u"\"}";
-  return Contains(PostService(u"api/Index/cancelPhoneAuth", body), kMsgSuccess) ? 1 : 0;
+  RequestOutcome outcome;
+  return ApiCancelPhoneAuth(std::move(authPhoneId), outcome);
+}
+
+BOOL ApiCancelPhoneAuth(CString authPhoneId, RequestOutcome& outcome) {
+  return Reported(
+      PostAction(u"api/Index/cancelPhoneAuth", JsonBody({{u"auth_phone_id", authPhoneId}}), kMsgSuccess), outcome);
+}
+
+RequestOutcome ApiApplyPhoneAuth(CString phoneId, CString days, CString accountId) {
+  return PostAction(u"api/Index/applyPhoneAuth", JsonBody({{u"phone_id", phoneId}, {u"days", days}, {u"id", accountId}}),
+                    kMsgSuccess);
+}
+
+RequestOutcome ApiAddPhoneAuthCode(CString phoneId, CString days) {
+  return PostAction(u"api/Index/addPhoneAuthCode", JsonBody({{u"phone_id", phoneId}, {u"days", days}}), kMsgSuccess);
+}
+
+RequestOutcome ApiApplyPhoneAuthCode(CString authCode) {
+  return PostAction(u"api/Index/applyPhoneAuthCode", JsonBody({{u"auth_code", authCode}}), kMsgSuccess);
 }
 
 CString ApiListUpgrade() {
   Json::Value root;
-  if (!ParseServiceJson(GetService(u"api/PcIndex/listUpgrade"), root)) return CString();
+  if (!ParseServiceJson(GetService(u"api/PcIndex/listUpgrade").body, root)) return CString();
   AnswerReader read(root);
   const CString version = read.Text("data.pc_version");
   return read.ok() ? version : CString();

@@ -159,12 +159,21 @@ Outcome ReadPhone(simdjson::dom::element element, tagPhoneInfo& phone) {
   return Outcome::Ok;
 }
 
-Outcome ReadList(simdjson::dom::element root, std::vector<tagPhoneInfo>& phones) {
+// data.total as ReadPhonesAnswer reads it: an integer that is not negative.
+std::optional<size_t> TotalOf(simdjson::dom::object data) {
+  const Member total = LastMember(data, "total");
+  if (!total) return std::nullopt;
+  if (total->is_uint64()) return static_cast<size_t>(total->get_uint64().value_unsafe());
+  return std::nullopt;
+}
+
+Outcome ReadList(simdjson::dom::element root, std::vector<tagPhoneInfo>& phones, std::optional<size_t>& total) {
   if (root.is_null()) return Outcome::Ok;
   if (!root.is_object()) return Outcome::Fail;
   const Member data = LastMember(AsObject(root), "data");
   if (IsNull(data)) return Outcome::Ok;
   if (!data->is_object()) return Outcome::Fail;
+  total = TotalOf(AsObject(*data));
   const Member list = LastMember(AsObject(*data), "list");
   if (IsNull(list)) return Outcome::Ok;
   if (!list->is_array()) return Outcome::Fail;
@@ -209,13 +218,17 @@ void PreferLargePages(const simdjson::dom::parser& parser, const simdjson::dom::
 
 }  // namespace
 
-std::optional<BOOL> ReadPhonesAnswerFast(CString& answer, std::vector<tagPhoneInfo>& phones) {
+std::optional<BOOL> ReadPhonesAnswerFast(CString& answer, std::vector<tagPhoneInfo>& phones,
+                                         std::optional<size_t>& total) {
   phones.clear();
+  total.reset();
   const std::u16string_view all(answer.str());
-  const size_t start = all.find(u"{\"code\"");
+  // As ParseServiceJson: the body is the service's object and nothing else.
+  const size_t start = all.find_first_not_of(u" \t\r\n");
+  if (start == std::u16string_view::npos || !all.substr(start).starts_with(u"{\"code\"")) return 0;
   std::string utf8;
   // Text that is not UTF-16 fails either way; jsoncpp says so.
-  if (!yc::Utf16ToUtf8(start == std::u16string_view::npos ? all : all.substr(start), utf8)) return std::nullopt;
+  if (!yc::Utf16ToUtf8(all.substr(start), utf8)) return std::nullopt;
   std::u16string().swap(answer.str());
   const auto undecided = [&] {
     answer = CString(utf8);
@@ -238,9 +251,11 @@ std::optional<BOOL> ReadPhonesAnswerFast(CString& answer, std::vector<tagPhoneIn
   // for the one case the records cannot decide.
   if (!MayHoldNegativeNumber(utf8)) std::string().swap(utf8);
   std::vector<tagPhoneInfo> records;
-  switch (ReadList(root, records)) {
+  std::optional<size_t> counted;
+  switch (ReadList(root, records, counted)) {
     case Outcome::Ok:
       phones = std::move(records);
+      total = counted;
       return 1;
     case Outcome::Fail:
       return 0;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/textconv.h"
+#include "json_body.h"
 #include "service_fragments.h"
 #include "service_json.h"
 #include "service_transport.h"
@@ -21,19 +22,38 @@ namespace {
 // The vendor needs a moment before a new task can be asked about.
 constexpr std::chrono::milliseconds kTaskSettle{100};
 
-CString PostRelay(const CString& act, int authVer, const CString& params) {
+ServiceAnswer PostRelay(const CString& act, int authVer, const CString& params) {
   return PostService(kRelayPath, RelayBody(act, authVer, params));
 }
 
 // Parses a relay answer and checks that the vendor accepted the action: a
 // data.code that is there and is 0, and results (data.data) in an array.
-bool Accepted(const CString& answer, Json::Value& root) {
-  if (!ParseServiceJson(answer, root)) return false;
+bool Accepted(const ServiceAnswer& answer, Json::Value& root) {
+  if (!ParseServiceJson(answer.body, root)) return false;
   AnswerReader read(root);
   if (!read.Has("data.code")) return false;
   const int64_t code = read.Int64("data.code");
   read.Array("data.data");
   return read.ok() && code == 0;
+}
+
+// How an act ended: the vendor's refusal (a data.code other than 0) with its
+// message, else as any request.
+RequestOutcome RelayOutcome(const ServiceAnswer& answer, bool accepted) {
+  Json::Value root;
+  if (accepted || !ParseServiceJson(answer.body, root)) return OutcomeOf(answer, accepted);
+  AnswerReader read(root);
+  const int64_t code = read.Int64("data.code");
+  const CString message = read.Text("data.msg");
+  if (!read.ok() || !read.Has("data.code") || code == 0) return OutcomeOf(answer, false);
+  return {RequestFailure::kRefused, message};
+}
+
+// Sends the act and says whether the vendor accepted it.
+RequestOutcome SendAct(const CString& body) {
+  const ServiceAnswer answer = PostService(kRelayPath, body);
+  Json::Value root;
+  return RelayOutcome(answer, Accepted(answer, root));
 }
 
 bool ReadTaskId(const Json::Value& root, int64_t& taskId) {
@@ -47,7 +67,7 @@ CString TaskIdsParams(int64_t taskId) {
 }
 
 CString PadCodeParams(const CString& padCode) {
-  return u"{\"padCode\":\"" + JsonEscape(padCode) + u"\"}";
+  return JsonBody({{u"padCode", padCode}});
 }
 
 // The identities as one line of JSON: the styled writer's layout with its
@@ -82,8 +102,7 @@ bool PadModelsText(const std::vector<DeviceModelInfo>& models, CString& text) {
 }  // namespace
 
 CString RelayBody(const CString& act, int authVer, const CString& params) {
-  return u"{\"act\":\"" + JsonEscape(act) + u"\",\"auth_ver\":" + CString(std::to_string(authVer)) +
-         u", \"params\":\"" + JsonEscape(params) + u"\"}";
+  return JsonBody({{u"act", act}, {u"auth_ver", JsonNumber{CString(std::to_string(authVer))}}, {u"params", params}});
 }
 
 CString ResetDeviceBody(CString padCode) {
@@ -107,13 +126,23 @@ BOOL ApiPadScreenshot(CString padCode, CString& url) {
 }
 
 BOOL ApiRebootDevice(CString padCode) {
-  Json::Value root;
-  return Accepted(PostRelay(u"distribute/device/reboot", 2, PadCodeParams(padCode)), root) ? 1 : 0;
+  RequestOutcome outcome;
+  return ApiRebootDevice(std::move(padCode), outcome);
+}
+
+BOOL ApiRebootDevice(CString padCode, RequestOutcome& outcome) {
+  outcome = SendAct(RelayBody(u"distribute/device/reboot", 2, PadCodeParams(padCode)));
+  return outcome.ok() ? 1 : 0;
 }
 
 BOOL ApiResetDevice(CString padCode) {
-  Json::Value root;
-  return Accepted(PostService(kRelayPath, ResetDeviceBody(padCode)), root) ? 1 : 0;
+  RequestOutcome outcome;
+  return ApiResetDevice(std::move(padCode), outcome);
+}
+
+BOOL ApiResetDevice(CString padCode, RequestOutcome& outcome) {
+  outcome = SendAct(ResetDeviceBody(padCode));
+  return outcome.ok() ? 1 : 0;
 }
 
 BOOL ApiPadFileUpload(CString padCode, CString fileUrl) {
@@ -128,23 +157,27 @@ BOOL ApiPadFileUpload(CString padCode, CString fileUrl, CString fileName) {
   std::this_thread::sleep_for(kTaskSettle);
   int64_t taskId = 0;
   if (!ReadTaskId(root, taskId)) return 0;
-  return ParseServiceJson(PostRelay(u"command/pad/fileupload-info", 3, TaskIdsParams(taskId)), root) ? 1 : 0;
+  return ParseServiceJson(PostRelay(u"command/pad/fileupload-info", 3, TaskIdsParams(taskId)).body, root) ? 1 : 0;
 }
 
 BOOL ApiNewPad(std::vector<DeviceModelInfo> models) {
   std::vector<CString> refused;
-  return ApiNewPad(std::move(models), refused);
+  RequestOutcome outcome;
+  return ApiNewPad(std::move(models), refused, outcome);
 }
 
-BOOL ApiNewPad(std::vector<DeviceModelInfo> models, std::vector<CString>& refused) {
+BOOL ApiNewPad(std::vector<DeviceModelInfo> models, std::vector<CString>& refused, RequestOutcome& outcome) {
   refused.clear();
+  outcome = {RequestFailure::kRefused, {}};
   if (models.empty()) return 0;
   CString padModels;
   if (!PadModelsText(models, padModels)) return 0;
-  const CString answer = PostRelay(u"distribute/pad/new-pad", 3, u"{\"padModels\":" + padModels + u"}");
-  if (Contains(answer, kMsgOk)) return 1;
+  const ServiceAnswer answer = PostRelay(u"distribute/pad/new-pad", 3, u"{\"padModels\":" + padModels + u"}");
+  const bool accepted = Contains(answer.body, kMsgOk);
+  outcome = RelayOutcome(answer, accepted);
+  if (accepted) return 1;
   Json::Value root;
-  if (!ParseServiceJson(answer, root)) return 0;
+  if (!ParseServiceJson(answer.body, root)) return 0;
   AnswerReader read(root);
   const Json::Value& named = read.Array("data.data");
   for (Json::ArrayIndex i = 0; read.ok() && i < named.size(); ++i) {

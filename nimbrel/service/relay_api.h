@@ -1,7 +1,7 @@
 // Actions on phones, passed by the service to the phones' vendor through
 // one relay path. The body names the act, its version and its parameters as
 // a JSON text carried in a string:
-//   {"act":"distribute/device/reboot","auth_ver":2, "params":"{\"padCode\":\"ABC\"}"}
+//   {"act":"distribute/device/reboot","auth_ver":2,"params":"{\"padCode\":\"ABC\"}"}
 // The vendor's answer is the answer's "data": data.code 0 accepts, and
 // data.data[0] holds the result for the phone.
 #pragma once
@@ -10,6 +10,7 @@
 
 #include "base/cstring.h"
 #include "base/wintypes.h"
+#include "request_outcome.h"
 #include "service_records.h"
 
 inline constexpr char16_t kRelayPath[] = u"api/Vcore/vCore";
@@ -25,10 +26,13 @@ CString ResetDeviceBody(CString padCode);
 // picture is not ready. url is left alone on failure.
 BOOL ApiPadScreenshot(CString padCode, CString& url);
 
-// Nonzero when the vendor accepted the reboot.
+// Nonzero when the vendor accepted the reboot; `outcome` holds the
+// vendor's refusal (with its message) or why no answer was read.
 BOOL ApiRebootDevice(CString padCode);
+BOOL ApiRebootDevice(CString padCode, RequestOutcome& outcome);
 // Nonzero when the vendor accepted the factory reset (ResetDeviceBody).
 BOOL ApiResetDevice(CString padCode);
+BOOL ApiResetDevice(CString padCode, RequestOutcome& outcome);
 
 // Pushes the file at fileUrl to the phone, where it is saved as fileName
 // (by default the address's last part); nonzero when the push was accepted
@@ -41,4 +45,4 @@ BOOL ApiPadFileUpload(CString padCode, CString fileUrl, CString fileName);
 BOOL ApiNewPad(std::vector<DeviceModelInfo> models);
 // The same; on a refusal `refused` receives the phone codes the vendor's
 // answer names (data.data[i].padCode), none when it names none.
-BOOL ApiNewPad(std::vector<DeviceModelInfo> models, std::vector<CString>& refused);
+BOOL ApiNewPad(std::vector<DeviceModelInfo> models, std::vector<CString>& refused, RequestOutcome& outcome);

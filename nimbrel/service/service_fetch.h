@@ -10,21 +10,23 @@
 
 #include "base/cstring.h"
 #include "base/wintypes.h"
+#include "request_outcome.h"
 #include "service_json.h"
 
 // Fetches an answer, checks its success text (when given) and parses it.
-bool FetchJson(const CString& pathAndQuery, const char16_t* successText, Json::Value& root);
+RequestOutcome FetchJson(const CString& pathAndQuery, const char16_t* successText, Json::Value& root);
 
 // Reads one record from the answer; `out` is replaced only when `readRecord`
-// gives one and every member it read was of the right kind.
+// gives one and every member it read was of the right kind. An answer that
+// gives none, or a member of the wrong kind, is kBadAnswer.
 template <typename Record>
-BOOL FetchRecord(const CString& pathAndQuery, const char16_t* successText, Record& out,
-                 const std::function<std::optional<Record>(AnswerReader&)>& readRecord) {
+RequestOutcome FetchRecord(const CString& pathAndQuery, const char16_t* successText, Record& out,
+                           const std::function<std::optional<Record>(AnswerReader&)>& readRecord) {
   Json::Value root;
-  if (!FetchJson(pathAndQuery, successText, root)) return 0;
+  if (RequestOutcome fetched = FetchJson(pathAndQuery, successText, root); !fetched.ok()) return fetched;
   AnswerReader read(root);
-  std::optional<Record> fetched = readRecord(read);
-  if (!fetched || !read.ok()) return 0;
-  out = std::move(*fetched);
-  return 1;
+  std::optional<Record> record = readRecord(read);
+  if (!record || !read.ok()) return {RequestFailure::kBadAnswer, {}};
+  out = std::move(*record);
+  return {};
 }

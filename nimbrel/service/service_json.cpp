@@ -10,30 +10,35 @@
 #include "base/failure_log.h"
 #include "base/textconv.h"
 
-bool ParseServiceJson(const CString& answer, Json::Value& root) {
+bool ParseServiceJson(const CString& body, Json::Value& root) {
   root = Json::Value();
-  const int start = answer.Find(CString(u"{\"code\""));
-  const std::u16string_view json = start < 0 ? std::u16string_view(answer.str())
-                                             : std::u16string_view(answer.str()).substr(static_cast<size_t>(start));
+  std::u16string_view json(body.str());
+  const size_t start = json.find_first_not_of(u" \t\r\n");
+  if (start == std::u16string_view::npos || !json.substr(start).starts_with(u"{\"code\"")) {
+    // No answer at all is a failed transfer, which is logged already.
+    if (start != std::u16string_view::npos)
+      yc::LogFailure("nimbrel: a service answer (%zu units) is not the service's", json.size());
+    return false;
+  }
   std::string utf8;
-  if (!yc::Utf16ToUtf8(json, utf8)) return false;
+  if (!yc::Utf16ToUtf8(json.substr(start), utf8)) return false;
 
   Json::CharReaderBuilder builder;
   builder["allowComments"] = true;
   builder["collectComments"] = false;
+  // The body is the answer: text after it means it is something else.
+  builder["failIfExtra"] = true;
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string errors;
   try {
-    const bool parsed = reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, &errors);
-    // Its size only: an answer may carry the session's token. No answer at
-    // all is a failed transfer, which is logged already.
-    if (!parsed && !utf8.empty()) yc::LogFailure("nimbrel: a service answer (%zu bytes) is not JSON", utf8.size());
-    return parsed;
+    if (reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, &errors)) return true;
+    // Its size only: an answer may carry the session's token.
+    yc::LogFailure("nimbrel: a service answer (%zu bytes) is not JSON", utf8.size());
   } catch (const std::exception&) {
     yc::LogCaughtException("nimbrel: service answer");
-    root = Json::Value();
-    return false;
   }
+  root = Json::Value();
+  return false;
 }
 
 const Json::Value& AnswerReader::Fail() {

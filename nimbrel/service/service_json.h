@@ -11,9 +11,10 @@
 
 #include "base/cstring.h"
 
-// Parses the answer from the first {"code" on (the status line and headers
-// come before it). False when there is no such text or it is not JSON.
-bool ParseServiceJson(const CString& answer, Json::Value& root);
+// Parses an answer's body, which is the service's JSON object: it starts
+// with {"code" (blanks before it and after the object aside). False for
+// anything else, also for a page that merely holds such an object.
+bool ParseServiceJson(const CString& body, Json::Value& root);
 
 // Reads members below one JSON value. A missing member or null reads as
 // empty text, "0" or 0; a member of the wrong kind reads the same but makes

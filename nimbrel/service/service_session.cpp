@@ -13,6 +13,7 @@ struct SessionState {
   std::vector<CString> headers;
   CString authToken;
   bool refused = false;
+  bool refusalTold = false;
 };
 
 SessionState& State() {
@@ -66,6 +67,7 @@ void InitRequestHeaders() {
                  CString(u"Api-Client:PC")};
     s.authToken.Empty();
     s.refused = false;
+    s.refusalTold = false;
   });
 }
 
@@ -83,6 +85,7 @@ void SetApiAuthToken(const CString& token) {
     s.headers.push_back(CString(kAuthHeaderName) + token);
     s.authToken = token;
     s.refused = false;
+    s.refusalTold = false;
   });
 }
 
@@ -101,4 +104,12 @@ void MarkSessionRefused(const CString& token) {
 
 bool SessionRefused() {
   return WithState([](SessionState& s) { return s.refused; });
+}
+
+bool ClaimSessionEndNotice() {
+  return WithState([](SessionState& s) {
+    if (!s.refused || s.refusalTold) return false;
+    s.refusalTold = true;
+    return true;
+  });
 }

@@ -43,3 +43,7 @@ void ClearApiAuthToken();
 void MarkSessionRefused(const CString& token);
 // True once the current session was refused: the user must log in again.
 bool SessionRefused();
+// True for the first caller after the current session was refused, false
+// before and after: whichever window meets the refusal first tells the
+// user, once.
+bool ClaimSessionEndNotice();

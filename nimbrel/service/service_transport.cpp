@@ -1,11 +1,13 @@
 #include "service_transport.h"
 
+#include <json/value.h>
+
 #include "base/textconv.h"
 #include "netfetch.h"
 #include "service_fragments.h"
+#include "service_json.h"
 #include "service_session.h"
 #include "uicore/busy_cursor.h"
-#include "utilkit.h"
 
 CString ServiceUrl(const CString& path) {
   return ServiceBaseUrl() + path;
@@ -13,17 +15,45 @@ CString ServiceUrl(const CString& path) {
 
 namespace {
 
-// An answer saying the session is unknown ends the session it was sent with.
-void NoteSessionRefusal(const CString& answer, const CString& tokenSent) {
-  if (IsSessionRefusal(answer)) MarkSessionRefused(tokenSent);
+constexpr int kHttpOk = 200;
+// The service's codes: 0 refuses a request, -1 with "请先登录" a session.
+constexpr int kCodeRefused = 0;
+constexpr int kCodeNotLoggedIn = -1;
+
+// The answer in the service's form: an object whose "code" is an integer.
+std::optional<Json::Value> ServiceForm(const CString& body) {
+  Json::Value root;
+  if (!ParseServiceJson(body, root) || !root.isObject() || !root["code"].isIntegral()) return std::nullopt;
+  return root;
 }
 
-// Only a whole answer is text to read: one cut by the time-out (an answer
-// without a length ends only when the server closes) or past its bound could
-// hold every fragment a caller tests for and still be half an answer.
-CString AsText(CString answer, int completed) {
-  if (!completed) return CString();
-  if (answer.str().find(u'\0') != std::u16string::npos) return CString();
+// The service's answer that it does not know the session the request was
+// sent with. The search comes first: most answers are not it, and a phone
+// list is megabytes long.
+bool IsSessionRefusal(const CString& body) {
+  if (!Contains(body, kNotLoggedIn)) return false;
+  const std::optional<Json::Value> root = ServiceForm(body);
+  return root && (*root)["code"].asLargestInt() == kCodeNotLoggedIn && (*root)["msg"].isString() &&
+         CString::FromUtf8((*root)["msg"].asString()) == CString(kNotLoggedIn);
+}
+
+// Only a whole answer with status 200 is the service's: one cut by the
+// time-out (an answer without a length ends only when the server closes) or
+// past its bound could hold every fragment a caller tests for and still be
+// half an answer, and an error page may hold the service's JSON.
+ServiceAnswer TakeAnswer(tagHttpAnswer received, int completed, const CString& tokenSent) {
+  ServiceAnswer answer;
+  if (!completed) {
+    answer.failure = RequestFailure::kNoAnswer;
+  } else if (received.nStatus != kHttpOk || received.body.str().find(u'\0') != std::u16string::npos) {
+    answer.failure = RequestFailure::kBadAnswer;
+  } else if (IsSessionRefusal(received.body)) {
+    // An answer saying the session is unknown ends the session it was sent with.
+    MarkSessionRefused(tokenSent);
+    answer.failure = RequestFailure::kSessionEnded;
+  } else {
+    answer.body = std::move(received.body);
+  }
   return answer;
 }
 
@@ -31,52 +61,47 @@ CString AsText(CString answer, int completed) {
 
 // Requests run on the caller's thread; made on the UI thread, they show the
 // busy cursor until the answer is in.
-CString PostService(const CString& path, const CString& body, size_t maxAnswerBytes) {
+ServiceAnswer PostService(const CString& path, const CString& body, size_t maxAnswerBytes) {
   uicore::BusyCursor busy;
-  CString answer;
+  tagHttpAnswer received;
   const CString token = ApiAuthToken();
-  const int completed = NF_CURL_SendRequest(ServiceUrl(path), body, answer, RequestHeaders(), maxAnswerBytes);
-  NoteSessionRefusal(answer, token);
-  return AsText(std::move(answer), completed);
+  const int completed = NF_CURL_SendRequest(ServiceUrl(path), body, received, RequestHeaders(), maxAnswerBytes);
+  return TakeAnswer(std::move(received), completed, token);
 }
 
-CString GetService(const CString& pathAndQuery, size_t maxAnswerBytes) {
+ServiceAnswer GetService(const CString& pathAndQuery, size_t maxAnswerBytes) {
   uicore::BusyCursor busy;
-  CString answer;
+  tagHttpAnswer received;
   const CString token = ApiAuthToken();
-  const int completed = NF_CURL_GetRequest(ServiceUrl(pathAndQuery), answer, RequestHeaders(), maxAnswerBytes);
-  NoteSessionRefusal(answer, token);
-  return AsText(std::move(answer), completed);
+  const int completed = NF_CURL_GetRequest(ServiceUrl(pathAndQuery), received, RequestHeaders(), maxAnswerBytes);
+  return TakeAnswer(std::move(received), completed, token);
 }
 
-bool IsSessionRefusal(const CString& answer) {
-  return Contains(answer, kCodeRefused) && Contains(answer, kMsgNotLoggedIn);
+RequestOutcome OutcomeOf(const ServiceAnswer& answer, bool succeeded) {
+  if (answer.failure != RequestFailure::kNone) return {answer.failure, {}};
+  if (succeeded) return {};
+  Json::Value root;
+  if (!ParseServiceJson(answer.body, root)) return {RequestFailure::kBadAnswer, {}};
+  return RefusalIn(root).value_or(RequestOutcome{RequestFailure::kBadAnswer, {}});
 }
 
-CString JsonEscape(const CString& text) {
-  static constexpr char16_t kHex[] = u"0123456789abcdef";
-  std::u16string out;
-  out.reserve(text.str().size());
-  for (char16_t c : text.str()) {
-    switch (c) {
-      case u'"': out += u"\\\""; break;
-      case u'\\': out += u"\\\\"; break;
-      case u'\n': out += u"\\n"; break;
-      case u'\r': out += u"\\r"; break;
-      case u'\t': out += u"\\t"; break;
-      case u'\b': out += u"\\b"; break;
-      case u'\f': out += u"\\f"; break;
-      default:
-        if (c < 0x20) {
-          out += u"\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += c;
-        }
-    }
-  }
-  return CString(std::move(out));
+std::optional<RequestOutcome> RefusalIn(const Json::Value& root) {
+  if (!root.isObject()) return std::nullopt;
+  const Json::Value& code = root["code"];
+  if (!code.isIntegral() || code.asLargestInt() != kCodeRefused) return std::nullopt;
+  const Json::Value& msg = root["msg"];
+  if (!msg.isString() && !msg.isNull()) return std::nullopt;
+  return RequestOutcome{RequestFailure::kRefused, CString::FromUtf8(msg.asString())};
+}
+
+RequestOutcome PostAction(const CString& path, const CString& body, const char16_t* successText) {
+  const ServiceAnswer answer = PostService(path, body);
+  return OutcomeOf(answer, Contains(answer.body, successText));
+}
+
+RequestOutcome GetAction(const CString& pathAndQuery, const char16_t* successText) {
+  const ServiceAnswer answer = GetService(pathAndQuery);
+  return OutcomeOf(answer, Contains(answer.body, successText));
 }
 
 CString QueryEscape(const CString& text) {
@@ -95,26 +120,6 @@ CString QueryEscape(const CString& text) {
     }
   }
   return CString(std::move(out));
-}
-
-std::optional<CString> FindRawMember(const CString& answer, std::u16string_view name) {
-  const CString begin = CString(u"\"") + CString(name) + u"\":\"";
-  CString value;
-  const CString end(u"\"");
-  const int start = UK_FindStr(answer, 0, begin, end, value);
-  if (start < 0 || answer.Find(end, start) < 0) return std::nullopt;
-  return value;
-}
-
-bool ReadRawPair(const CString& answer, std::u16string_view firstName, CString& first,
-                 std::u16string_view secondName, CString& second) {
-  const std::optional<CString> a = FindRawMember(answer, firstName);
-  if (!a) return false;
-  first = *a;
-  const std::optional<CString> b = FindRawMember(answer, secondName);
-  if (!b) return false;
-  second = *b;
-  return true;
 }
 
 CString WithoutBackslashes(CString text) {

@@ -1,55 +1,60 @@
-// Sending requests to the service and reading its answer text without
-// parsing. Every request carries a copy of the header lines taken when it is
-// sent; the answer is the status line and headers followed by the body, and
-// is empty unless all of it arrived. Nothing here throws or shows anything.
+// Sending requests to the service and taking its answer. Every request
+// carries a copy of the header lines taken when it is sent; what comes back
+// is the body of a whole answer with status 200, or why there is none.
+// Nothing here throws or shows anything.
 #pragma once
+
+#include <json/value.h>
 
 #include <cstddef>
 #include <optional>
-#include <string_view>
 
 #include "base/cstring.h"
+#include "request_outcome.h"
 
 // The full address of "api/<Controller>/<action>[?query]".
 CString ServiceUrl(const CString& path);
 
-// Largest answer a request takes, headers included. A page of 9,999 phones
-// is about 3 MB; every other answer is a record or a short list.
+// Largest answer body a request takes. A page of 9,999 phones is about
+// 3 MB; every other answer is a record or a short list.
 inline constexpr size_t kPhoneListAnswerBytes = 8u << 20;
 inline constexpr size_t kServiceAnswerBytes = 1u << 20;
 
-// The whole answer, or empty: a transfer that failed (also part-way, or by
-// growing past `maxAnswerBytes`) and an answer holding a NUL byte, which is
-// not text, both read as empty.
-CString PostService(const CString& path, const CString& body, size_t maxAnswerBytes = kServiceAnswerBytes);
-CString GetService(const CString& pathAndQuery, size_t maxAnswerBytes = kServiceAnswerBytes);
+// What one request brought back.
+struct ServiceAnswer {
+  // kNone with a whole 200 answer; kNoAnswer when the transfer failed (also
+  // part-way, or by growing past its bound); kBadAnswer for another status
+  // or a body holding a NUL byte, which is not text; kSessionEnded when the
+  // service said it does not know the session.
+  RequestFailure failure = RequestFailure::kNone;
+  // The answer's body; empty unless failure is kNone.
+  CString body;
+};
 
-// `text` ready to stand between the quotes of a JSON string: quote, backslash
-// and control characters escaped, everything else unchanged, so ordinary
-// values read exactly as they are.
-CString JsonEscape(const CString& text);
+ServiceAnswer PostService(const CString& path, const CString& body, size_t maxAnswerBytes = kServiceAnswerBytes);
+ServiceAnswer GetService(const CString& pathAndQuery, size_t maxAnswerBytes = kServiceAnswerBytes);
+
+// How a request ended once its caller has read the answer: `succeeded`
+// when the answer said what the request wanted. Otherwise a failed
+// transfer stays what it was; an answer in the service's form with its
+// refusal code 0 is kRefused with its "msg" (a text, or none); anything
+// else is kBadAnswer.
+RequestOutcome OutcomeOf(const ServiceAnswer& answer, bool succeeded);
+// The service's refusal held by a parsed answer: kRefused with its "msg"
+// when its "code" is 0.
+std::optional<RequestOutcome> RefusalIn(const Json::Value& root);
+
+// An action whose answer's body holds `successText` when it was done.
+RequestOutcome PostAction(const CString& path, const CString& body, const char16_t* successText);
+RequestOutcome GetAction(const CString& pathAndQuery, const char16_t* successText);
 
 // `text` ready to stand as a query value: its UTF-8 bytes other than letters,
 // digits and "-._~" percent-encoded.
 CString QueryEscape(const CString& text);
 
-// The text between "name":" and the next quote, read from the raw answer as
-// it stands (no unescaping); nullopt when the member does not occur or its
-// closing quote is missing.
-std::optional<CString> FindRawMember(const CString& answer, std::u16string_view name);
-
-// Two raw members read in order into their outputs; false when either is
-// missing, and an output read before a missing one keeps its value.
-bool ReadRawPair(const CString& answer, std::u16string_view firstName, CString& first,
-                 std::u16string_view secondName, CString& second);
-
 // The service escapes the slashes of the addresses it sends.
 CString WithoutBackslashes(CString text);
 
-inline bool Contains(const CString& answer, const char16_t* fragment) {
-  return answer.Find(CString(fragment)) >= 0;
+inline bool Contains(const CString& body, const char16_t* fragment) {
+  return body.Find(CString(fragment)) >= 0;
 }
-
-// The service's answer to a request whose session it does not know
-// ("code":-1 with "msg":"请先登录"): no list in it is the account's.
-bool IsSessionRefusal(const CString& answer);

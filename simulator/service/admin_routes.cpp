@@ -170,7 +170,8 @@ void MountAdminRoutes(httplib::Server& server, ServiceContext& ctx, CloudSimServ
     if (!ParseJson(req.body, body) || !body["order_no"].isString()) return Error(res, "order_no missing");
     pay(body["order_no"].asString(), res);
   });
-  // The same from a shell: curl -X POST 'http://127.0.0.1:18601/admin/pay?order_no=…'
+  // The same from a shell: curl -d '' 'http://127.0.0.1:18601/admin/pay?order_no=…' (a POST
+  // without a body is refused by the server before it reaches a route).
   server.Post("/admin/pay", [pay](const httplib::Request& req, httplib::Response& res) {
     if (!req.has_param("order_no")) return Error(res, "order_no missing");
     pay(req.get_param_value("order_no"), res);

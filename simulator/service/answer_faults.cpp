@@ -25,7 +25,7 @@ constexpr const char* kErrorPage =
 }  // namespace
 
 bool ApplyFaultBefore(ServiceContext& ctx, const httplib::Request& req, httplib::Response& res,
-                      std::optional<FaultKind>& after) {
+                      std::optional<Fault>& after) {
   auto fault = ctx.faults.Take(req.path, RelayAct(req));
   if (!fault) return false;
   switch (fault->kind) {
@@ -44,7 +44,10 @@ bool ApplyFaultBefore(ServiceContext& ctx, const httplib::Request& req, httplib:
       return true;
     case FaultKind::WrongTypes:
     case FaultKind::HugeCounts:
-      after = fault->kind;
+    case FaultKind::BareSuccess:
+    case FaultKind::Status:
+    case FaultKind::HeaderNote:
+      after = fault;
       return false;
     case FaultKind::Refuse:
       return false;
@@ -52,11 +55,21 @@ bool ApplyFaultBefore(ServiceContext& ctx, const httplib::Request& req, httplib:
   return false;
 }
 
-void ApplyFaultAfter(FaultKind kind, httplib::Response& res) {
+void ApplyFaultAfter(const Fault& fault, httplib::Response& res) {
+  if (fault.kind == FaultKind::Status) {
+    res.status = fault.status;
+    return;
+  }
+  if (fault.kind == FaultKind::HeaderNote) {
+    res.set_header("X-Note", res.body);
+    res.body = "{}";
+    return;
+  }
   Json::Value answer;
   if (!ParseJson(res.body, answer) || !answer.isObject()) return;
-  if (kind == FaultKind::WrongTypes) BreakTypes(answer["data"]);
-  else InflateCounts(answer["data"]);
+  if (fault.kind == FaultKind::WrongTypes) BreakTypes(answer["data"]);
+  else if (fault.kind == FaultKind::HugeCounts) InflateCounts(answer["data"]);
+  else answer["data"] = Json::Value(Json::objectValue);
   res.body = WriteJson(answer);
 }
 

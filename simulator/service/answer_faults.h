@@ -13,8 +13,8 @@ namespace cloudsim {
 // Returns true when the fault has answered (or dropped) the request itself;
 // `after` is set when the fault changes the route's answer instead.
 bool ApplyFaultBefore(ServiceContext& ctx, const httplib::Request& req, httplib::Response& res,
-                      std::optional<FaultKind>& after);
-void ApplyFaultAfter(FaultKind kind, httplib::Response& res);
+                      std::optional<Fault>& after);
+void ApplyFaultAfter(const Fault& fault, httplib::Response& res);
 
 // Numbers become texts and texts become objects below `value`.
 void BreakTypes(Json::Value& value);

@@ -52,7 +52,7 @@ void Checked(ServiceContext& ctx, bool public_route, const AccountRoute& route, 
 
 httplib::Server::Handler Guarded(ServiceContext& ctx, bool public_route, AccountRoute route) {
   return [&ctx, public_route, route = std::move(route)](const httplib::Request& req, httplib::Response& res) {
-    std::optional<FaultKind> after;
+    std::optional<Fault> after;
     if (ApplyFaultBefore(ctx, req, res, after)) return;
     Checked(ctx, public_route, route, req, res);
     if (after) ApplyFaultAfter(*after, res);

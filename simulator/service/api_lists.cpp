@@ -65,7 +65,8 @@ void ReplyList(ServiceContext& ctx, httplib::Response& res,
 }
 
 // Phone lists run to 100,000 elements: the whole answer is written as text
-// into one buffer made large enough beforehand.
+// into one buffer made large enough beforehand. "total" counts the group's
+// phones, also those beyond the page.
 void ListPhones(ServiceContext& ctx, const httplib::Request& req, httplib::Response& res, int64_t account) {
   int64_t group = 0;
   if (!ParseInteger(req.get_param_value("group_id"), group)) return Reply(res, kCodeFailed, kMsgBadParams);
@@ -75,11 +76,12 @@ void ListPhones(ServiceContext& ctx, const httplib::Request& req, httplib::Respo
   constexpr size_t kBytesPerPhone = 512;
   JsonWriter w;
   int64_t count = 0;
+  size_t listed = 0;
   ctx.store.With([&](StoreData& d) {
     const auto owned = [&](const Phone& p) { return p.owner == account && p.group_id == group; };
     const auto received = [&](const PhoneShare& s) { return s.receiver == account && s.receiver_group == group; };
-    const size_t listed = std::count_if(d.phones.begin(), d.phones.end(), owned) +
-                          std::count_if(d.shares.begin(), d.shares.end(), received);
+    listed = std::count_if(d.phones.begin(), d.phones.end(), owned) +
+             std::count_if(d.shares.begin(), d.shares.end(), received);
     w.Reserve(std::min<size_t>(listed, size_t(std::max<int64_t>(size, 0))) * kBytesPerPhone + 256);
     w.BeginObject().Member("code", kCodeOk).Key("data").BeginObject().Key("list").BeginArray();
     for (const auto& p : d.phones) {
@@ -97,7 +99,7 @@ void ListPhones(ServiceContext& ctx, const httplib::Request& req, httplib::Respo
       }
     }
   });
-  w.EndArray().Member("total", count).EndObject().Member("msg", kMsgDone).EndObject();
+  w.EndArray().Member("total", static_cast<int64_t>(listed)).EndObject().Member("msg", kMsgDone).EndObject();
   res.status = 200;
   res.set_content(w.Take(), "application/json; charset=utf-8");
 }

@@ -6,7 +6,7 @@
 namespace cloudsim {
 
 namespace {
-constexpr std::array<std::pair<const char*, FaultKind>, 7> kKinds{{
+constexpr std::array<std::pair<const char*, FaultKind>, 10> kKinds{{
     {"delay", FaultKind::Delay},
     {"non_json", FaultKind::NonJson},
     {"continue", FaultKind::Continue},
@@ -14,6 +14,9 @@ constexpr std::array<std::pair<const char*, FaultKind>, 7> kKinds{{
     {"huge_counts", FaultKind::HugeCounts},
     {"drop", FaultKind::Drop},
     {"refuse", FaultKind::Refuse},
+    {"bare_success", FaultKind::BareSuccess},
+    {"status", FaultKind::Status},
+    {"header_note", FaultKind::HeaderNote},
 }};
 
 std::string StripSlash(std::string path) {
@@ -54,6 +57,11 @@ bool ParseFault(const Json::Value& spec, Fault& out, std::string& error) {
     if (!spec["ms"].isInt() || spec["ms"].asInt() < 0) return error = "\"ms\" is a non-negative integer", false;
     f.ms = spec["ms"].asInt();
   }
+  if (spec.isMember("status")) {
+    if (!spec["status"].isInt() || spec["status"].asInt() < 100 || spec["status"].asInt() > 599)
+      return error = "\"status\" is an HTTP status", false;
+    f.status = spec["status"].asInt();
+  }
   out = f;
   return true;
 }
@@ -66,6 +74,7 @@ Json::Value FaultToJson(const Fault& f) {
   v["act"] = f.act;
   v["count"] = f.remaining;
   v["ms"] = f.ms;
+  v["status"] = f.status;
   return v;
 }
 

@@ -21,6 +21,9 @@ enum class FaultKind {
   Continue,    // an interim "100 Continue" response before the answer
   WrongTypes,  // numbers become texts and texts become objects in "data"
   HugeCounts,  // every "count" in "data" becomes 2147483647
+  BareSuccess, // the answer's "data" emptied, its "code" and "msg" kept
+  Status,      // the answer as it is, with the HTTP status `status`
+  HeaderNote,  // the answer moved into an "X-Note" header line, the body "{}"
   Drop,        // the connection is closed without an answer
   Refuse,      // the listener closes: connections are refused for `ms`
 };
@@ -31,6 +34,7 @@ struct Fault {
   std::string act;   // for the relay path: only this act; empty matches all
   int remaining = -1;  // requests still affected; -1 without limit
   int ms = 3500;
+  int status = 500;
 };
 
 bool ParseFault(const Json::Value& spec, Fault& out, std::string& error);

@@ -91,7 +91,8 @@ TEST_F(AuthorizationWndTest, SharingWithAnAccountShowsItAndTheAccountFindsThePho
   Click(w, u"Chk_Control");
   Click(w, u"Chk_Agreement");
   Click(w, u"Btn_OK");
-  EXPECT_EQ(prompts, (std::vector<std::string>{"确定授权此云手机？", "授权失败"}));
+  // The service's refusal in its own words.
+  EXPECT_EQ(prompts, (std::vector<std::string>{"确定授权此云手机？", "参数错误"}));
   EXPECT_EQ(LastBody("applyPhoneAuth")["id"], "10002\",\"id\":\"10001");  // one string, as typed
 
   Type(w, u"REdt_Account", "10002");

@@ -199,6 +199,7 @@ TEST_F(BuyWndTest, RenewingTicksPhonesIntoTheNumberAndTheAmount) {
   EXPECT_EQ(Phone("1004").remain_hours, CString(u"100"));
 }
 
+// What is missing is said: no plan to order.
 TEST_F(BuyWndTest, WithoutAPlanNothingIsOrdered) {
   auto other = StartWithCombos(Json::Value(Json::arrayValue));
   CBuyWnd* w = OpenBuy();
@@ -206,7 +207,8 @@ TEST_F(BuyWndTest, WithoutAPlanNothingIsOrdered) {
   Replace(w, u"REdt_Number", "5");
   EXPECT_EQ(Text(w, u"Lbl_PayMoney"), "0.00");
   Click(w, u"Btn_SubmitOrder");
-  EXPECT_EQ(prompts, std::vector<std::string>{"创建订单失败"});
+  EXPECT_EQ(prompts, std::vector<std::string>{"没有可选的套餐，无法创建订单，请稍后重新打开本窗口"});
+  Shot(w, "buy_no_plans");
   EXPECT_EQ(Page(w), 1);
   for (const auto& r : other->admin().Log()) EXPECT_NE(r["path"].asString(), "/api/Index/addOrder");
 }
@@ -298,16 +300,30 @@ TEST_F(BuyWndTest, RedeemingACodeNeedsTheCodeAndBothAgreements) {
   EXPECT_EQ(Requests("applyPhoneAuthCode").size(), 1u);
   EXPECT_EQ(Phone("2002").auth_type_id, CString(u"2"));
 
-  // A code with a quote stays one JSON string.
+  // A code with a quote stays one JSON string; the service's refusal is
+  // said in its own words.
   Type(w, u"REdt_AuthCode", "X\",\"auth_code\":\"K7Q2M9XA");
   Click(w, u"Btn_AuthOK");
-  EXPECT_EQ(prompts.back(), "授权码使用失败");
+  EXPECT_EQ(prompts.back(), "授权码无效");
   const auto sent = Requests("applyPhoneAuthCode");
   ASSERT_EQ(sent.size(), 2u);
   Json::Value body;
   ASSERT_TRUE(Json::Reader().parse(sent[1]["body"].asString(), body));
   EXPECT_EQ(body["auth_code"], "X\",\"auth_code\":\"K7Q2M9XA");
   EXPECT_EQ(Page(w), 5);
+
+  // Offline, the network is said; an answer that is not the service's says
+  // the code was not used.
+  const struct {
+    const char* fault;
+    const char* told;
+  } failures[] = {{"drop", "网络连接异常，请检查网络后重试"}, {"non_json", "授权码使用失败"}};
+  for (const auto& f : failures) {
+    ASSERT_TRUE(sim.admin().ArmFault(f.fault, "api/Index/applyPhoneAuthCode"));
+    Click(w, u"Btn_AuthOK");
+    EXPECT_EQ(prompts.back(), f.told) << f.fault;
+  }
+  Shot(w, "buy_auth_code_offline");
 }
 
 }  // namespace

@@ -142,23 +142,23 @@ TEST(PasswordLogin, OutcomesAgainstCloudsim) {
   ASSERT_TRUE(sim.ok()) << sim.error();
   PointClientAt(sim);
 
-  EXPECT_EQ(LoginByPassword(u"demo", u"wrong"), LoginOutcome::kRefused);
+  EXPECT_EQ(LoginByPassword(u"demo", u"wrong").failure, RequestFailure::kRefused);
   EXPECT_TRUE(ApiAuthToken().IsEmpty());
   // A success whose token is no text is no verdict on the password.
   ASSERT_TRUE(sim.admin().ArmFault("wrong_types", "api/Login/index"));
-  EXPECT_EQ(LoginByPassword(u"demo", u"demo123"), LoginOutcome::kUnreachable);
+  EXPECT_EQ(LoginByPassword(u"demo", u"demo123").failure, RequestFailure::kBadAnswer);
   EXPECT_TRUE(ApiAuthToken().IsEmpty());
-  EXPECT_EQ(LoginByPassword(u"demo", u"demo123"), LoginOutcome::kLoggedIn);
+  EXPECT_TRUE(LoginByPassword(u"demo", u"demo123").ok());
   EXPECT_FALSE(ApiAuthToken().IsEmpty());
 
   Json::Value fault;
   fault["kind"] = "non_json";
   fault["count"] = 1;
   ASSERT_TRUE(sim.admin().ArmFault(fault));
-  EXPECT_EQ(LoginByPassword(u"demo", u"demo123"), LoginOutcome::kUnreachable);
+  EXPECT_EQ(LoginByPassword(u"demo", u"demo123").failure, RequestFailure::kBadAnswer);
   fault["kind"] = "drop";
   ASSERT_TRUE(sim.admin().ArmFault(fault));
-  EXPECT_EQ(LoginByPassword(u"demo", u"demo123"), LoginOutcome::kUnreachable);
+  EXPECT_EQ(LoginByPassword(u"demo", u"demo123").failure, RequestFailure::kNoAnswer);
 }
 
 }  // namespace

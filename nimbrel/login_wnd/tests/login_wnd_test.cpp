@@ -193,11 +193,14 @@ TEST_F(LoginWindowTest, RefusalForgetsTheCredentialsButAnUnreachableServiceDoesN
   AutoLoginPending = FALSE;
   std::vector<std::string> messages;
   const int result = RunLoginWindow([&](Window& w) {
-    // No answer, or a success whose token is no text, is not a refusal.
-    for (const char* fault : {"drop", "wrong_types"}) {
+    // No answer, a success whose token is no text, the service's words under
+    // an error status or in a header beside an empty body: no login, and no
+    // refusal either.
+    for (const char* fault : {"drop", "wrong_types", "status", "header_note"}) {
       ArmFault(fault, "api/Login/index");
       AnswerNextMessage(messages);
       ClickOn(w, "Btn_Login");
+      EXPECT_TRUE(ApiAuthToken().IsEmpty()) << fault;
       EXPECT_EQ(Stored(u"UserName"), CString(u"demo")) << fault;
       EXPECT_EQ(ReadRememberedLogin().password, CString(u"demo123")) << fault;
     }
@@ -209,9 +212,11 @@ TEST_F(LoginWindowTest, RefusalForgetsTheCredentialsButAnUnreachableServiceDoesN
     ClickOn(w, "Btn_Close");
   });
   EXPECT_EQ(result, 2);
-  // Those are told as a network failure.
-  EXPECT_EQ(messages, (std::vector<std::string>{"登录失败，网络连接异常，请检查网络后重试！",
-                                                "登录失败，网络连接异常，请检查网络后重试！", "登录失败，账号密码不正确！"}));
+  // No answer is told as the network; an answer that is not the service's
+  // as a login that failed for now.
+  EXPECT_EQ(messages, (std::vector<std::string>{"登录失败，网络连接异常，请检查网络后重试！", "登录失败，请稍后重试！",
+                                                "登录失败，请稍后重试！", "登录失败，请稍后重试！",
+                                                "登录失败，账号密码不正确！"}));
   EXPECT_TRUE(Stored(u"UserName").IsEmpty());
   EXPECT_TRUE(Stored(u"Password").IsEmpty());
   EXPECT_EQ(StoredInt(u"Rememb"), 1);
@@ -358,19 +363,27 @@ TEST_F(LoginWindowTest, CodeCountdownOnADrivenClockThenSmsLogin) {
   EXPECT_EQ(UK_IsFileExist(ConfigIniPath()), 0);
 }
 
+// A code that could not be sent says why: the network, the service's own
+// words, or else that it was not sent.
 TEST_F(LoginWindowTest, FailedCodeRequestLeavesTheButtonOffered) {
   std::vector<std::string> messages;
   RunLoginWindow([&](Window& w) {
     ClickOn(w, "Chk_VerifyCodeLogin");
     Type(w, "REdt_Phone", "13800000001");
-    ArmFault("drop", "api/Login/sendVerifyCode");
+    for (const char* fault : {"drop", "non_json"}) {
+      ArmFault(fault, "api/Login/sendVerifyCode");
+      AnswerNextMessage(messages);
+      ClickOn(w, "Btn_VerifyCode");
+      EXPECT_EQ(Text(w, "Btn_VerifyCode"), "获取验证码") << fault;
+      EXPECT_TRUE(IsEnabled(w, "Btn_VerifyCode")) << fault;
+    }
+    dynamic_cast<DuiLib::CControlUI*>(FindControl(&w, "REdt_Phone"))->SetText(u"12");
     AnswerNextMessage(messages);
     ClickOn(w, "Btn_VerifyCode");
-    EXPECT_EQ(Text(w, "Btn_VerifyCode"), "获取验证码");
-    EXPECT_TRUE(IsEnabled(w, "Btn_VerifyCode"));
     ClickOn(w, "Btn_Close");
   });
-  EXPECT_EQ(messages, std::vector<std::string>{"验证码发送失败！"});
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{"网络连接异常，请检查网络后重试", "验证码发送失败！", "手机号格式错误"}));
 }
 
 TEST_F(LoginWindowTest, WeChatLoginAfterTheScan) {

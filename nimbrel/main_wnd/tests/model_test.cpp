@@ -184,22 +184,25 @@ TEST(JoinedNames, FiveNamesThenTheCount) {
 TEST(GroupPhoneLists, TheWaitIsBoundedAndEveryListCounts) {
   std::vector<PhoneGroupInfo> groups;
   for (int g = 0; g < 40; ++g) groups.push_back({CString(std::to_string(g)), u"组"});
-  auto answered = [](std::vector<tagPhoneInfo>& phones, CString groupId) {
+  auto answered = [](std::vector<tagPhoneInfo>& phones, CString groupId, size_t& total) {
     tagPhoneInfo phone;
     phone.id = groupId;
     phones = {phone};
+    total = 1;
     return BOOL(1);
   };
   GroupPhoneLists all = FetchGroupPhoneLists(groups, std::chrono::seconds(10), answered);
   EXPECT_TRUE(all.complete);
+  EXPECT_FALSE(all.cut);
   ASSERT_EQ(all.phones.size(), 40u);
   EXPECT_EQ(all.phones[39].id.ToUtf8(), "39");
 
   auto release = std::make_shared<std::promise<void>>();
   std::shared_future<void> released = release->get_future().share();
-  auto silent = [released](std::vector<tagPhoneInfo>& phones, CString groupId) {
+  auto silent = [released](std::vector<tagPhoneInfo>& phones, CString groupId, size_t& total) {
     if (groupId != CString(u"0")) released.wait();
     phones.resize(1);
+    total = 1;
     return BOOL(1);
   };
   const auto start = std::chrono::steady_clock::now();
@@ -209,8 +212,28 @@ TEST(GroupPhoneLists, TheWaitIsBoundedAndEveryListCounts) {
   EXPECT_EQ(some.phones.size(), 1u);
   release->set_value();
 
-  auto refused = [](std::vector<tagPhoneInfo>& phones, CString groupId) { return BOOL(groupId != CString(u"3")); };
+  auto refused = [](std::vector<tagPhoneInfo>&, CString groupId, size_t&) { return BOOL(groupId != CString(u"3")); };
   EXPECT_FALSE(FetchGroupPhoneLists(groups, std::chrono::seconds(10), refused).complete);
+}
+
+// A list is cut when its group holds more phones than the page brought,
+// however many that is: a full page of a group of the same size is whole.
+TEST(GroupPhoneLists, CutIsWhatTheGroupHoldsBeyondThePage) {
+  const std::vector<PhoneGroupInfo> groups{{u"1", u"组"}};
+  const struct {
+    size_t listed, total;
+    bool cut;
+  } cases[] = {{9999, 9999, false}, {9999, 10000, true}, {3, 3, false}, {3, 5, true}, {0, 0, false}};
+  for (const auto& c : cases) {
+    auto page = [&c](std::vector<tagPhoneInfo>& phones, CString, size_t& total) {
+      phones.resize(c.listed);
+      total = c.total;
+      return BOOL(1);
+    };
+    const GroupPhoneLists lists = FetchGroupPhoneLists(groups, std::chrono::seconds(10), page);
+    EXPECT_EQ(lists.cut, c.cut) << c.listed << " of " << c.total;
+    EXPECT_EQ(lists.phones.size(), c.listed);
+  }
 }
 
 }  // namespace

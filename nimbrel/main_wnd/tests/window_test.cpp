@@ -12,8 +12,6 @@
 #include "cloudsim_harness.h"
 #include "main_wnd.h"
 #include "service/service_api.h"
-#include "service/service_fragments.h"
-#include "service/service_transport.h"
 #include "uicore/dispatch.h"
 #include "uicore/testhook.h"
 #include "workers/preview_files.h"
@@ -204,9 +202,7 @@ TEST_F(MainWndTest, RefreshRebuildsTheTreeOnlyWhenTheListChanged) {
   DuiLib::CTreeNodeUI* firstRow = w->PhoneNode(0);
   const tagPhoneInfo phone = w->TreePhone(0);
   const CString renamed = phone.name + u"甲";
-  ASSERT_TRUE(Contains(PostService(u"api/Index/renamePhone",
-                                   u"{\"id\":\"" + JsonEscape(phone.id) + u"\",\"name\":\"" + JsonEscape(renamed) + u"\"}"),
-                       kMsgSuccess));
+  ASSERT_TRUE(ApiRenamePhone(phone.id, renamed).ok());
   uicore::testhook::Click(Find(w, u"Btn_Refresh"));
   EXPECT_EQ(w->GroupNodes()[0], firstNode);
   EXPECT_EQ(w->PhoneNode(0), firstRow);
@@ -216,7 +212,7 @@ TEST_F(MainWndTest, RefreshRebuildsTheTreeOnlyWhenTheListChanged) {
 
   // A group closed by hand stays closed through a rebuild.
   w->GroupNodes()[1]->SetExpanded(false);
-  ASSERT_TRUE(Contains(PostService(u"api/Index/addPhoneGroup", u"{\"name\":\"新分组\"}"), kMsgSuccess));
+  ASSERT_TRUE(ApiAddPhoneGroup(u"新分组").ok());
   const size_t groups = w->GroupNodes().size();
   uicore::testhook::Click(Find(w, u"Btn_Refresh"));
   EXPECT_EQ(w->GroupNodes().size(), groups + 1);
@@ -233,6 +229,13 @@ void LogInTo(const LocalCloudSim& sim) {
   settings.accessToken = CString(sim.access_token());
   ConfigureService(settings);
   ASSERT_EQ(ApiLoginByPassword(CString(kDemoUser), CString(kDemoPassword)), 1);
+}
+
+// Phones that stream, so their details give where to reach them.
+cloudsim::ServiceSettings Streaming() {
+  cloudsim::ServiceSettings settings = cloudsim::testing::TestSettings();
+  settings.phones = true;
+  return settings;
 }
 
 // Thousands of phones: the tree makes the rows it shows (or is asked for),
@@ -277,7 +280,7 @@ TEST_F(MainWndTest, LargeAccountMakesOnlyTheRowsInViewAndChecksTheRest) {
   rows->SetScrollPos(SIZE{0, 5000});
   uicore::ProcessEvents(20);
   ASSERT_EQ(rows->GetScrollPos().cy, 5000);
-  ASSERT_TRUE(Contains(PostService(u"api/Index/addPhoneGroup", u"{\"name\":\"新分组\"}"), kMsgSuccess));
+  ASSERT_TRUE(ApiAddPhoneGroup(u"新分组").ok());
   uicore::testhook::Click(Find(w, u"Btn_Refresh"));
   uicore::ProcessEvents(20);
   EXPECT_EQ(w->GroupOptions().size(), 24u);
@@ -287,19 +290,26 @@ TEST_F(MainWndTest, LargeAccountMakesOnlyTheRowsInViewAndChecksTheRest) {
 }
 
 // One list request gives at most 9,999 phones: a group with more shows the
-// first ones and says so, once.
+// first ones and says so, once; a group of exactly 9,999 is whole.
 TEST_F(MainWndTest, AGroupBeyondOneListSaysItsListIsCut) {
-  cloudsim::ServiceSettings bulk = cloudsim::testing::TestSettings();
-  bulk.bulk_phones = 10000;
-  bulk.bulk_groups = 1;
-  LocalCloudSim large(bulk);
-  ASSERT_NO_FATAL_FAILURE(LogInTo(large));
-  CMainWnd* w = Open();
-  EXPECT_GE(w->TreePhoneCount(), 9999u);
-  const std::vector<std::string> told{"分组中的云手机超过9999台，列表只显示了前9999台。"};
-  EXPECT_EQ(prompts, told);
-  w->Reload();
-  EXPECT_EQ(prompts, told);
+  for (const int phones : {9999, 10000}) {
+    cloudsim::ServiceSettings bulk = cloudsim::testing::TestSettings();
+    bulk.bulk_phones = phones;
+    bulk.bulk_groups = 1;
+    LocalCloudSim large(bulk);
+    ASSERT_NO_FATAL_FAILURE(LogInTo(large));
+    prompts.clear();
+    CMainWnd* w = Open();
+    EXPECT_GE(w->TreePhoneCount(), 9999u);
+    const std::vector<std::string> told =
+        phones > 9999 ? std::vector<std::string>{"分组中的云手机超过9999台，列表只显示了前9999台。"}
+                      : std::vector<std::string>{};
+    EXPECT_EQ(prompts, told) << phones;
+    w->Reload();
+    EXPECT_EQ(prompts, told) << phones;
+    w->Close(2);
+    uicore::ProcessEvents(20);
+  }
 }
 
 TEST_F(MainWndTest, ViewSizesOrientationsAndPaging) {
@@ -397,6 +407,8 @@ TEST_F(MainWndTest, SearchRebuildsTreeWithoutChecks) {
 // further clicks start nothing; once its window is up the mark goes and the
 // next viewer is started ahead of time.
 TEST_F(MainWndTest, ATileWhoseViewerIsStartingOpensNothingMore) {
+  LocalCloudSim live(Streaming());
+  ASSERT_NO_FATAL_FAILURE(LogInTo(live));
   std::set<std::string> starting;
   int launches = 0;
   int spares = 0;
@@ -429,6 +441,8 @@ TEST_F(MainWndTest, ATileWhoseViewerIsStartingOpensNothingMore) {
 }
 
 TEST_F(MainWndTest, TileClickOpensPhoneWithInStepList) {
+  LocalCloudSim live(Streaming());
+  ASSERT_NO_FATAL_FAILURE(LogInTo(live));
   CMainWnd* w = Open();
   w->GroupOptions()[0]->Selected(true, true);
   ASSERT_GE(w->TileButtons().size(), 2u);
@@ -445,12 +459,31 @@ TEST_F(MainWndTest, TileClickOpensPhoneWithInStepList) {
   EXPECT_EQ(got, expect);
   EXPECT_FALSE(launched[0].controlPort.IsEmpty());
 
-  // The opened phone's details failing starts no viewer.
+  // The opened phone's details failing starts no viewer and says why; a
+  // success without the phone's connection is no phone to open.
+  const struct {
+    const char* fault;
+    const char* told;
+  } failures[] = {{"drop", "网络连接异常，请检查网络后重试"},
+                  {"bare_success", "获取云手机信息失败"},
+                  {"status", "获取云手机信息失败"}};
+  for (const auto& f : failures) {
+    launched.clear();
+    ASSERT_TRUE(live.admin().ArmFault(f.fault, "api/Index/infoPhone"));
+    uicore::testhook::Click(w->TileButtons()[0]);
+    EXPECT_TRUE(launched.empty()) << f.fault;
+    EXPECT_EQ(prompts.back(), f.told) << f.fault;
+  }
+  // A phone without a stream has nothing to open either.
+  ASSERT_NO_FATAL_FAILURE(LogInTo(sim));
+  CMainWnd* listOnly = Open();
+  listOnly->GroupOptions()[0]->Selected(true, true);
   launched.clear();
-  ArmDrop("api/Index/infoPhone");
-  uicore::testhook::Click(w->TileButtons()[0]);
+  uicore::testhook::Click(listOnly->TileButtons()[0]);
   EXPECT_TRUE(launched.empty());
   EXPECT_EQ(prompts.back(), "获取云手机信息失败");
+  listOnly->Close(2);
+  ASSERT_NO_FATAL_FAILURE(LogInTo(live));
 
   // More phones in step than the viewer takes: the user is told.
   calls.launchViewer = [](std::vector<PhoneConnectInfo>) { return kViewerSetTooLarge; };
@@ -638,7 +671,9 @@ TEST_F(MainWndTest, PreviewResultLandsOnItsTile) {
 
 // A new group's name goes out as typed, quote included; the tree alone is
 // rebuilt (the group shows 0 phones, every check mark is cleared) and the
-// tiles stay. A failed request changes nothing.
+// tiles stay. A failed request changes nothing and says why, as every
+// request of the window does: the service's own words, a network failure,
+// or else that the group was not made.
 TEST_F(MainWndTest, NewGroupRebuildsOnlyTheTree) {
   CMainWnd* w = Open();
   w->GroupOptions()[0]->Selected(true, true);
@@ -646,12 +681,28 @@ TEST_F(MainWndTest, NewGroupRebuildsOnlyTheTree) {
   const size_t groups = w->GroupOptions().size();
   ASSERT_NE(w->NewGroupButton(), nullptr);
 
-  typed = u"甲\"乙";
-  ArmDrop("api/Index/addPhoneGroup");
-  uicore::testhook::Click(w->NewGroupButton());
-  EXPECT_EQ(prompts.back(), "创建分组失败!");
-  EXPECT_EQ(w->GroupOptions().size(), groups);
+  const struct {
+    const char* fault;
+    const char16_t* name;
+    const char* told;
+  } failures[] = {
+      {"", u"", "分组名称不能为空"},
+      {"drop", u"甲", "网络连接异常，请检查网络后重试"},
+      {"non_json", u"甲", "创建分组失败!"},
+  };
+  const Json::Value::ArrayIndex stored = sim.admin().State()["groups"].size();
+  for (const auto& f : failures) {
+    if (*f.fault) {
+      ASSERT_TRUE(sim.admin().ArmFault(f.fault, "api/Index/addPhoneGroup"));
+    }
+    typed = f.name;
+    uicore::testhook::Click(w->NewGroupButton());
+    EXPECT_EQ(prompts.back(), f.told) << f.fault;
+    EXPECT_EQ(w->GroupOptions().size(), groups) << f.fault;
+  }
+  EXPECT_EQ(sim.admin().State()["groups"].size(), stored);
 
+  typed = u"甲\"乙";
   sim.admin().ClearLog();
   uicore::testhook::Click(w->NewGroupButton());
   const std::vector<Json::Value> sent = Requests("api/Index/addPhoneGroup");
@@ -707,8 +758,12 @@ TEST_F(MainWndTest, RestartAndRenewButtons) {
   EXPECT_EQ(RelayEvents("reboot " + w->TreePhones()[0].padcode.ToUtf8()), 1);
   EXPECT_EQ(RelayEvents("reboot " + w->TreePhones()[2].padcode.ToUtf8()), 1);
   EXPECT_EQ(sim.admin().State()["relay_events"].size(), 2u);
-  // A refused reboot names its phone.
+  // Without an answer nothing is known of the phones: the network is said.
   ArmDrop("api/Vcore/vCore");
+  uicore::testhook::Click(Find(w, u"Btn_Restart"));
+  EXPECT_EQ(prompts.back(), "网络连接异常，请检查网络后重试");
+  // A refused reboot names its phone.
+  ASSERT_TRUE(sim.admin().ArmFault("bare_success", "api/Vcore/vCore"));
   uicore::testhook::Click(Find(w, u"Btn_Restart"));
   EXPECT_EQ(prompts.back(), "以下云手机重启失败：" + w->TreePhones()[0].name.ToUtf8());
 
@@ -799,6 +854,9 @@ TEST_F(MainWndTest, GroupMenuCommands) {
   EXPECT_EQ(w->GroupOptions()[2]->GetText().ToUtf8().rfind("测\"试(", 0), 0u);
 
   ArmDrop("api/Index/delPhoneGroup");
+  w->RunMenuCommand(u"DeletePhoneGroup");
+  EXPECT_EQ(prompts.back(), "网络连接异常，请检查网络后重试");
+  ASSERT_TRUE(sim.admin().ArmFault("non_json", "api/Index/delPhoneGroup"));
   w->RunMenuCommand(u"DeletePhoneGroup");
   EXPECT_EQ(prompts.back(), "删除该分组失败");
   EXPECT_EQ(w->GroupOptions().size(), groups);

@@ -74,12 +74,18 @@ TEST_F(MessageCenterTest, TabsRouteByGroupAndEachShowSendsOneReadNotice) {
   for (const MessageInfo& m : messages) EXPECT_EQ(m.is_read.ToUtf8(), "1") << m.id;  // every message was shown once
 }
 
-// A list that could not be fetched says so where a message would show.
+// A list that could not be fetched says so where a message would show:
+// the network when it failed, else that the messages did not come.
 TEST_F(MessageCenterTest, AFailedListIsSaidAndSendsNothing) {
+  ASSERT_TRUE(sim.admin().ArmFault("drop", "api/Index/listMessage"));
+  Run(new CMessageCenterWnd, u"MessageCenterWnd", [&](Window& w) {
+    EXPECT_EQ(Text(w, "Lbl_Title"), "网络连接异常，请检查网络后重试");
+    ClickOn(w, "Btn_Close");
+  });
   ASSERT_TRUE(sim.admin().ArmFault("non_json", "api/Index/listMessage"));
   Run(new CMessageCenterWnd, u"MessageCenterWnd", [&](Window& w) {
     EXPECT_TRUE(ShownTitles(w).empty());
-    EXPECT_EQ(Text(w, "Lbl_Title"), "网络连接异常，请检查网络后重试");
+    EXPECT_EQ(Text(w, "Lbl_Title"), "获取消息失败");
     for (const char* name : {"Lbl_CreateTime", "REdt_Content"}) EXPECT_EQ(Text(w, name), "") << name;
     EXPECT_EQ(Marks(w), (std::vector<std::string>{"", "", ""}));
     ClickOn(w, "Chk_Activity");

@@ -112,7 +112,7 @@ TEST_F(PersonalCenterTest, ChangesReachTheServiceWhole) {
     Type(w, "REdt_PasswordNew", "new\"pass\\1");
     Type(w, "REdt_PasswordNewAgain", "new\"pass\\1");
     Type(w, "REdt_PasswordVerifyCode", "000000");
-    EXPECT_EQ(NoticeOf(w, "Btn_PasswordOK"), "修改失败");  // a wrong code changes nothing
+    EXPECT_EQ(NoticeOf(w, "Btn_PasswordOK"), "验证码错误");  // a wrong code changes nothing, in the service's words
     Control(w, "REdt_PasswordVerifyCode")->SetText(u"");
     Type(w, "REdt_PasswordVerifyCode", kSmsCode);
     EXPECT_EQ(NoticeOf(w, "Btn_PasswordOK"), "修改成功");

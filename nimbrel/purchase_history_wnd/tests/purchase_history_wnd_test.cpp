@@ -1,5 +1,7 @@
 // The purchase history offscreen against cloudsim: one card per order in the
 // service's order, with the plan, the state, the amount and the number.
+#include "main_wnd.h"
+#include "message_center_wnd.h"
 #include "purchase_history_wnd.h"
 #include "service/order_texts.h"
 #include "window_fixture.h"
@@ -53,13 +55,66 @@ TEST_F(PurchaseHistoryWndTest, EveryOrderIsACardInTheServicesOrder) {
   Shot(w, "purchase_history");
 }
 
+// Orders that could not be fetched are said in place of the cards: the
+// network when it failed, else that the history did not come.
 TEST_F(PurchaseHistoryWndTest, OrdersThatCouldNotBeFetchedAreSaid) {
-  ASSERT_TRUE(sim.admin().ArmFault("drop", "api/Index/listOrder"));
-  auto* w = Open(new CPurchaseHistoryWnd, u"PurchaseHistoryWnd");
-  auto* list = static_cast<DuiLib::CContainerUI*>(Find(w, u"VL_OrderList"));
-  ASSERT_EQ(list->GetCount(), 1);
-  EXPECT_EQ(list->GetItemAt(0)->GetText().ToUtf8(), "网络连接异常，请检查网络后重试");
-  Shot(w, "purchase_history_failed");
+  const struct {
+    const char* fault;
+    const char* said;
+  } cases[] = {{"drop", "网络连接异常，请检查网络后重试"}, {"non_json", "获取购买记录失败"},
+               {"status", "获取购买记录失败"}, {"wrong_types", "获取购买记录失败"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(sim.admin().ArmFault(c.fault, "api/Index/listOrder"));
+    auto* w = Open(new CPurchaseHistoryWnd, u"PurchaseHistoryWnd");
+    auto* list = static_cast<DuiLib::CContainerUI*>(Find(w, u"VL_OrderList"));
+    ASSERT_EQ(list->GetCount(), 1) << c.fault;
+    EXPECT_EQ(list->GetItemAt(0)->GetText().ToUtf8(), c.said) << c.fault;
+    if (c.fault == std::string("drop")) Shot(w, "purchase_history_failed");
+    w->Close(2);
+  }
+}
+
+// 购买记录 and 消息中心 over the main window once the service has forgotten
+// the session (no group ticked, as after its restart): the dialog says the
+// login has expired, once, and closes; the main window then ends the
+// session as a logout does, its result 1 opening the login window, without
+// saying it again.
+TEST_F(PurchaseHistoryWndTest, AnExpiredLoginIsSaidOnceAndReturnsToTheLogin) {
+  for (const bool history : {true, false}) {
+    SCOPED_TRACE(history ? "购买记录" : "消息中心");
+    ASSERT_EQ(ApiLoginByPassword(CString(cloudsim::testing::kDemoUser), CString(cloudsim::testing::kDemoPassword)), 1);
+    std::vector<std::string> mainPrompts, told;
+    std::string dialogTitle;
+    MainWndCalls calls;
+    calls.showPrompt = [&](HWND, int, CString text) {
+      mainPrompts.push_back(text.ToUtf8());
+      return 1;
+    };
+    calls.showPurchaseHistoryWnd = ShowPurchaseHistoryWnd;
+    calls.showMessageCenterWnd = ShowMessageCenterWnd;
+    uicore::testhook::WhenModal([&](uicore::Window& main) {
+      SetApiAuthToken(u"expired0token");
+      uicore::testhook::WhenModal([&](uicore::Window& dialog) { dialogTitle = dialog.Title().toStdString(); });
+      uicore::testhook::WhenModal([&](uicore::Window& box) {
+        auto* text = dynamic_cast<DuiLib::CControlUI*>(uicore::testhook::FindControl(&box, "REdt_Text"));
+        told.push_back(text ? text->GetText().ToUtf8() : "");
+        Shot(&box, history ? "expired_login_purchase_history" : "expired_login_message_center");
+        uicore::testhook::Click(uicore::testhook::FindControl(&box, "Btn_OK"));
+      });
+      if (history) {
+        auto* chosen = new DuiLib::MenuCmd{};
+        std::u16string(u"PurchaseHistory").copy(chosen->szName, 15);
+        main.Send(UM_MENU_COMMAND, reinterpret_cast<WPARAM>(chosen), 0);
+      } else {
+        uicore::testhook::Click(uicore::testhook::FindControl(&main, "Btn_MessageCenter"));
+      }
+    });
+    EXPECT_EQ(RunMainWndWith(calls), 1);
+    EXPECT_EQ(dialogTitle, history ? "购买记录" : "消息中心");
+    EXPECT_EQ(told, std::vector<std::string>{"登录已失效，请重新登录"});
+    EXPECT_TRUE(mainPrompts.empty()) << mainPrompts.front();
+    EXPECT_EQ(uicore::testhook::PendingModalHandlers(), 0);
+  }
 }
 
 TEST(OrderTexts, PlanNamesAndStates) {

@@ -1,6 +1,8 @@
 // Logins, the session's header lines and the account requests.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "canned_service.h"
 #include "local_servers.h"
 #include "service/account_api.h"
@@ -29,34 +31,39 @@ TEST_F(AccountTest, LoginAnswers) {
     std::string answer;
     BOOL result;
     const char* token;
-    LoginOutcome outcome;
+    RequestFailure failure;
   } cases[] = {
-      {kLoginOk, 1, "TOKEN-1", LoginOutcome::kLoggedIn},
+      {kLoginOk, 1, "TOKEN-1", RequestFailure::kNone},
+      // Read as JSON: blanks are only layout, and a token's escapes are undone whole.
+      {R"({"code":1,"msg": "登录成功","data":{"apiAuth":"X"}})", 1, "X", RequestFailure::kNone},
+      {loggedIn + R"(a\"b\\c\/d"}})", 1, "a\"b\\c/d", RequestFailure::kNone},
       // Only the service's own refusal speaks about the account and password.
-      {R"({"code":0,"msg":"账号或密码错误","data":{"apiAuth":"X"}})", 0, "", LoginOutcome::kRefused},  // token not taken
-      {R"({"code":0,"msg":"账号或密码错误"})", 0, "", LoginOutcome::kRefused},
-      {R"({"code":502,"msg":"Bad Gateway"})", 0, "", LoginOutcome::kUnreachable},  // a proxy's error object
-      {R"({"code":"0","msg":"账号或密码错误"})", 0, "", LoginOutcome::kUnreachable},
-      {R"({"code":0,"msg":{}})", 0, "", LoginOutcome::kUnreachable},
-      {R"({"code":1,"msg":"登录成功","data":{"id":7}})", 0, "", LoginOutcome::kUnreachable},          // no token
-      {R"({"code":1,"msg":"登录成功","data":{"apiAuth":{}}})", 0, "", LoginOutcome::kUnreachable},   // no text
-      {R"({"code":1,"msg": "登录成功","data":{"apiAuth":"X"}})", 0, "", LoginOutcome::kUnreachable},  // not the literal text
-      {"<html>502 Bad Gateway</html>", 0, "", LoginOutcome::kUnreachable},
-      {"", 0, "", LoginOutcome::kUnreachable},
+      {R"({"code":0,"msg":"账号或密码错误","data":{"apiAuth":"X"}})", 0, "", RequestFailure::kRefused},
+      {R"({"code":0,"msg":"账号或密码错误"})", 0, "", RequestFailure::kRefused},
+      {R"({"code":502,"msg":"Bad Gateway"})", 0, "", RequestFailure::kBadAnswer},  // a proxy's error object
+      {R"({"code":"0","msg":"账号或密码错误"})", 0, "", RequestFailure::kBadAnswer},
+      {R"({"code":0,"msg":{}})", 0, "", RequestFailure::kBadAnswer},
+      {R"({"code":1,"msg":"登录成功","data":{"id":7}})", 0, "", RequestFailure::kBadAnswer},         // no token
+      {R"({"code":1,"msg":"登录成功","data":{"apiAuth":{}}})", 0, "", RequestFailure::kBadAnswer},  // no text
+      {R"({"code":1,"msg":"已登录","data":{"apiAuth":"X"}})", 0, "", RequestFailure::kBadAnswer},    // not the success
+      {"<html>502 Bad Gateway</html>", 0, "", RequestFailure::kBadAnswer},
+      {"", 0, "", RequestFailure::kBadAnswer},
       // A token that would make every later request fail is no token.
-      {loggedIn + R"("}})", 0, "", LoginOutcome::kUnreachable},
-      {loggedIn + "AB\r\nX-Other:1\"}}", 0, "", LoginOutcome::kUnreachable},
-      {loggedIn + "AB\tC\"}}", 0, "", LoginOutcome::kUnreachable},
-      {loggedIn + "令牌\"}}", 0, "", LoginOutcome::kUnreachable},
-      {loggedIn + std::string(64 << 10, 'A') + "\"}}", 0, "", LoginOutcome::kUnreachable},
-      // An answer cut short, or cut by a NUL byte, gives no token.
-      {loggedIn + "TOKEN-2", 0, "", LoginOutcome::kUnreachable},
-      {loggedIn + std::string("\0TOKEN-2\"}}", 10), 0, "", LoginOutcome::kUnreachable},
+      {loggedIn + R"("}})", 0, "", RequestFailure::kBadAnswer},
+      {loggedIn + R"(AB\r\nX-Other:1"}})", 0, "", RequestFailure::kBadAnswer},
+      {loggedIn + "AB\tC\"}}", 0, "", RequestFailure::kBadAnswer},  // not JSON: a raw tab
+      {loggedIn + "令牌\"}}", 0, "", RequestFailure::kBadAnswer},
+      {loggedIn + std::string(64 << 10, 'A') + "\"}}", 0, "", RequestFailure::kBadAnswer},
+      // An answer cut short, cut by a NUL byte or followed by more text gives no token.
+      {loggedIn + "TOKEN-2", 0, "", RequestFailure::kBadAnswer},
+      {loggedIn + std::string("\0TOKEN-2\"}}", 10), 0, "", RequestFailure::kBadAnswer},
+      {std::string(kLoginOk) + "<br>", 0, "", RequestFailure::kBadAnswer},
   };
   for (const auto& c : cases) {
     servicetest::PointServiceAt(service.BaseUrl());
     service.Answer("/api/Login/index", c.answer);
     service.Answer("/api/Login/loginByVerifyCode", c.answer);
+    service.Answer("/api/ThirdLogin/getWxPcState", c.answer);
     EXPECT_EQ(ApiLoginByPassword(CString("demo"), CString("demo123")), c.result) << c.answer.substr(0, 80);
     EXPECT_EQ(ApiAuthToken(), CString(c.token)) << c.answer.substr(0, 80);
     std::vector<CString> expected = FixedLines();
@@ -64,13 +71,53 @@ TEST_F(AccountTest, LoginAnswers) {
     EXPECT_EQ(RequestHeaders(), expected) << c.answer.substr(0, 80);
 
     servicetest::PointServiceAt(service.BaseUrl());
-    LoginOutcome outcome = LoginOutcome::kLoggedIn;
+    RequestOutcome outcome{RequestFailure::kNoAnswer, {}};
     EXPECT_EQ(ApiLoginByPassword(CString("demo"), CString("demo123"), outcome), c.result) << c.answer.substr(0, 80);
-    EXPECT_EQ(outcome, c.outcome) << c.answer.substr(0, 80);
+    EXPECT_EQ(outcome.failure, c.failure) << c.answer.substr(0, 80);
+    EXPECT_EQ(outcome.message, CString(c.failure == RequestFailure::kRefused ? "账号或密码错误" : ""));
 
-    servicetest::PointServiceAt(service.BaseUrl());
-    EXPECT_EQ(ApiLoginByVerifyCode(CString("13800000000"), CString("1234")), c.result) << c.answer.substr(0, 80);
-    EXPECT_EQ(RequestHeaders().size(), expected.size()) << c.answer.substr(0, 80);
+    for (const auto& login : {std::function<BOOL()>([] { return ApiLoginByVerifyCode(u"13800000000", u"1234"); }),
+                              std::function<BOOL()>([] { return ApiGetWxPcState(u"s"); })}) {
+      servicetest::PointServiceAt(service.BaseUrl());
+      EXPECT_EQ(login(), c.result) << c.answer.substr(0, 80);
+      EXPECT_EQ(RequestHeaders(), expected) << c.answer.substr(0, 80);
+    }
+  }
+}
+
+// What decides a login is the body of a whole answer with status 200:
+// neither a header, nor an error status around the service's own words.
+TEST(AccountRawAnswers, OnlyTheBodyOfA200AnswerLogsIn) {
+  const std::string body = kLoginOk;
+  const std::string refusal = R"({"code":0,"msg":"账号或密码错误"})";
+  const auto answer = [](const std::string& status, const std::string& headers, const std::string& content) {
+    return "HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + std::to_string(content.size()) +
+           "\r\nConnection: close\r\n\r\n" + content;
+  };
+  const struct {
+    const char* what;
+    std::string raw;
+    RequestFailure failure;
+  } cases[] = {
+      {"200", answer("200 OK", "", body), RequestFailure::kNone},
+      {"token in a header", answer("200 OK", "X-Note: " + body + "\r\n", "{}"), RequestFailure::kBadAnswer},
+      {"401", answer("401 Unauthorized", "", body), RequestFailure::kBadAnswer},
+      {"500", answer("500 Internal Server Error", "", body), RequestFailure::kBadAnswer},
+      {"502", answer("502 Bad Gateway", "", body), RequestFailure::kBadAnswer},
+      {"302", answer("302 Found", "Location: /elsewhere\r\n", body), RequestFailure::kBadAnswer},
+      {"a page holding the refusal", answer("200 OK", "Content-Type: text/html\r\n", "<html><p>" + refusal + "</p></html>"),
+       RequestFailure::kBadAnswer},
+      {"the refusal with an error status", answer("403 Forbidden", "", refusal), RequestFailure::kBadAnswer},
+      {"nothing", "", RequestFailure::kNoAnswer},
+  };
+  for (const auto& c : cases) {
+    nftest::RawServer server([&c](int fd, const std::string&) { nftest::SendAll(fd, c.raw); });
+    servicetest::PointServiceAt(server.Url("/"));
+    RequestOutcome outcome;
+    EXPECT_EQ(ApiLoginByPassword(CString("demo"), CString("demo123"), outcome), c.failure == RequestFailure::kNone)
+        << c.what;
+    EXPECT_EQ(outcome.failure, c.failure) << c.what;
+    EXPECT_EQ(ApiAuthToken(), CString(c.failure == RequestFailure::kNone ? "TOKEN-1" : "")) << c.what;
   }
 }
 
@@ -198,7 +245,9 @@ TEST(AccountOffline, UnreachableServiceFailsEverything) {
   servicetest::PointServiceAt("http://127.0.0.1:1/");
   CString url, state;
   AccountInfo account;
-  EXPECT_EQ(ApiSendVerifyCode(CString("1")), 0);
+  RequestOutcome outcome;
+  EXPECT_EQ(ApiSendVerifyCode(CString("1"), outcome), 0);
+  EXPECT_EQ(outcome.failure, RequestFailure::kNoAnswer);
   EXPECT_EQ(ApiLoginByPassword(CString("a"), CString("b")), 0);
   EXPECT_EQ(ApiGetWxPcQr(url, state), 0);
   EXPECT_EQ(ApiGetUserInfo(account), 0);

@@ -22,15 +22,20 @@ using cloudsim::testing::LocalCloudSim;
 constexpr const char* kSmsCode = "246810";
 constexpr const char* kDemoPhone = "13800000001";
 
+// Points the request layer at `sim`, with a fresh session.
+void PointAt(const LocalCloudSim& sim) {
+  DeploymentSettings settings;
+  settings.serviceBaseUrl = CString(sim.base_url());
+  settings.accessToken = CString(sim.access_token());
+  ConfigureService(settings);
+  InitRequestHeaders();
+}
+
 class CloudsimTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(sim.ok()) << sim.error();
-    DeploymentSettings settings;
-    settings.serviceBaseUrl = CString(sim.base_url());
-    settings.accessToken = CString(sim.access_token());
-    ConfigureService(settings);
-    InitRequestHeaders();
+    PointAt(sim);
   }
   bool Login() { return ApiLoginByPassword(CString(kDemoUser), CString(kDemoPassword)) == 1; }
 
@@ -90,9 +95,7 @@ TEST_F(CloudsimTest, LoginAnswers) {
 TEST_F(CloudsimTest, PasswordWithQuotesAndBackslashesArrivesIntact) {
   ASSERT_TRUE(Login());
   const CString password("a\"b\\c\",\"x\":\"");
-  const CString setPwd = u"{\"password\":\"" + JsonEscape(password) + u"\",\"verifycode\":\"" +
-                         JsonEscape(CString(kSmsCode)) + u"\"}";
-  ASSERT_TRUE(Contains(PostService(u"api/Login/setPwd", setPwd), kMsgSuccess));
+  ASSERT_TRUE(ApiSetPassword(password, CString(kSmsCode)).ok());
 
   ClearApiAuthToken();
   EXPECT_EQ(ApiLoginByPassword(CString(kDemoUser), CString(kDemoPassword)), 0);
@@ -205,17 +208,63 @@ TEST_F(CloudsimTest, ScalarsBecomeText) {
   EXPECT_EQ(messages[0].is_read, CString("0"));
   EXPECT_EQ(messages[0].group_id, CString("1"));
 
+  EXPECT_EQ(ApiListUpgrade(), CString("1.0.3.0"));
+}
+
+// The details open only a phone that streams: without a stream there is no
+// port to reach, and nothing to open.
+TEST_F(CloudsimTest, PhoneDetailsOpenOnlyAStreamingPhone) {
+  ASSERT_TRUE(Login());
   PhoneConnectInfo phone;
+  RequestOutcome outcome;
+  EXPECT_EQ(ApiInfoPhone(phone, CString("1001"), outcome), 0);
+  EXPECT_EQ(outcome.failure, RequestFailure::kBadAnswer);
+
+  cloudsim::ServiceSettings streaming = cloudsim::testing::TestSettings();
+  streaming.phones = true;
+  LocalCloudSim live(streaming);
+  ASSERT_TRUE(live.ok()) << live.error();
+  PointAt(live);
+  ASSERT_TRUE(Login());
   ASSERT_EQ(ApiInfoPhone(phone, CString("1001")), 1);
   EXPECT_EQ(phone.id, CString("1001"));
   EXPECT_EQ(phone.padcode, CString("AC21010010001"));
   EXPECT_EQ(phone.order_id, CString("501"));
   EXPECT_EQ(phone.status, CString("1"));
   EXPECT_EQ(phone.controlIp, CString("127.0.0.1"));
+  EXPECT_NE(phone.controlPort, CString("0"));
   EXPECT_FALSE(phone.sessionId.IsEmpty());
   EXPECT_NE(phone.userId, CString("0"));
 
-  EXPECT_EQ(ApiListUpgrade(), CString("1.0.3.0"));
+  // A success without the phone's details opens nothing either.
+  ASSERT_TRUE(live.admin().ArmFault("bare_success", "api/Index/infoPhone"));
+  EXPECT_EQ(ApiInfoPhone(phone, CString("1001"), outcome), 0);
+  EXPECT_EQ(outcome.failure, RequestFailure::kBadAnswer);
+  EXPECT_TRUE(phone.controlIp.IsEmpty());
+}
+
+// A group's total beside its page: a group of exactly one page is whole, one
+// phone more and its list is cut.
+TEST(CloudsimGroups, TheTotalCountsTheWholeGroup) {
+  cloudsim::ServiceSettings bulk = cloudsim::testing::TestSettings();
+  bulk.bulk_phones = 2 * int(kPhonesPerList) + 1;  // two groups: one page and a phone more, and one page
+  bulk.bulk_groups = 2;
+  LocalCloudSim sim(bulk);
+  ASSERT_TRUE(sim.ok()) << sim.error();
+  PointAt(sim);
+  ASSERT_EQ(ApiLoginByPassword(CString(kDemoUser), CString(kDemoPassword)), 1);
+  std::vector<PhoneGroupInfo> groups;
+  ASSERT_EQ(ApiListPhoneGroup(groups), 1);
+  std::vector<size_t> totals;
+  for (const PhoneGroupInfo& group : groups) {
+    if (!group.name.str().starts_with(u"批量分组")) continue;
+    std::vector<tagPhoneInfo> phones;
+    size_t total = 0;
+    ASSERT_EQ(ApiListPhones(phones, group.id, total), 1);
+    EXPECT_EQ(phones.size(), kPhonesPerList);
+    totals.push_back(total);
+  }
+  EXPECT_EQ(totals, (std::vector<size_t>{kPhonesPerList + 1, kPhonesPerList}));
 }
 
 TEST_F(CloudsimTest, PhoneListAuthorizationFields) {
@@ -336,7 +385,11 @@ TEST_F(CloudsimTest, RelayActs) {
 
   EXPECT_EQ(ApiRebootDevice(CString("AC21010010002")), 1);
   EXPECT_EQ(ApiRebootDevice(CString("AC99999999999")), 0);
-  EXPECT_TRUE(Contains(PostService(kRelayPath, ResetDeviceBody(CString("AC21010010003"))), kMsgOk));
+  EXPECT_EQ(ApiResetDevice(CString("AC21010010003")), 1);
+  RequestOutcome refused;
+  EXPECT_EQ(ApiResetDevice(CString("AC99999999999"), refused), 0);
+  EXPECT_EQ(refused.failure, RequestFailure::kRefused);
+  EXPECT_FALSE(refused.message.IsEmpty());  // the vendor's reason
   EXPECT_EQ(ApiPadFileUpload(CString("AC21010010004"), CString(sim.base_url()) + u"yaochuan/PaaS/app.apk"), 1);
 
   DeviceModelInfo model;
@@ -361,11 +414,13 @@ TEST_F(CloudsimTest, PhoneListReadersAgreeOnTheServicesAnswers) {
       if (*fault) {
         ASSERT_TRUE(sim.admin().ArmFault(fault, "api/Index/listPhones")) << fault;
       }
-      const CString answer = GetService(CString(std::string("api/Index/listPhones?group_id=") + group + "&size=9999"));
+      const CString answer =
+          GetService(CString(std::string("api/Index/listPhones?group_id=") + group + "&size=9999")).body;
       std::vector<tagPhoneInfo> reference, fast;
-      const BOOL expected = ReadPhonesAnswer(answer, reference);
+      std::optional<size_t> referenceTotal, fastTotal;
+      const BOOL expected = ReadPhonesAnswer(answer, reference, referenceTotal);
       CString handed = answer;
-      const std::optional<BOOL> read = ReadPhonesAnswerFast(handed, fast);
+      const std::optional<BOOL> read = ReadPhonesAnswerFast(handed, fast, fastTotal);
       const std::string label = std::string(fault) + " group " + group;
       if (!*fault) {
         ASSERT_TRUE(read.has_value()) << label;
@@ -373,6 +428,7 @@ TEST_F(CloudsimTest, PhoneListReadersAgreeOnTheServicesAnswers) {
       }
       if (!read) continue;
       EXPECT_EQ(*read, expected) << label;
+      EXPECT_EQ(fastTotal, referenceTotal) << label;
       ASSERT_EQ(fast.size(), reference.size()) << label;
       for (size_t i = 0; i < fast.size(); ++i) {
         const tagPhoneInfo& a = fast[i];

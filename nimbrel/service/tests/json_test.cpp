@@ -5,24 +5,27 @@
 
 namespace {
 
-const char* kHead = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n";
-
 Json::Value Parsed(const std::string& body) {
   Json::Value root;
-  EXPECT_TRUE(ParseServiceJson(CString(kHead + body), root)) << body;
+  EXPECT_TRUE(ParseServiceJson(CString(body), root)) << body;
   return root;
 }
 
-TEST(ParseServiceJson, StartsAtTheCodeMemberAndRejectsOtherAnswers) {
+// The body is the answer: the service's object, starting with its code, and
+// nothing around it but blanks.
+TEST(ParseServiceJson, TheBodyIsTheServicesObjectAndNothingElse) {
   Json::Value root;
-  EXPECT_TRUE(ParseServiceJson(CString(std::string(kHead) + R"({"code":1,"data":{"x":2}})"), root));
+  EXPECT_TRUE(ParseServiceJson(CString(R"({"code":1,"data":{"x":2}})"), root));
   EXPECT_EQ(root["data"]["x"].asInt(), 2);
+  EXPECT_TRUE(ParseServiceJson(CString(" \r\n{\"code\":1}\n"), root));
   EXPECT_TRUE(ParseServiceJson(CString(R"({"code":1 /* note */,"data":null})"), root));  // comments allowed
 
-  for (const char* bad : {"", "HTTP/1.1 502 Bad Gateway\r\n\r\n<html>down</html>",
-                          "HTTP/1.1 200 OK\r\n\r\n{\"msg\":\"ok\",\"code\":1}", "HTTP/1.1 200 OK\r\n\r\n{\"code\":1,",
-                          "{\"code\":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["})
+  for (const char* bad : {"", "<html>down</html>", "HTTP/1.1 200 OK\r\n\r\n{\"code\":1}", "{\"msg\":\"ok\",\"code\":1}",
+                          "{\"code\":1,", "{\"code\":1}<br>", "<p>{\"code\":0,\"msg\":\"账号或密码错误\"}</p>",
+                          "{\"code\":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["}) {
     EXPECT_FALSE(ParseServiceJson(CString(bad), root)) << bad;
+    EXPECT_TRUE(root.isNull()) << bad;
+  }
 }
 
 TEST(ParseServiceJson, DeepNestingFailsWithoutThrowing) {

@@ -54,6 +54,23 @@ TEST_F(ListTest, PhonesWithTheirAuthorizationFields) {
   }
 }
 
+// How many phones the group holds, beside the page that lists them.
+TEST_F(ListTest, PhonesComeWithTheirGroupsTotal) {
+  const struct {
+    const char* total;
+    size_t read;
+  } cases[] = {{R"(,"total":5)", 5}, {"", 2}, {R"(,"total":1)", 2}, {R"(,"total":"5")", 2}};
+  for (const auto& c : cases) {
+    service.Answer("/api/Index/listPhones",
+                   std::string(R"({"code":1,"msg":"操作成功","data":{"list":[{"id":1},{"id":2}])") + c.total + "}}");
+    std::vector<tagPhoneInfo> phones;
+    size_t total = 0;
+    ASSERT_EQ(ApiListPhones(phones, CString("3"), total), 1) << c.total;
+    EXPECT_EQ(phones.size(), 2u);
+    EXPECT_EQ(total, c.read) << c.total;
+  }
+}
+
 TEST_F(ListTest, ListAnswersThatFailOrAreEmpty) {
   const struct {
     const char* answer;
@@ -135,32 +152,39 @@ TEST_F(ListTest, InfoPhone) {
   EXPECT_EQ(phone.userId, CString("123"));
 }
 
-TEST_F(ListTest, InfoPhoneWithoutControlListStillSucceeds) {
-  service.Answer("/api/Index/infoPhone",
-                 R"({"code":1,"msg":"操作成功","data":{"id":12,"padcode":"AC012","response":{"resultInfo":{"controlList":[]}}}})");
-  PhoneConnectInfo phone;
-  ASSERT_EQ(ApiInfoPhone(phone, CString("12")), 1);
-  EXPECT_EQ(phone.padcode, CString("AC012"));
-  EXPECT_TRUE(phone.controlIp.IsEmpty());
-  EXPECT_EQ(phone.controlPort, CString("0"));
-  EXPECT_EQ(phone.userId, CString("0"));
-}
-
+// Without everything the viewer needs to reach the phone there is nothing
+// to open: such an answer fails however well-formed, and says so.
 TEST_F(ListTest, FailedInfoPhoneLeavesTheRecordEmpty) {
-  for (const char* answer : {
-           "",
-           R"({"code":1,"data":{"id":12,"order_id":"4"}})",               // text where a number is read
-           R"({"code":1,"data":{"id":12,"response":{"resultInfo":[]}}})",  // array where an object is walked
-           R"({"code":1,"data":{"id":12,"response":{"resultInfo":{"controlList":[{"controlInfoList":[)"
-           R"({"controlPort":70000000000}]}]}}}})",                        // beyond an int
-       }) {
-    service.Answer("/api/Index/infoPhone", answer);
+  const std::string control = R"({"code":1,"msg":"操作成功","data":{"id":12,"padcode":"AC012","response":{"resultInfo":{)";
+  const struct {
+    std::string answer;
+    RequestFailure failure;
+  } cases[] = {
+      {"", RequestFailure::kBadAnswer},
+      {R"({"code":1,"data":{"id":12,"order_id":"4"}})", RequestFailure::kBadAnswer},               // text for a number
+      {R"({"code":1,"data":{"id":12,"response":{"resultInfo":[]}}})", RequestFailure::kBadAnswer},  // array for an object
+      {control + R"("controlList":[{"controlInfoList":[{"controlPort":70000000000}]}]}}}})", RequestFailure::kBadAnswer},
+      {control + R"("controlList":[]}}}})", RequestFailure::kBadAnswer},  // no connection at all
+      {control + R"("sessionId":"s","userId":1,"controlList":[{"controlInfoList":[{"controlIp":"h"}]}]}}}})",
+       RequestFailure::kBadAnswer},  // no port
+      {control + R"("sessionId":"s","userId":1,"controlList":[{"controlInfoList":[{"controlIp":"h","controlPort":0}]}]}}}})",
+       RequestFailure::kBadAnswer},
+      {control + R"("userId":1,"controlList":[{"controlInfoList":[{"controlIp":"h","controlPort":7001}]}]}}}})",
+       RequestFailure::kBadAnswer},  // no session
+      {control + R"("sessionId":"s","controlList":[{"controlInfoList":[{"controlIp":"h","controlPort":7001}]}]}}}})",
+       RequestFailure::kBadAnswer},  // no user
+      {R"({"code":0,"msg":"云手机不存在"})", RequestFailure::kRefused},
+  };
+  for (const auto& c : cases) {
+    service.Answer("/api/Index/infoPhone", c.answer);
     PhoneConnectInfo phone;
     phone.controlIp = CString("10.0.0.1");
     phone.sessionId = CString("stale");
-    EXPECT_EQ(ApiInfoPhone(phone, CString("12")), 0) << answer;
-    EXPECT_TRUE(phone.controlIp.IsEmpty()) << answer;
-    EXPECT_TRUE(phone.sessionId.IsEmpty()) << answer;
+    RequestOutcome outcome;
+    EXPECT_EQ(ApiInfoPhone(phone, CString("12"), outcome), 0) << c.answer;
+    EXPECT_EQ(outcome.failure, c.failure) << c.answer;
+    EXPECT_TRUE(phone.controlIp.IsEmpty()) << c.answer;
+    EXPECT_TRUE(phone.sessionId.IsEmpty()) << c.answer;
   }
 }
 

@@ -25,6 +25,8 @@ TEST_F(OrderTest, AddOrderOutcomes) {
     int result;
     const char* qrUrl;
     const char* orderNo;
+    RequestFailure failure = RequestFailure::kNone;
+    const char* message = "";
   } cases[] = {
       {R"({"code":1,"msg":"操作成功","data":{"qrUrl":"http:\/\/h\/pay.png","order_no":"YC1"}})", kOrderPlaced,
        "http://h/pay.png", "YC1"},
@@ -33,20 +35,28 @@ TEST_F(OrderTest, AddOrderOutcomes) {
       {R"({"code":-25,"msg":"可用设备不足","data":[]})", kOrderNotEnoughDevices, "before", "before"},
       {R"({"code":-25,"msg":"操作成功","data":{"qrUrl":"x","order_no":"y"}})", kOrderNotEnoughDevices, "before",
        "before"},
-      {R"({"code":-250,"msg":"失败","data":[]})", kOrderFailed, "before", "before"},
-      {R"({"code":-25.5,"msg":"失败","data":[]})", kOrderFailed, "before", "before"},
-      {R"({"code":1,"msg":"操作成功","data":{"qrUrl":"http:\/\/h\/p.png"}})", kOrderFailed, "http:\\/\\/h\\/p.png",
-       "before"},
-      {R"({"code":0,"msg":"参数错误","data":[]})", kOrderFailed, "before", "before"},
-      {"", kOrderFailed, "before", "before"},
+      {R"({"code":-250,"msg":"失败","data":[]})", kOrderFailed, "before", "before", RequestFailure::kBadAnswer},
+      {R"({"code":-25.5,"msg":"失败","data":[]})", kOrderFailed, "before", "before", RequestFailure::kBadAnswer},
+      // A value read before a missing one is kept, read as JSON.
+      {R"({"code":1,"msg":"操作成功","data":{"qrUrl":"http:\/\/h\/p.png"}})", kOrderFailed, "http://h/p.png",
+       "before", RequestFailure::kBadAnswer},
+      {R"({"code":0,"msg":"金额错误","data":[]})", kOrderFailed, "before", "before", RequestFailure::kRefused,
+       "金额错误"},
+      {"", kOrderFailed, "before", "before", RequestFailure::kBadAnswer},
   };
   for (const auto& c : cases) {
     qrUrl = CString("before");
     orderNo = CString("before");
     service.Answer("/api/Index/addOrder", c.answer);
-    EXPECT_EQ(Order(), c.result) << c.answer;
+    RequestOutcome outcome;
+    EXPECT_EQ(ApiAddOrder(qrUrl, orderNo, CString("1"), CString("2"), CString("1"), CString("19.9"), CString("12,13"),
+                          CString("1"), outcome),
+              c.result)
+        << c.answer;
     EXPECT_EQ(qrUrl, CString(c.qrUrl)) << c.answer;
     EXPECT_EQ(orderNo, CString(c.orderNo)) << c.answer;
+    EXPECT_EQ(outcome.failure, c.failure) << c.answer;
+    EXPECT_EQ(outcome.message, CString(c.message)) << c.answer;
   }
   EXPECT_EQ(service.Requests().back().body,
             R"({"type_id":"1","combo_id":"2","num":"1","pay_money":19.9,"phone_ids":"12,13","pay_type_id":"1"})");

@@ -5,12 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-const std::string kHeaders = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n";
 
 // The records as one text per phone, for readable comparisons.
 std::vector<std::string> Lines(const std::vector<tagPhoneInfo>& phones) {
@@ -28,24 +29,28 @@ std::vector<std::string> Lines(const std::vector<tagPhoneInfo>& phones) {
 struct Reads {
   BOOL reference = 0;
   std::vector<std::string> referenceRecords;
+  std::optional<size_t> referenceTotal;
   std::optional<BOOL> fast;
   std::vector<std::string> fastRecords;
+  std::optional<size_t> fastTotal;
 };
 
 Reads ReadBoth(const CString& answer) {
   Reads r;
   std::vector<tagPhoneInfo> phones(1);
-  r.reference = ReadPhonesAnswer(answer, phones);
+  r.reference = ReadPhonesAnswer(answer, phones, r.referenceTotal);
   r.referenceRecords = Lines(phones);
   phones.assign(2, tagPhoneInfo());
   CString handed = answer;
-  r.fast = ReadPhonesAnswerFast(handed, phones);
+  r.fast = ReadPhonesAnswerFast(handed, phones, r.fastTotal);
   r.fastRecords = Lines(phones);
   if (!r.fast) {
     // What it leaves for jsoncpp reads as the whole answer does.
     std::vector<tagPhoneInfo> again;
-    EXPECT_EQ(ReadPhonesAnswer(handed, again), r.reference);
+    std::optional<size_t> total;
+    EXPECT_EQ(ReadPhonesAnswer(handed, again, total), r.reference);
     EXPECT_EQ(Lines(again), r.referenceRecords);
+    EXPECT_EQ(total, r.referenceTotal);
   }
   return r;
 }
@@ -61,6 +66,7 @@ void ExpectSame(const CString& answer, bool fastMustDecide, const std::string& l
   }
   EXPECT_EQ(*r.fast, r.reference) << label;
   EXPECT_EQ(r.fastRecords, r.referenceRecords) << label;
+  EXPECT_EQ(r.fastTotal, r.referenceTotal) << label;
 }
 
 const char* kOrdinary =
@@ -79,8 +85,9 @@ TEST(PhoneListAnswerTest, OrdinaryAndOddValuesReadAsJsoncppReadsThem) {
     const char* name;
     std::string answer;
   } cases[] = {
-      {"ordinary", kHeaders + kOrdinary},
-      {"no headers", kOrdinary},
+      {"ordinary", kOrdinary},
+      {"blanks around", std::string("\r\n ") + kOrdinary + "\n"},
+      {"headers before", "HTTP/1.1 200 OK\r\n\r\n" + std::string(kOrdinary)},
       {"empty list", R"({"code":1,"data":{"list":[]}})"},
       {"no data", R"({"code":1,"msg":"x"})"},
       {"null data", R"({"code":1,"data":null})"},
@@ -104,8 +111,26 @@ TEST(PhoneListAnswerTest, OrdinaryAndOddValuesReadAsJsoncppReadsThem) {
       {"key with escapes", R"({"code":1,"data":{"list":[{"n\u0061me":"esc"}]}})"},
       {"root not an object", R"([1,{"id":2}])"},
       {"root null", "null"},
+      {"code not first", R"({"data":{"list":[{"id":1}]},"code":1})"},
   };
   for (const auto& c : cases) ExpectSame(CString(c.answer), true, c.name);
+}
+
+// The group's count beside the page: an integer that is not negative, or none.
+TEST(PhoneListAnswerTest, TheTotalIsReadAlikeOrNotAtAll) {
+  const struct {
+    const char* total;
+    std::optional<size_t> read;
+  } cases[] = {{"9999", 9999}, {"0", 0},       {"18446744073709551615", SIZE_MAX}, {"-1", std::nullopt},
+               {"9999.0", std::nullopt}, {"\"9999\"", std::nullopt}, {"null", std::nullopt}, {"{}", std::nullopt}};
+  for (const auto& c : cases) {
+    const std::string answer = std::string(R"({"code":1,"data":{"list":[{"id":1}],"total":)") + c.total + "}}";
+    ExpectSame(CString(answer), true, c.total);
+    std::vector<tagPhoneInfo> phones;
+    std::optional<size_t> total;
+    EXPECT_EQ(ReadPhonesAnswer(CString(answer), phones, total), 1) << c.total;
+    EXPECT_EQ(total, c.read) << c.total;
+  }
 }
 
 TEST(PhoneListAnswerTest, AnswersOnlyJsoncppReadsAreLeftToIt) {

@@ -35,9 +35,9 @@ TEST_F(RelayTest, ScreenshotAcceptedSendsTheInfoRequest) {
   const auto relayed = Relayed();
   ASSERT_EQ(relayed.size(), 2u);
   EXPECT_EQ(relayed[0].body,
-            R"({"act":"command/pad/screenshot","auth_ver":3, "params":"{\"padCodes\":[\"AC001\"]}"})");
+            R"({"act":"command/pad/screenshot","auth_ver":3,"params":"{\"padCodes\":[\"AC001\"]}"})");
   EXPECT_EQ(relayed[1].body,
-            R"({"act":"command/pad/screenshot-info","auth_ver":3, "params":"{\"taskIds\":[\"9007199254740993\"]}"})");
+            R"({"act":"command/pad/screenshot-info","auth_ver":3,"params":"{\"taskIds\":[\"9007199254740993\"]}"})");
 }
 
 TEST(RelayAnswers, Screenshot) {
@@ -96,20 +96,29 @@ TEST_F(RelayTest, RebootReportsWhetherTheVendorAccepted) {
   const struct {
     std::string answer;
     BOOL result;
-  } cases[] = {{Vendor(R"({"code":0,"data":[]})"), 1},
-               {Vendor(R"({"code":0})"), 1},
-               {Vendor(R"({"code":110,"data":[]})"), 0},
-               {Vendor("{}"), 0},
-               {"", 0}};
+    RequestFailure failure;
+    const char* message;
+  } cases[] = {{Vendor(R"({"code":0,"data":[]})"), 1, RequestFailure::kNone, ""},
+               {Vendor(R"({"code":0})"), 1, RequestFailure::kNone, ""},
+               // The vendor's refusal, in its own words.
+               {Vendor(R"({"code":110,"msg":"设备离线","data":[]})"), 0, RequestFailure::kRefused, "设备离线"},
+               {Vendor("{}"), 0, RequestFailure::kBadAnswer, ""},
+               {R"({"code":0,"msg":"无权操作"})", 0, RequestFailure::kRefused, "无权操作"},
+               {"", 0, RequestFailure::kBadAnswer, ""}};
   for (const auto& c : cases) {
     service.AnswerAct("distribute/device/reboot", c.answer);
-    EXPECT_EQ(ApiRebootDevice(CString("AC001")), c.result) << c.answer;
+    RequestOutcome outcome;
+    EXPECT_EQ(ApiRebootDevice(CString("AC001"), outcome), c.result) << c.answer;
+    EXPECT_EQ(outcome.failure, c.failure) << c.answer;
+    EXPECT_EQ(outcome.message, CString(c.message)) << c.answer;
   }
   EXPECT_EQ(Relayed().back().body,
-            R"({"act":"distribute/device/reboot","auth_ver":2, "params":"{\"padCode\":\"AC001\"}"})");
+            R"({"act":"distribute/device/reboot","auth_ver":2,"params":"{\"padCode\":\"AC001\"}"})");
 
   servicetest::PointServiceAt("http://127.0.0.1:1/");
-  EXPECT_EQ(ApiRebootDevice(CString("AC001")), 0);
+  RequestOutcome outcome;
+  EXPECT_EQ(ApiRebootDevice(CString("AC001"), outcome), 0);
+  EXPECT_EQ(outcome.failure, RequestFailure::kNoAnswer);
 }
 
 TEST_F(RelayTest, FileUpload) {
@@ -120,11 +129,11 @@ TEST_F(RelayTest, FileUpload) {
   auto relayed = Relayed();
   ASSERT_EQ(relayed.size(), 2u);
   EXPECT_EQ(relayed[0].body,
-            R"({"act":"command/pad/fileupload","auth_ver":3, "params":"{\"padCodes\":[\"AC001\"], )"
+            R"({"act":"command/pad/fileupload","auth_ver":3,"params":"{\"padCodes\":[\"AC001\"], )"
             R"(\"fileUrl\":\"http://127.0.0.1:18600/yaochuan/PaaS/game.apk\", \"fileName\":\"game.apk\",)"
             R"(\"autoInstall\":1}"})");
   EXPECT_EQ(relayed[1].body,
-            R"({"act":"command/pad/fileupload-info","auth_ver":3, "params":"{\"taskIds\":[\"31\"]}"})");
+            R"({"act":"command/pad/fileupload-info","auth_ver":3,"params":"{\"taskIds\":[\"31\"]}"})");
 
   service.AnswerAct("command/pad/fileupload-info", "<html>");
   EXPECT_EQ(ApiPadFileUpload(CString("AC001"), fileUrl), 0);
@@ -151,7 +160,7 @@ TEST_F(RelayTest, NewPadBody) {
   const std::string expectedFirst = R"({"imei" : "861","padCode" : "AC001"})";
   EXPECT_EQ(relayed[0].params.substr(0, 15 + expectedFirst.size()), "{\"padModels\":[" + expectedFirst + ",");
   EXPECT_TRUE(relayed[0].body.starts_with(
-      R"({"act":"distribute/pad/new-pad","auth_ver":3, "params":"{\"padModels\":[{\"imei\" : \"861\",)"))
+      R"({"act":"distribute/pad/new-pad","auth_ver":3,"params":"{\"padModels\":[{\"imei\" : \"861\",)"))
       << relayed[0].body;
 
   const Json::Value models = JsonOf(relayed[0].params)["padModels"];

@@ -101,6 +101,33 @@ TEST_F(Faults, HugeCountsOutnumberTheList) {
   EXPECT_EQ(a.json["data"]["list"].size(), 4u);
 }
 
+// Answers that look like a success to a careless reader: data without what
+// it should hold, the service's words under an error status, and the
+// service's words in a header beside an empty body.
+TEST_F(Faults, BareSuccessStatusAndHeaderNote) {
+  ASSERT_TRUE(sim_.admin().ArmFault(Fault("bare_success", "api/Index/infoPhone")));
+  ApiAnswer bare = api_.Get("api/Index/infoPhone?id=1001");
+  EXPECT_EQ(bare.status, 200);
+  EXPECT_EQ(bare.json["code"], 1);
+  EXPECT_EQ(bare.json["msg"], "操作成功");
+  EXPECT_EQ(bare.json["data"], Json::Value(Json::objectValue));
+
+  Json::Value status = Fault("status", "api/Index/listCombo");
+  status["status"] = 401;
+  ASSERT_TRUE(sim_.admin().ArmFault(status));
+  ApiAnswer unauthorized = api_.Get("api/Index/listCombo");
+  EXPECT_EQ(unauthorized.status, 401);
+  EXPECT_EQ(unauthorized.json["msg"], "操作成功");
+
+  ASSERT_TRUE(sim_.admin().ArmFault(Fault("header_note", "api/Login/getUserInfo")));
+  httplib::Client c("127.0.0.1", sim_.api_port());
+  auto noted = c.Get("/api/Login/getUserInfo",
+                     httplib::Headers{{"Access-Token", sim_.access_token()}, {"Api-Auth", api_.api_auth()}});
+  ASSERT_TRUE(noted);
+  EXPECT_EQ(noted->body, "{}");
+  EXPECT_NE(noted->get_header_value("X-Note").find("\"msg\":\"操作成功\""), std::string::npos);
+}
+
 TEST_F(Faults, ActFilterOnTheRelayPath) {
   Json::Value f = Fault("non_json", "api/Vcore/vCore");
   f["act"] = "command/pad/screenshot-info";
@@ -125,7 +152,7 @@ TEST_F(Faults, RefusedConnectionsUntilCleared) {
 
 TEST_F(Faults, BadFaultSpecsAreRejected) {
   for (const char* spec : {R"({"kind":"explode"})", R"({"kind":"delay","ms":-1})", R"({"kind":"delay","count":0})",
-                           R"({"path":"x"})", "not json"}) {
+                           R"({"kind":"status","status":99})", R"({"path":"x"})", "not json"}) {
     httplib::Client c("127.0.0.1", sim_.admin_port());
     auto res = c.Post("/admin/faults", spec, "application/json");
     ASSERT_TRUE(res);

@@ -9,6 +9,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace cloudsim::testing {
 namespace {
@@ -65,6 +68,36 @@ TEST(Program, ChildTakesTheAccessTokenAndSmsCodeFlags) {
   ApiClient api(child.api_port(), "AnotherTokenOfThirtyTwoLettersAb");
   EXPECT_EQ(api.Post("api/Login/loginByVerifyCode", R"({"phone":"13800000001","verifycode":"1111"})").json["code"], 1);
   EXPECT_EQ(child.client().Get("api/PcIndex/listUpgrade").json["code"], -1);
+}
+
+// The README's shell commands, run as written against a cloudsim whose
+// admin channel stands where they say (the default port, here replaced by
+// the test's own).
+TEST(Program, TheReadmesShellCommandsRunAsWritten) {
+  LocalCloudSim sim;
+  ASSERT_TRUE(sim.ok()) << sim.error();
+  std::ifstream readme(CLOUDSIM_README);
+  ASSERT_TRUE(readme) << CLOUDSIM_README;
+  const std::string defaultAdmin = "127.0.0.1:18601";
+  std::vector<std::string> commands;
+  bool inShell = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.starts_with("```")) inShell = !inShell && line == "```sh";
+    else if (inShell && line.starts_with("curl ")) commands.push_back(line);
+  }
+  ASSERT_FALSE(commands.empty());
+  for (std::string command : commands) {
+    const std::string written = command;
+    const size_t at = command.find(defaultAdmin);
+    ASSERT_NE(at, std::string::npos) << written;
+    command.replace(at, defaultAdmin.size(), "127.0.0.1:" + std::to_string(sim.admin_port()));
+    FILE* p = popen((command + " -s -o /dev/null -w '%{http_code}'").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char status[16] = {};
+    const size_t n = fread(status, 1, sizeof status - 1, p);
+    pclose(p);
+    EXPECT_EQ(std::string(status, n), "200") << written;
+  }
 }
 
 TEST(PortsLine, ReadsNamedPorts) {
