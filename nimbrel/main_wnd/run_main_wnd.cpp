@@ -23,9 +23,7 @@ int RunMainWnd() {
   calls.launchViewer = LaunchViewer;
   calls.viewerStarting = ViewerStarting;
   calls.keepSpareViewer = KeepSpareViewer;
-  calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones, bool landscape) {
-    StartPreviewRefresh(window, message, std::move(phones), landscape);
-  };
+  calls.startPreviewRefresh = StartPreviewRefresh;
   calls.showBuyWnd = ShowBuyWnd;
   calls.showPurchaseHistoryWnd = ShowPurchaseHistoryWnd;
   calls.showAuthorizationWnd = ShowAuthorizationWnd;
