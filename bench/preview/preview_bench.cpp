@@ -8,15 +8,23 @@
 // cloudsim served, beside the goals, with a verdict; asserts nothing.
 //
 // UI busy: the UI thread's CPU time over the wall time. Stall: the longest
-// time past its period that a 10 ms timer on the UI thread had to wait.
+// an event posted to the UI thread every 10 ms from another thread waited
+// to be handled, as a click or a key would; its own stall leaves out the
+// time the UI thread waited on a run queue for a CPU (its schedstat), which
+// on a loaded, shared machine is other programs'.
 // Peak memory: the process's high-water mark, reset at each window's start.
+// Each reference window starts once the previous window's work has
+// settled; the refused window once the refused pictures were downloaded.
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
+#include <fcntl.h>
 #include <malloc.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -49,9 +57,11 @@ constexpr int kWindowSeconds = 9;  // six refreshes
 constexpr double kBusyGoalPercent = 5;
 constexpr double kStallGoalMs = 50;
 constexpr double kMemoryGoalMb = 50;
-constexpr int kProbeMs = 10;
+constexpr int kPingMs = 10;
 // Before each reference window: what the previous window started has ended.
 constexpr int kSettleMs = 4000;
+// After refused pictures are given: the next refresh has downloaded them once.
+constexpr int kFirstDownloadMs = 3000;
 
 double ThreadCpuMs() {
   timespec t{};
@@ -116,54 +126,66 @@ void RunEventLoop(int ms) {
 
 struct Figures {
   double busyPercent = 0;
-  double stallMs = 0;
+  double stallMs = 0;        // the longest an event waited for the UI thread
+  double stallWaitedMs = 0;  // of it, the UI thread waiting for a CPU
+  double ownStallMs = 0;     // the longest not spent waiting for a CPU
   double peakMb = 0;
   std::map<std::string, int> downloads;    // by phone code: answers with a body
   std::map<std::string, int> notModified;  // by phone code: 304 answers
 };
 
+// The time a thread has waited on a run queue for a CPU, from its
+// schedstat, read through a descriptor opened once.
+class RunQueueWait {
+ public:
+  explicit RunQueueWait(pid_t thread)
+      : fd_(open(("/proc/self/task/" + std::to_string(thread) + "/schedstat").c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~RunQueueWait() {
+    if (fd_ >= 0) close(fd_);
+  }
+  double Ms() const {
+    char text[128] = {};
+    if (fd_ < 0 || pread(fd_, text, sizeof text - 1, 0) <= 0) return 0;
+    unsigned long long ran = 0, waited = 0;
+    return std::sscanf(text, "%llu %llu", &ran, &waited) == 2 ? double(waited) / 1e6 : 0;
+  }
+
+ private:
+  int fd_;
+};
+
 class Bench {
  public:
-  Bench(CMainWnd* window, const cloudsim::testing::ChildCloudSim& sim) : window_(window), sim_(sim) {
-    probe_.setTimerType(Qt::PreciseTimer);
-    probe_.setInterval(kProbeMs);
-    QObject::connect(&probe_, &QTimer::timeout, [this] {
-      const Clock::time_point now = Clock::now();
-      longestGap_ = std::max(longestGap_, std::chrono::duration<double, std::milli>(now - lastTick_).count());
-      lastTick_ = now;
-    });
-  }
+  Bench(CMainWnd* window, const cloudsim::testing::ChildCloudSim& sim) : window_(window), sim_(sim) {}
 
   // Runs the window for `seconds` and measures it. A helper thread samples
   // the resident memory and calls `during` every 1.5 s (to change a
   // picture), so the UI thread does nothing but the window's work.
   Figures Measure(int seconds, const std::function<void(int)>& during = {}) {
-    Figures f;
     const uint64_t since = LastLogSeq();
     malloc_trim(0);
     const bool reset = ResetPeakMemory();
     std::atomic<long> sampledKb{StatusKb("VmRSS")};
     std::atomic<bool> running{true};
     const Clock::time_point start = Clock::now();
+    figures_ = Figures{};
     std::thread helper([&] {
       int turns = 0;
       while (running) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPingMs));
+        Ping();
         sampledKb = std::max(sampledKb.load(), StatusKb("VmRSS"));
         if (during && Clock::now() - start >= std::chrono::milliseconds(1500 * (turns + 1))) during(++turns);
       }
     });
     const double cpu0 = ThreadCpuMs();
-    lastTick_ = Clock::now();
-    longestGap_ = 0;
-    probe_.start();
     RunEventLoop(seconds * 1000);
-    probe_.stop();
     running = false;
     helper.join();
+    QCoreApplication::sendPostedEvents();  // the last pings
     const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    Figures f = figures_;
     f.busyPercent = 100.0 * (ThreadCpuMs() - cpu0) / wall;
-    f.stallMs = std::max(0.0, longestGap_ - kProbeMs);
     f.peakMb = double(reset ? std::max(StatusKb("VmHWM"), sampledKb.load()) : sampledKb.load()) / 1024.0;
     for (const Json::Value& r : sim_.admin().Log(since)) {
       const std::string path = r["path"].asString();
@@ -188,11 +210,31 @@ class Bench {
     return log.empty() ? 0 : log[log.size() - 1]["seq"].asUInt64();
   }
 
+  // From the helper thread: an event for the UI thread, stamped with when it
+  // was sent and how long the UI thread had waited for a CPU by then; its
+  // delay is how long the UI thread made an event (a click, a key) wait.
+  void Ping() {
+    const Clock::time_point sent = Clock::now();
+    const double waitedBefore = uiRunQueue_.Ms();
+    QMetaObject::invokeMethod(
+        &pingTarget_,
+        [this, sent, waitedBefore] {
+          const double delay = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+          const double waiting = uiRunQueue_.Ms() - waitedBefore;
+          if (delay > figures_.stallMs) {
+            figures_.stallMs = delay;
+            figures_.stallWaitedMs = waiting;
+          }
+          figures_.ownStallMs = std::max(figures_.ownStallMs, delay - waiting);
+        },
+        Qt::QueuedConnection);
+  }
+
   CMainWnd* window_;
   const cloudsim::testing::ChildCloudSim& sim_;
-  QTimer probe_;
-  Clock::time_point lastTick_;
-  double longestGap_ = 0;
+  QObject pingTarget_;  // lives on the UI thread
+  RunQueueWait uiRunQueue_{static_cast<pid_t>(gettid())};
+  Figures figures_;  // the stall figures: written on the UI thread only
 };
 
 int Total(const std::map<std::string, int>& counts) {
@@ -202,31 +244,35 @@ int Total(const std::map<std::string, int>& counts) {
 }
 
 void PrintWindow(const char* name, const Figures& f) {
-  std::printf("  %-34s busy %5.1f %%   longest stall %6.1f ms   peak %6.1f MB   downloads %3d   304 %3d\n", name,
-              f.busyPercent, f.stallMs, f.peakMb, Total(f.downloads), Total(f.notModified));
+  std::printf("  %-34s busy %4.1f %%   stall %6.1f ms (%5.1f waiting for a CPU; own %5.1f)   peak %6.1f MB   "
+              "downloads %2d   304 %2d\n",
+              name, f.busyPercent, f.stallMs, f.stallWaitedMs, f.ownStallMs, f.peakMb, Total(f.downloads),
+              Total(f.notModified));
 }
 
-// The goals for a large preview beside its reference; true when met.
+// The goals for a large preview beside its reference; true when met. The
+// stall judged is the UI thread's own: a wait for a CPU that other programs
+// hold is the machine's load, printed beside it.
 bool PrintVerdict(const char* name, const Figures& large, const Figures& normal) {
   const double extraMb = large.peakMb - normal.peakMb;
   const bool busy = large.busyPercent <= kBusyGoalPercent;
-  const bool stall = large.stallMs <= kStallGoalMs;
+  const bool stall = large.ownStallMs <= kStallGoalMs;
   const bool memory = extraMb <= kMemoryGoalMb;
-  std::printf("  %s: UI busy %.1f %% (goal <= %.0f %%)%s, longest stall %.1f ms (goal <= %.0f ms)%s, "
-              "memory %+.1f MB over normal (goal <= %.0f MB)%s: %s\n",
-              name, large.busyPercent, kBusyGoalPercent, busy ? "" : " OVER", large.stallMs, kStallGoalMs,
-              stall ? "" : " OVER", extraMb, kMemoryGoalMb, memory ? "" : " OVER",
+  std::printf("  %s: UI busy %.1f %% (goal <= %.0f %%)%s; longest stall of its own %.1f ms (goal <= %.0f ms)%s, "
+              "%.1f ms with waits for a CPU; memory %+.1f MB over normal (goal <= %.0f MB)%s: %s\n",
+              name, large.busyPercent, kBusyGoalPercent, busy ? "" : " OVER", large.ownStallMs, kStallGoalMs,
+              stall ? "" : " OVER", large.stallMs, extraMb, kMemoryGoalMb, memory ? "" : " OVER",
               busy && stall && memory ? "meets the goals" : "misses the goals");
   return busy && stall && memory;
 }
 
-// A refused preview is downloaded once, not at every refresh.
+// After its first download a refused preview is not downloaded again.
 bool PrintRefusedVerdict(const char* what, const std::string& code, const Figures& f) {
   const int got = f.downloads.count(code) ? f.downloads.at(code) : 0;
   const int unchanged = f.notModified.count(code) ? f.notModified.at(code) : 0;
-  std::printf("  %s: downloaded %d times in %d s, %d answered 304 (goal: at most once): %s\n", what, got,
-              kWindowSeconds, unchanged, got <= 1 ? "meets the goal" : "misses the goal");
-  return got <= 1;
+  std::printf("  %s: downloaded again %d times in %d s, %d answered 304 (goal: 0): %s\n", what, got,
+              kWindowSeconds, unchanged, got == 0 ? "meets the goal" : "misses the goal");
+  return got == 0;
 }
 
 }  // namespace
@@ -269,9 +315,7 @@ int main(int argc, char** argv) {
   std::printf("load average: %s\n", benchstats::LoadAverage().c_str());
 
   MainWndCalls calls;
-  calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones, bool landscape) {
-    StartPreviewRefresh(window, message, std::move(phones), landscape);
-  };
+  calls.startPreviewRefresh = StartPreviewRefresh;
   auto* w = new CMainWnd(calls);
   w->Create(nullptr, u"MainWnd", 0x80C00000, 0x80);
   w->ShowWindow(true, true);
@@ -311,8 +355,9 @@ int main(int argc, char** argv) {
     const std::string brokenCode = w->PagePhones()[1].padcode.ToUtf8();
     sim.admin().GiveScreenshot(overCapCode, overCap);
     sim.admin().GiveScreenshot(brokenCode, broken);
+    RunEventLoop(kFirstDownloadMs);
     const Figures refused = bench.Measure(kWindowSeconds);
-    PrintWindow("refused previews on 2 tiles", refused);
+    PrintWindow("refused previews on 2 tiles, after 3 s", refused);
 
     all &= PrintVerdict("large preview, the same picture", large, normal1);
     all &= PrintVerdict("large preview, new at each refresh", changing, normal2);
