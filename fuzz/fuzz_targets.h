@@ -24,11 +24,13 @@ int FuzzSettingsIni(const uint8_t* data, size_t size);
 int FuzzRegistryStore(const uint8_t* data, size_t size);
 int FuzzPayloadZip(const uint8_t* data, size_t size);
 int FuzzSqlEscape(const uint8_t* data, size_t size);
+int FuzzPreviewPicture(const uint8_t* data, size_t size);
 
 inline constexpr Target kTargets[] = {
     {"service_answer", FuzzServiceAnswer}, {"viewer_args", FuzzViewerArgs},   {"swplay_wire", FuzzSwplayWire},
     {"skin_archive", FuzzSkinArchive},     {"skin_xml", FuzzSkinXml},         {"settings_ini", FuzzSettingsIni},
     {"registry_store", FuzzRegistryStore}, {"payload_zip", FuzzPayloadZip},   {"sql_escape", FuzzSqlEscape},
+    {"preview_picture", FuzzPreviewPicture},
 };
 
 // Stops the run with a message when a property that must hold does not.

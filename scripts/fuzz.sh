@@ -16,7 +16,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-targets=(service_answer viewer_args swplay_wire skin_archive skin_xml settings_ini registry_store payload_zip sql_escape)
+targets=(service_answer viewer_args swplay_wire skin_archive skin_xml settings_ini registry_store payload_zip sql_escape
+         preview_picture)
 only=${1:-}
 seconds=${2:-600}
 build=${YC_FUZZ_BUILD_DIR:-$root/build-fuzz}

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libjsoncpp-dev libsimdjson-dev libcurl4-openssl-dev libssl-dev
-  zlib1g-dev libminizip-dev
+  zlib1g-dev libminizip-dev libpng-dev
   libopencv-dev
   libmariadb-dev mariadb-server
   qt6-base-dev qt6-translations-l10n libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libgif-dev libatspi2.0-dev at-spi2-core dbus-daemon

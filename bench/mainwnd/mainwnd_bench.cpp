@@ -86,9 +86,7 @@ int main(int argc, char** argv) {
   InitRequestHeaders();
 
   MainWndCalls calls;
-  calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones, bool landscape) {
-    StartPreviewRefresh(window, message, std::move(phones), landscape);
-  };
+  calls.startPreviewRefresh = StartPreviewRefresh;
   // The empty account's cost: the process once it has shown the main
   // window of the seed's second account, of a few phones, and closed it.
   // That first window also pays for the kit's and the skin's first use,

@@ -255,9 +255,6 @@ void CMainWnd::Notify(TNotifyUI& msg) {
       ApplyTileSize();
       Repage();
       RebuildTiles();
-      // The worker turns the pictures: fetch them in the new mode now rather
-      // than at the next tick.
-      StartPreviewRefresh();
       return;
     }
     if (sender == m_chkSortName || sender == m_chkSortVIP || sender == m_chkSortState ||
@@ -314,11 +311,6 @@ void CMainWnd::Notify(TNotifyUI& msg) {
 
 bool CMainWnd::IsLandscape() const { return m_chkScreenMode && m_chkScreenMode->IsSelected(); }
 
-void CMainWnd::StartPreviewRefresh() {
-  if (IsWindowVisible(GetHWND()) && m_calls.startPreviewRefresh)
-    m_calls.startPreviewRefresh(GetHWND(), kPreviewResultMessage, m_pagePhones, IsLandscape());
-}
-
 LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
   if (uMsg == WM_TIMER && wParam == TIMER_PREVIEW_REFRESH) {
     bHandled = TRUE;
@@ -345,7 +337,8 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, B
     return 0;
   }
   if (uMsg == kPreviewResultMessage) {
-    if (wParam != 0) OnPreviewResult(*reinterpret_cast<const CString*>(wParam));
+    if (wParam != 0)
+      OnPreviewResult(*reinterpret_cast<const CString*>(wParam), reinterpret_cast<const QImage*>(lParam));
     return 0;
   }
   if (uMsg == WM_SIZE) {

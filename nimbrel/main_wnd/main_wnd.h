@@ -4,6 +4,7 @@
 // thread; workers reach it only through UM_TASK_RESULT.
 #pragma once
 
+#include <QImage>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -31,7 +32,8 @@ inline constexpr UINT kSpareViewerFirstMs = 3000;
 inline constexpr UINT kSpareViewerAfterLaunchMs = 2000;
 inline constexpr UINT kSpareViewerAfterShownMs = 500;
 inline constexpr UINT UM_MENU_COMMAND = DuiLib::WM_USER + 3;
-// Preview results from the refresh workers (wParam: const CString*).
+// Preview results from the refresh workers (wParam: const CString*, lParam:
+// const QImage* or 0; workers/preview_refresh.h).
 inline constexpr UINT kPreviewResultMessage = 2024;
 
 class CMainWnd : public DuiLib::WindowImplBase {
@@ -122,9 +124,9 @@ class CMainWnd : public DuiLib::WindowImplBase {
   void ActOnPhones(const char16_t* action, const char16_t* question, BOOL (*request)(CString, RequestOutcome&),
                    const std::vector<tagPhoneInfo>& phones);
   void ApplyTileSize();
-  void SetPreviewImage(DuiLib::CButtonUI* tile, const CString& previewPath);
   // The tiles lie on their side (Chk_ScreenMode selected).
   bool IsLandscape() const;
+  // Asks the workers for the page's previews, saying which tiles show theirs.
   void StartPreviewRefresh();
   DuiLib::CTreeNodeUI* BuildGroupNode(const PhoneGroupInfo& group, bool first, size_t phoneCount);
   DuiLib::CTreeNodeUI* BuildPhoneNode(size_t treeIndex);
@@ -138,7 +140,7 @@ class CMainWnd : public DuiLib::WindowImplBase {
   // Checks or clears a tree phone; its option follows when it is made.
   void SetChecked(size_t treeIndex, bool checked);
   void OnSearchOrSort();
-  void OnPreviewResult(const CString& path);
+  void OnPreviewResult(const CString& path, const QImage* picture);
   void GoToPage(int page);
   void CreateGroup();
   void OnBadgeClick(int index);

@@ -9,6 +9,7 @@
 #include "base/cstring.h"
 #include "base/wintypes.h"
 #include "service/service_records.h"
+#include "workers/preview_refresh.h"
 
 struct MainWndCalls {
   // Message boxes: mode 0 one button, mode 4 a question; 1 accepts.
@@ -26,10 +27,9 @@ struct MainWndCalls {
   std::function<CString(CString padCode)> viewerOperatingInStep;
   // Starts a viewer ahead of time for the next launch unless one waits already.
   std::function<void()> keepSpareViewer;
-  // Starts one detached preview refresh of `phones` reporting with `message`;
-  // with `landscape` the worker also writes the turned copies.
-  std::function<void(HWND window, UINT message, std::vector<tagPhoneInfo> phones, bool landscape)>
-      startPreviewRefresh;
+  // Starts one detached preview refresh of the page reporting with `message`
+  // (workers/preview_refresh.h).
+  std::function<void(HWND window, UINT message, PreviewPage page)> startPreviewRefresh;
   // Windows of the account and the phones, run modally over `parent`.
   std::function<void(HWND parent, std::vector<tagPhoneInfo> phones)> showBuyWnd;
   std::function<void(HWND parent)> showUploadFileWnd;

@@ -1,24 +1,32 @@
 // The tile area: the checked phones of the current page as preview tiles
-// with their names below, and the previews the refresh workers bring.
+// with their names below, and the previews the refresh workers bring, made
+// for the tiles' size off this thread: a tile only swaps a ready picture.
 #include "main_wnd.h"
+
+#include <algorithm>
+#include <unordered_map>
 
 #include "workers/preview_files.h"
 
 using namespace DuiLib;
 
-void CMainWnd::SetPreviewImage(CButtonUI* tile, const CString& previewPath) {
-  if (previewPath.IsEmpty()) return;
-  // The preview worker writes the turned copy: this thread decodes nothing
-  // but the picture it shows.
-  const CString path = IsLandscape() ? LandscapePathOf(previewPath) : previewPath;
-  if (path.IsEmpty()) return;
-  // The worker rewrites the file under the same name: read it afresh.
-  m_PaintManager.RemoveImage(path);
-  tile->SetBkImage(path);
+namespace {
+
+// The key of the picture `tile` shows when it was made for `size`, else 0.
+int64_t ShownPictureKey(const CButtonUI* tile, QSize size) {
+  const QImage picture = tile->GetBkPicture();
+  return !picture.isNull() && picture.size() == size ? picture.cacheKey() : 0;
 }
+
+}  // namespace
 
 void CMainWnd::RebuildTiles() {
   if (!m_phoneView) return;
+  // The new tiles of the same phones keep their pictures while the size holds.
+  const QSize tileSize(m_tileWidth, m_tileHeight);
+  std::unordered_map<std::u16string, QImage> pictures;
+  for (size_t i = 0; i < m_tileButtons.size(); ++i)
+    if (ShownPictureKey(m_tileButtons[i], tileSize)) pictures.emplace(m_pagePhones[i].padcode.str(), m_tileButtons[i]->GetBkPicture());
   m_phoneView->RemoveAll();
   m_tileButtons.clear();
   m_pagePhones.clear();
@@ -30,7 +38,6 @@ void CMainWnd::RebuildTiles() {
   const int height = rc.bottom - rc.top;
   const int perPage = mainwnd::TilesPerPage(width, height, TileSize());
   const size_t first = static_cast<size_t>(std::max(0, perPage) * (m_currentPage - 1));
-  const CString cacheDir = PreviewCacheDir();
 
   // A name may use the gap on either side of its tile: the names are
   // kTileGap wider than the tiles and sit edge to edge, and the tiles start
@@ -69,7 +76,7 @@ void CMainWnd::RebuildTiles() {
     tile->SetAttribute(u"bkcolor", u"#FFededed");
     tile->SetAttribute(u"cursor", u"hand");
     tile->SetToolTip(u"点击控制云手机");
-    SetPreviewImage(tile, PreviewFilePath(cacheDir, checked[i]->padcode));
+    if (auto kept = pictures.find(checked[i]->padcode.str()); kept != pictures.end()) tile->SetBkPicture(kept->second);
     imageRow->Add(tile);
     m_tileButtons.push_back(tile);
     m_pagePhones.push_back(*checked[i]);
@@ -90,14 +97,31 @@ void CMainWnd::RebuildTiles() {
   m_phoneView->Add(imageRow);
   m_phoneView->Add(nameRow);
   ShowStartingViewers();
+  // New tiles ask for their previews now rather than at the next tick.
+  if (std::any_of(m_tileButtons.begin(), m_tileButtons.end(),
+                  [&](const CButtonUI* tile) { return ShownPictureKey(tile, tileSize) == 0; }))
+    StartPreviewRefresh();
 }
 
-void CMainWnd::OnPreviewResult(const CString& path) {
-  if (path.IsEmpty() || !IsWindowVisible(GetHWND())) return;
+void CMainWnd::StartPreviewRefresh() {
+  if (!IsWindowVisible(GetHWND()) || !m_calls.startPreviewRefresh) return;
+  PreviewPage page;
+  page.phones = m_pagePhones;
+  page.tileWidth = m_tileWidth;
+  page.tileHeight = m_tileHeight;
+  page.landscape = IsLandscape();
+  for (const CButtonUI* tile : m_tileButtons) page.shown.push_back(ShownPictureKey(tile, QSize(m_tileWidth, m_tileHeight)));
+  m_calls.startPreviewRefresh(GetHWND(), kPreviewResultMessage, std::move(page));
+}
+
+void CMainWnd::OnPreviewResult(const CString& path, const QImage* picture) {
+  // A failed or refused preview (an empty text) leaves its tile as it was.
+  if (path.IsEmpty() || !picture || !IsWindowVisible(GetHWND())) return;
   for (size_t i = 0; i < m_pagePhones.size(); ++i) {
     if (!IsPreviewOf(path, m_pagePhones[i].padcode)) continue;
-    SetPreviewImage(m_tileButtons[i], path);
-    m_PaintManager.Invalidate();
+    // One made for tiles of another size (the mode changed meanwhile) is
+    // dropped: the tile asks again at the next refresh.
+    if (picture->size() == QSize(m_tileWidth, m_tileHeight)) m_tileButtons[i]->SetBkPicture(*picture);
     return;
   }
 }

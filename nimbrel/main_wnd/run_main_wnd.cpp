@@ -24,9 +24,7 @@ int RunMainWnd() {
   calls.viewerStarting = ViewerStarting;
   calls.viewerOperatingInStep = ViewerOperatingInStep;
   calls.keepSpareViewer = KeepSpareViewer;
-  calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones, bool landscape) {
-    StartPreviewRefresh(window, message, std::move(phones), landscape);
-  };
+  calls.startPreviewRefresh = StartPreviewRefresh;
   calls.showBuyWnd = ShowBuyWnd;
   calls.showPurchaseHistoryWnd = ShowPurchaseHistoryWnd;
   calls.showAuthorizationWnd = ShowAuthorizationWnd;

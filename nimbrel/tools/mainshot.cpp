@@ -11,7 +11,6 @@
 //   mainshot [--out DIR]     (default: mainshots)
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -30,7 +29,6 @@
 #include "skinpack.h"
 #include "uicore/dispatch.h"
 #include "uicore/testhook.h"
-#include "workers/preview_files.h"
 #include "workers/preview_refresh.h"
 
 namespace {
@@ -61,15 +59,10 @@ struct Shooter {
 
   void Settle(int ms = 150) { uicore::ProcessEvents(ms); }
 
-  // Every tile of the page has its preview file (rotated too in landscape).
+  // Every tile of the page shows its preview.
   bool PreviewsArrived() const {
-    const CString dir = PreviewCacheDir();
-    const bool landscape = window->TileSize().width > window->TileSize().height;
-    for (const tagPhoneInfo& phone : window->PagePhones()) {
-      CString path = PreviewFilePath(dir, phone.padcode);
-      if (landscape) path = LandscapePathOf(path);
-      if (!QFileInfo::exists(QString::fromStdU16String(path.str()))) return false;
-    }
+    for (const DuiLib::CButtonUI* tile : window->TileButtons())
+      if (tile->GetBkPicture().isNull()) return false;
     return true;
   }
 
@@ -310,9 +303,7 @@ bool Session(Shooter& shots, cloudsim::ServiceSettings settings, const std::func
     std::printf("prompt: %s\n", text.ToUtf8().c_str());
     return 1;
   };
-  calls.startPreviewRefresh = [](HWND window, UINT message, std::vector<tagPhoneInfo> phones, bool landscape) {
-    StartPreviewRefresh(window, message, std::move(phones), landscape);
-  };
+  calls.startPreviewRefresh = StartPreviewRefresh;
   shots.window = new CMainWnd(calls);
   if (!shots.window->Create(nullptr, u"MainWnd", 0x80C00000, 0x80)) {
     std::fprintf(stderr, "mainshot: the main window does not build: %s\n",

@@ -1,6 +1,5 @@
-// Where phone previews lie in the cache, and the rotated copies that
-// landscape tiles show. File names come from phone codes, which are service
-// data, so a code is checked before it becomes a name.
+// Where phone previews lie in the cache. File names come from phone codes,
+// which are service data, so a code is checked before it becomes a name.
 #pragma once
 
 #include "base/cstring.h"
@@ -17,11 +16,3 @@ CString PreviewFilePath(const CString& cacheDir, const CString& padCode);
 // True when `path` is exactly the preview file of `padCode` (by file name,
 // "AB1" does not match "AB12.png").
 bool IsPreviewOf(const CString& path, const CString& padCode);
-
-// The rotated copy's name: the final ".png" replaced by "_Landscape.png";
-// empty when the path does not end with ".png".
-CString LandscapePathOf(const CString& previewPath);
-
-// Writes the rotated copy of `previewPath` (a temporary file renamed into
-// place, so a tile never reads half a picture); its path, or empty on failure.
-CString MakeLandscapePreview(const CString& previewPath);

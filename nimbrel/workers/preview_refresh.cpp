@@ -2,41 +2,17 @@
 
 #include <unistd.h>
 
-#include <mutex>
-#include <set>
 #include <utility>
 
 #include "base/image_header.h"
 #include "detached.h"
 #include "netfetch.h"
 #include "preview_files.h"
+#include "preview_update.h"
 #include "service/relay_api.h"
 #include "worker_locks.h"
 
 namespace {
-
-// Previews whose download is still running, by file path: a refresh does not
-// start a second transfer into the same file.
-class InFlightPreviews {
- public:
-  bool Begin(const CString& path) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return paths_.insert(path.str()).second;
-  }
-  void End(const CString& path) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    paths_.erase(path.str());
-  }
-
- private:
-  std::mutex mutex_;
-  std::set<std::u16string> paths_;
-};
-
-InFlightPreviews& InFlight() {
-  static InFlightPreviews* previews = new InFlightPreviews;
-  return *previews;
-}
 
 class PreviewLockHold {
  public:
@@ -50,37 +26,39 @@ class PreviewLockHold {
   bool held_;
 };
 
-void Send(const TaskWindow& window, UINT message, CString text) {
+void Send(const TaskWindow& window, UINT message, CString text, const QImage* picture = nullptr) {
   if (window.IsNull()) return;
-  window.send(window.hwnd, message, reinterpret_cast<WPARAM>(&text), 0);
+  window.send(window.hwnd, message, reinterpret_cast<WPARAM>(&text), reinterpret_cast<LPARAM>(picture));
 }
 
 void RefreshOne(const TaskWindow& window, UINT message, const tagPhoneInfo& phone, const CString& cacheDir,
-                bool landscape) {
+                const PreviewTile& tile) {
   const CString path = PreviewFilePath(cacheDir, phone.padcode);
-  if (path.IsEmpty() || !InFlight().Begin(path)) return;
+  if (path.IsEmpty() || !BeginPreviewUpdate(path)) return;
   CString url;
   ApiPadScreenshot(phone.padcode, url);
-  const bool started = RunDetached([window, message, url, path, landscape] {
-    CString text = DownloadPicture(url, path);
-    if (landscape && !text.IsEmpty() && MakeLandscapePreview(text).IsEmpty()) text = CString();
-    Send(window, message, text);
-    InFlight().End(path);
+  const bool started = RunDetached([window, message, url, path, tile] {
+    const PreviewUpdate update = UpdatePreview(url, path, tile);
+    if (update.report) Send(window, message, update.path, update.picture.isNull() ? nullptr : &update.picture);
+    EndPreviewUpdate(path);
   });
-  if (!started) InFlight().End(path);
+  if (!started) EndPreviewUpdate(path);
 }
 
 }  // namespace
 
-void RefreshPreviews(const TaskWindow& window, UINT message, const std::vector<tagPhoneInfo>& phones,
-                     const CString& cacheDir, bool landscape) {
+void RefreshPreviews(const TaskWindow& window, UINT message, const PreviewPage& page, const CString& cacheDir) {
   PreviewLockHold hold;
   if (!hold.held()) return;
-  for (const tagPhoneInfo& phone : phones) RefreshOne(window, message, phone, cacheDir, landscape);
+  for (size_t i = 0; i < page.phones.size(); ++i) {
+    const PreviewTile tile{QSize(page.tileWidth, page.tileHeight), page.landscape,
+                           i < page.shown.size() ? page.shown[i] : 0};
+    RefreshOne(window, message, page.phones[i], cacheDir, tile);
+  }
 }
 
-void PreviewRefreshThread(HWND hWnd, UINT message, std::vector<tagPhoneInfo> phones, bool landscape) {
-  RefreshPreviews(TaskWindow::Of(hWnd), message, phones, PreviewCacheDir(), landscape);
+void PreviewRefreshThread(HWND hWnd, UINT message, PreviewPage page) {
+  RefreshPreviews(TaskWindow::Of(hWnd), message, page, PreviewCacheDir());
 }
 
 CString DownloadPicture(const CString& url, const CString& path) {
@@ -94,9 +72,8 @@ void DownloadFileThread(const TaskWindow& window, UINT message, CString url, CSt
   Send(window, message, DownloadPicture(url, path));
 }
 
-bool StartPreviewRefresh(HWND hWnd, UINT message, std::vector<tagPhoneInfo> phones, bool landscape) {
-  return RunDetached([hWnd, message, phones = std::move(phones), landscape]() mutable {
-    PreviewRefreshThread(hWnd, message, std::move(phones), landscape);
+bool StartPreviewRefresh(HWND hWnd, UINT message, PreviewPage page) {
+  return RunDetached([hWnd, message, page = std::move(page)]() mutable {
+    PreviewRefreshThread(hWnd, message, std::move(page));
   });
 }
-

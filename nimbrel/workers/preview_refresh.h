@@ -1,10 +1,14 @@
 // Live previews: each refresh asks the relay for a screenshot of every phone
-// on the page and downloads the pictures into the preview cache, one thread
-// per phone, each reporting UM_TASK_RESULT with the file's path (or empty).
-// In landscape the same thread also writes the turned copy, so the window's
-// thread never decodes a picture the service sent.
+// on the page and fetches each picture on a thread of its own, which also
+// decodes it and scales it to the tile (preview_picture.h), so the window's
+// thread only swaps a tile-sized picture. A picture that has not changed is
+// not fetched again (a conditional request names its tag) nor decoded again
+// while its tile shows it; one that was refused (more pixels than may be
+// decoded, or data that cannot be) is neither fetched nor decoded again until
+// it changes.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "base/cstring.h"
@@ -12,16 +16,33 @@
 #include "service/service_records.h"
 #include "task_message.h"
 
+// What one refresh is for: the phones of the window's page and their tiles.
+struct PreviewPage {
+  std::vector<tagPhoneInfo> phones;
+  int tileWidth = 0;
+  int tileHeight = 0;
+  // The tiles lie on their side: each picture is turned a quarter
+  // counter-clockwise before it is fitted.
+  bool landscape = false;
+  // Parallel to phones: the QImage::cacheKey of the picture each tile shows
+  // when that picture has the tiles' size, else 0 (a missing entry is 0).
+  std::vector<int64_t> shown;
+};
+
+// Each phone's report (UM_TASK_RESULT): wParam points at the path of its
+// preview file, or at an empty text when the screenshot or the download
+// failed or the picture was refused; lParam points at the picture made for
+// the tile (a const QImage*, tileWidth x tileHeight), or is 0 with an empty
+// text. Both are valid during the call only. A phone whose picture is
+// unchanged and either shown by its tile already or refused gets no report.
+
 // One refresh on the calling thread. Skipped at once when another refresh
 // holds the preview lock; a phone whose code is no safe file name, or whose
-// previous download is still in flight, is skipped. With `landscape` each
-// preview's turned copy (MakeLandscapePreview) is written before its path is
-// reported; a preview that cannot be turned reports an empty text.
-void RefreshPreviews(const TaskWindow& window, UINT message, const std::vector<tagPhoneInfo>& phones,
-                     const CString& cacheDir, bool landscape);
+// previous download is still in flight, is skipped.
+void RefreshPreviews(const TaskWindow& window, UINT message, const PreviewPage& page, const CString& cacheDir);
 
 // RefreshPreviews into the application's preview cache, reporting to `hWnd`.
-void PreviewRefreshThread(HWND hWnd, UINT message, std::vector<tagPhoneInfo> phones, bool landscape);
+void PreviewRefreshThread(HWND hWnd, UINT message, PreviewPage page);
 
 // Downloads the picture at `url` to `path`: `path`, or an empty text when
 // the download failed or what arrived is no picture that may be decoded
@@ -35,4 +56,4 @@ CString DownloadPicture(const CString& url, const CString& path);
 void DownloadFileThread(const TaskWindow& window, UINT message, CString url, CString path);
 
 // PreviewRefreshThread on a detached thread; false when no thread could be started.
-bool StartPreviewRefresh(HWND hWnd, UINT message, std::vector<tagPhoneInfo> phones, bool landscape);
+bool StartPreviewRefresh(HWND hWnd, UINT message, PreviewPage page);

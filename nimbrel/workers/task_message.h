@@ -8,7 +8,8 @@
 
 #include "base/wintypes.h"
 
-// WM_USER + 1000; wParam: address of a CString, lParam: 0.
+// WM_USER + 1000; wParam: address of a CString, lParam: 0 (a preview's
+// report adds its picture there: preview_refresh.h).
 inline constexpr UINT UM_TASK_RESULT = 2024;
 
 using MessageSender = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;

@@ -95,6 +95,11 @@ void Element::SetImage(ImageSlot slot, const QString& desc) {
   update();
 }
 
+void Element::SetBkPicture(const QImage& picture) {
+  bkPicture_ = picture;
+  update();
+}
+
 QString Element::Image(ImageSlot slot) const {
   auto it = images_.find(slot);
   return it == images_.end() ? QString() : it->second;
@@ -183,6 +188,10 @@ void Element::PaintBkColor(QPainter& p) {
 }
 
 void Element::PaintBkImage(QPainter& p) {
+  if (!bkPicture_.isNull()) {
+    p.drawImage(rect(), bkPicture_);
+    return;
+  }
   auto it = parsedImages_.find(ImageSlot::Bk);
   if (it == parsedImages_.end()) return;
   ImageCache* cache = Context().images ? Context().images : &SharedImages();

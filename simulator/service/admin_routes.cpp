@@ -196,6 +196,19 @@ void MountAdminRoutes(httplib::Server& server, ServiceContext& ctx, CloudSimServ
     if (!ctx.phones->Kick(body["padCode"].asString())) return Error(res, "no such phone");
     Answer(res, Ok());
   });
+  // A picture (any bytes) that the phone's screenshots show until taken back.
+  server.Post("/admin/phones/screenshot", [&](const httplib::Request& req, httplib::Response& res) {
+    const std::string code = req.get_param_value("padCode");
+    if (code.empty()) return Error(res, "padCode needed");
+    ctx.given_screens.Give(code, req.body);
+    Answer(res, Ok());
+  });
+  server.Delete("/admin/phones/screenshot", [&](const httplib::Request& req, httplib::Response& res) {
+    const std::string code = req.get_param_value("padCode");
+    if (code.empty()) return Error(res, "padCode needed");
+    ctx.given_screens.TakeBack(code);
+    Answer(res, Ok());
+  });
   server.Get("/admin/phones/input", [&](const httplib::Request& req, httplib::Response& res) {
     std::vector<std::string> lines;
     if (!ctx.phones->InputLines(req.get_param_value("padCode"), lines)) return Error(res, "no such phone");

@@ -68,11 +68,13 @@ void Screenshot(ServiceContext& ctx, const Json::Value& params, int64_t account,
   if (!PadCodes(ctx, params, account, codes)) return Refuse(res, kVendorUnknownPad, "padCode不存在");
   Json::Value list(Json::arrayValue);
   for (const auto& code : codes) {
+    SharedBytes picture = ctx.given_screens.Of(code);
     std::string png;
+    if (!picture && ctx.phones->ScreenshotPng(code, png)) picture = std::make_shared<const std::string>(std::move(png));
     std::string url;
-    if (ctx.phones->ScreenshotPng(code, png)) {
+    if (picture) {
       const std::string name = "shots/" + code + "_" + RandomToken(12) + ".png";
-      ctx.files.Put(name, std::move(png));
+      ctx.files.Put(name, std::move(picture));
       url = ctx.BaseUrl() + "files/" + name;
     }
     const int64_t task = ctx.store.With([&](StoreData& d) {

@@ -2,7 +2,7 @@
 
 namespace cloudsim {
 
-void FileShelf::Put(const std::string& name, std::string bytes) {
+void FileShelf::Put(const std::string& name, SharedBytes bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (files_.insert_or_assign(name, std::move(bytes)).second) order_.push_back(name);
   while (order_.size() > capacity_) {
@@ -11,11 +11,10 @@ void FileShelf::Put(const std::string& name, std::string bytes) {
   }
 }
 
-std::optional<std::string> FileShelf::Get(const std::string& name) const {
+SharedBytes FileShelf::Get(const std::string& name) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = files_.find(name);
-  if (it == files_.end()) return std::nullopt;
-  return it->second;
+  return it == files_.end() ? nullptr : it->second;
 }
 
 }  // namespace cloudsim

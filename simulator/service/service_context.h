@@ -20,6 +20,7 @@ struct ServiceContext {
   FaultBook faults;
   RequestLog log;
   FileShelf files;
+  GivenScreens given_screens;
   std::unique_ptr<PhoneBackend> phones;
   PushWorkers pushes;
   std::atomic<uint16_t> api_port{0};

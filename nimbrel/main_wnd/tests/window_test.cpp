@@ -621,52 +621,67 @@ TEST_F(MainWndTest, PageFollowsTheWindowSize) {
   EXPECT_EQ(w->PagePhones()[0].id, w->CheckedPhones()[6].id);
 }
 
-// A preview lands on the tile of the page phone whose file it is, as its
-// turned copy in landscape; one of a phone not on the page changes nothing.
-// The window decodes no preview to turn it: switching to landscape asks the
-// preview worker for turned copies at once.
-TEST_F(MainWndTest, PreviewResultLandsOnItsTile) {
-  std::vector<bool> refreshes;
-  calls.startPreviewRefresh = [&](HWND, UINT, std::vector<tagPhoneInfo>, bool landscape) {
-    refreshes.push_back(landscape);
-  };
+// A preview's picture lands on the tile of the page phone whose file it is;
+// one of a phone not on the page, one made for tiles of another size, and a
+// refused one (an empty text) change nothing. The window decodes nothing: it
+// shows the picture it is given, and tells the workers which tiles show
+// theirs. New tiles ask for pictures at once; a rebuild at the same size
+// keeps them; the switch to landscape asks for turned pictures for every tile.
+TEST_F(MainWndTest, PreviewPictureLandsOnItsTile) {
+  std::vector<PreviewPage> refreshes;
+  calls.startPreviewRefresh = [&](HWND, UINT, PreviewPage page) { refreshes.push_back(std::move(page)); };
   CMainWnd* w = Open();
+  EXPECT_TRUE(refreshes.empty());
   w->GroupOptions()[0]->Selected(true, true);
   ASSERT_GE(w->TileButtons().size(), 2u);
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "main_wnd_previews";
-  std::filesystem::create_directories(dir);
-  auto preview = [&](const tagPhoneInfo& phone) {
-    const std::string path = (dir / (phone.padcode.ToUtf8() + ".png")).string();
-    QImage image(36, 64, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    EXPECT_TRUE(image.save(QString::fromStdString(path)));
-    return CString(path);
-  };
-  auto deliver = [&](const CString& path) {
-    w->SendMessage(kPreviewResultMessage, reinterpret_cast<WPARAM>(&path), 0);
-  };
-  const CString before0 = w->TileButtons()[0]->GetBkImage();
-  const CString second = preview(w->PagePhones()[1]);
-  deliver(second);
-  EXPECT_EQ(w->TileButtons()[1]->GetBkImage(), second);
-  EXPECT_EQ(w->TileButtons()[0]->GetBkImage(), before0);
+  ASSERT_EQ(refreshes.size(), 1u);
+  const QSize tile(w->TileSize().width, w->TileSize().height);
+  EXPECT_EQ(QSize(refreshes[0].tileWidth, refreshes[0].tileHeight), tile);
+  EXPECT_FALSE(refreshes[0].landscape);
+  EXPECT_EQ(refreshes[0].phones.size(), w->PagePhones().size());
+  EXPECT_EQ(refreshes[0].shown, std::vector<int64_t>(w->PagePhones().size(), 0));
 
-  tagPhoneInfo elsewhere;
-  elsewhere.padcode = u"AC21010010011";
-  deliver(preview(elsewhere));
-  EXPECT_EQ(w->TileButtons()[0]->GetBkImage(), before0);
-  EXPECT_EQ(w->TileButtons()[1]->GetBkImage(), second);
+  auto deliver = [&](const CString& code, const QImage* picture) {
+    const CString path = PreviewFilePath(u"/cache/phone_preview/", code);
+    w->SendMessage(kPreviewResultMessage, reinterpret_cast<WPARAM>(&path), reinterpret_cast<LPARAM>(picture));
+  };
+  QImage picture(tile, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::darkGreen);
+  deliver(w->PagePhones()[1].padcode, &picture);
+  EXPECT_EQ(w->TileButtons()[1]->GetBkPicture().cacheKey(), picture.cacheKey());
+  EXPECT_TRUE(w->TileButtons()[0]->GetBkPicture().isNull());
+  EXPECT_TRUE(w->TileButtons()[1]->GetBkImage().IsEmpty()) << "no file for the window to decode";
+  uicore::ProcessEvents(20);
+  const RECT at = w->TileButtons()[1]->GetPos();
+  EXPECT_EQ(uicore::testhook::Grab(w).pixelColor((at.left + at.right) / 2, (at.top + at.bottom) / 2),
+            QColor(Qt::darkGreen));
+
+  QImage other(tile, QImage::Format_ARGB32_Premultiplied);
+  other.fill(Qt::red);
+  deliver(u"AC21010010011", &other);  // not on the page
+  const QImage wrongSize = other.scaled(tile.transposed());
+  deliver(w->PagePhones()[0].padcode, &wrongSize);
+  const CString refused;
+  w->SendMessage(kPreviewResultMessage, reinterpret_cast<WPARAM>(&refused), 0);
+  EXPECT_TRUE(w->TileButtons()[0]->GetBkPicture().isNull());
+  EXPECT_EQ(w->TileButtons()[1]->GetBkPicture().cacheKey(), picture.cacheKey());
+
+  // Rebuilt at the same size (a resize), the tiles keep their pictures and
+  // ask only for the ones they lack.
+  refreshes.clear();
+  Resize(w, 1200, 640);
+  EXPECT_EQ(w->TileButtons()[1]->GetBkPicture().cacheKey(), picture.cacheKey());
+  ASSERT_FALSE(refreshes.empty());
+  EXPECT_EQ(refreshes.back().shown[0], 0);
+  EXPECT_EQ(refreshes.back().shown[1], picture.cacheKey());
 
   refreshes.clear();
   static_cast<DuiLib::COptionUI*>(Find(w, u"Chk_ScreenMode"))->Selected(true, true);
-  EXPECT_EQ(refreshes, std::vector<bool>{true});
-  ASSERT_FALSE(w->TileButtons().empty());
-  const CString first = preview(w->PagePhones()[0]);
-  const CString rotated = LandscapePathOf(first);
-  std::filesystem::remove(rotated.ToUtf8());
-  deliver(first);
-  EXPECT_EQ(w->TileButtons()[0]->GetBkImage(), rotated);
-  EXPECT_FALSE(std::filesystem::exists(rotated.ToUtf8())) << "turned on the window's thread";
+  ASSERT_EQ(refreshes.size(), 1u);
+  EXPECT_TRUE(refreshes[0].landscape);
+  EXPECT_EQ(QSize(refreshes[0].tileWidth, refreshes[0].tileHeight), tile.transposed());
+  EXPECT_EQ(refreshes[0].shown, std::vector<int64_t>(w->PagePhones().size(), 0));
+  for (auto* button : w->TileButtons()) EXPECT_TRUE(button->GetBkPicture().isNull());
 }
 
 // A new group's name goes out as typed, quote included; the tree alone is

@@ -1,8 +1,9 @@
-// Stands in for a window: records the text of every worker message, in the
-// order they arrive, lets a test wait for a number of them and can keep
-// the senders waiting.
+// Stands in for a window: records the text of every worker message (and the
+// picture a preview brings), in the order they arrive, lets a test wait for
+// a number of them and can keep the senders waiting.
 #pragma once
 
+#include <QImage>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -15,10 +16,11 @@
 class MessageRecorder {
  public:
   TaskWindow Window() {
-    return TaskWindow{reinterpret_cast<HWND>(this), [this](HWND, UINT message, WPARAM w, LPARAM) -> LRESULT {
+    return TaskWindow{reinterpret_cast<HWND>(this), [this](HWND, UINT message, WPARAM w, LPARAM l) -> LRESULT {
                         const CString* text = reinterpret_cast<const CString*>(w);
                         std::unique_lock<std::mutex> lock(mutex_);
                         messages_.push_back(message == UM_TASK_RESULT ? text->ToUtf8() : "<wrong message>");
+                        pictures_.push_back(l ? *reinterpret_cast<const QImage*>(l) : QImage());
                         changed_.notify_all();
                         changed_.wait(lock, [this] { return !holding_; });
                         return 0;
@@ -49,9 +51,16 @@ class MessageRecorder {
     return messages_;
   }
 
+  // Parallel to the texts: the picture of each message, null for none.
+  std::vector<QImage> Pictures() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pictures_;
+  }
+
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::string> messages_;
+  std::vector<QImage> pictures_;
   bool holding_ = false;
 };

@@ -71,11 +71,4 @@ TEST(PreviewFiles, CodesThatArePrefixesOfOthersKeepTheirOwnFiles) {
   EXPECT_FALSE(IsPreviewOf(CString(""), CString("AB1")));
 }
 
-TEST(PreviewFiles, LandscapeNameReplacesOnlyTheSuffix) {
-  EXPECT_EQ(LandscapePathOf(CString("/a.png/AB1.png")), CString("/a.png/AB1_Landscape.png"));
-  EXPECT_EQ(LandscapePathOf(CString("/c/png.png")), CString("/c/png_Landscape.png"));
-  EXPECT_TRUE(LandscapePathOf(CString("/c/AB1.jpg")).IsEmpty());
-  EXPECT_TRUE(LandscapePathOf(CString("")).IsEmpty());
-}
-
 }  // namespace

@@ -92,6 +92,10 @@ class CControlUI : public uicore::Container {
   DWORD GetBkColor() const;
   CDuiString GetBkImage() const;
   void SetBkImage(const CDuiString& image);
+  // A ready picture drawn in place of the background image (see
+  // uicore::Element::SetBkPicture); null for none.
+  QImage GetBkPicture() const { return BkPicture(); }
+  void SetBkPicture(const QImage& picture) { uicore::Element::SetBkPicture(picture); }
   void SetBorderColor(DWORD color);
   void SetFocusBorderColor(DWORD color);
   void SetBorderSize(int size) { uicore::Element::SetBorderSize(size); }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -107,6 +108,11 @@ class Element : public QWidget {
   // Look.
   void SetImage(ImageSlot slot, const QString& desc);
   QString Image(ImageSlot slot) const;
+  // A picture made ready off this thread (a preview scaled to this size by
+  // a worker), drawn over the whole element in place of the background
+  // image: painting it decodes and scales nothing. Null for none.
+  void SetBkPicture(const QImage& picture);
+  const QImage& BkPicture() const { return bkPicture_; }
   void SetColor(ColorSlot slot, const QColor& color);
   QColor Color(ColorSlot slot) const;
   void SetBorderSize(int size) { borderSize_ = size; update(); }
@@ -194,6 +200,7 @@ class Element : public QWidget {
   bool hot_ = false, pushed_ = false, selected_ = false;
   std::map<ImageSlot, QString> images_;
   std::map<ImageSlot, ImageDesc> parsedImages_;
+  QImage bkPicture_;
   std::map<ColorSlot, QColor> colors_;
   int borderSize_ = 0;
   Edges borderSides_;

@@ -82,6 +82,13 @@ Json::Value AdminClient::State() const {
   return answer;
 }
 
+bool AdminClient::GiveScreenshot(const std::string& padcode, const std::string& picture) const {
+  return Send("POST", "/admin/phones/screenshot?padCode=" + padcode, picture, nullptr);
+}
+bool AdminClient::TakeBackScreenshot(const std::string& padcode) const {
+  return Send("DELETE", "/admin/phones/screenshot?padCode=" + padcode, {}, nullptr);
+}
+
 std::vector<Json::Value> AdminClient::PhoneInput(const std::string& padcode) const {
   Json::Value answer;
   std::vector<Json::Value> entries;

@@ -38,6 +38,9 @@ class AdminClient {
   bool PayOrder(const std::string& order_no) const;
   bool SetFreeDevices(int64_t count) const;
   Json::Value State() const;
+  // Has the phone's screenshots show `picture` (any bytes) until taken back.
+  bool GiveScreenshot(const std::string& padcode, const std::string& picture) const;
+  bool TakeBackScreenshot(const std::string& padcode) const;
   // The phone's log as JSON objects (inputs, received files), oldest first;
   // empty for a phone that logged nothing.
   std::vector<Json::Value> PhoneInput(const std::string& padcode) const;

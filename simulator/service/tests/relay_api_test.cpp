@@ -58,6 +58,43 @@ TEST_F(RelayApi, ScreenshotPairYieldsAPngOfThePhone) {
   EXPECT_EQ(image.rows, 640);
 }
 
+// A picture given on the admin channel is every later screenshot of the
+// phone, under a new name each time but with one tag, which a conditional
+// request names to get 304 and no body; taken back, the phone's own returns.
+TEST_F(RelayApi, GivenScreenshotIsServedWithATagOfItsBytes) {
+  auto shotUrl = [&] {
+    ApiAnswer shot = Relay(Screenshot("AC21010010001"));
+    ApiAnswer info = Relay(ScreenshotInfo(shot.json["data"]["data"][0]["taskId"].asString()));
+    return info.json["data"]["data"][0]["url"].asString().substr(sim_.base_url().size() - 1);
+  };
+  const std::string given = std::string("not a picture\0at all", 21);
+  ASSERT_TRUE(sim_.admin().GiveScreenshot("AC21010010001", given));
+  httplib::Client c("127.0.0.1", sim_.api_port());
+  const std::string first = shotUrl(), second = shotUrl();
+  EXPECT_NE(first, second);
+  auto a = c.Get(first), b = c.Get(second);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->body, given);
+  EXPECT_EQ(b->body, given);
+  const std::string tag = a->get_header_value("ETag");
+  EXPECT_FALSE(tag.empty());
+  EXPECT_EQ(b->get_header_value("ETag"), tag);
+
+  auto unchanged = c.Get(second, {{"If-None-Match", "\"other\", " + tag}});
+  ASSERT_TRUE(unchanged);
+  EXPECT_EQ(unchanged->status, 304);
+  EXPECT_TRUE(unchanged->body.empty());
+  auto changed = c.Get(second, {{"If-None-Match", "\"other\""}});
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->status, 200);
+
+  ASSERT_TRUE(sim_.admin().TakeBackScreenshot("AC21010010001"));
+  auto own = c.Get(shotUrl(), {{"If-None-Match", tag}});
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->status, 200);
+  EXPECT_EQ(own->body.rfind("\x89PNG", 0), 0u);
+}
+
 TEST_F(RelayApi, ViewerCompactBodiesWithLineFeedsAreAccepted) {
   ApiAnswer shot = Relay("{\"act\":\"command/pad/screenshot\",\"auth_ver\":3,\"params\":\"{\\\"padCodes\\\":[\\\"AC21010010002\\\"]}\\n\"}\n");
   ASSERT_EQ(shot.json["data"]["code"], 0) << shot.body;
