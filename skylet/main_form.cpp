@@ -122,7 +122,9 @@ void MainForm::InitWindow() {
     m_Display->SetListener(this);
   }
 
-  UpdateCaptionArea(L"");
+  // The picture is fitted before the window is shown, so that its first
+  // frame is asked for at the size it is shown at.
+  ResizeVideoBox(L"");
   AddMessageFilter(this);
   CenterWindow();
   PlaceApartFromOthers();
