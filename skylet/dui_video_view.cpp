@@ -48,6 +48,8 @@ bool DuiVideoView::AttachMouseEvents() {
 }
 
 void DuiVideoView::paintEvent(QPaintEvent* e) {
+  // Each paint until the picture's, for the start-up trace.
+  if (!m_FramePainted) yc::StartupMark("view.paint");
   QPainter painter(this);
   // After a change the next frame comes at the new size and brings the next paint.
   if (!AskForFramesToFit() && havePic() && DrawFrame(painter, e->region())) return;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "expose_mark.h"
 #include "json_fields.h"
 #include "screenshot_folder.h"
 #include "nbase/framework_thread.h"
@@ -126,6 +127,7 @@ void MainForm::InitWindow() {
   // frame is asked for at the size it is shown at.
   ResizeVideoBox(L"");
   AddMessageFilter(this);
+  MarkFirstExposure(Host());
   CenterWindow();
   PlaceApartFromOthers();
   if (m_HandOverRefused) {
