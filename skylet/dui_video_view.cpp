@@ -49,24 +49,36 @@ bool DuiVideoView::AttachMouseEvents() {
 }
 
 void DuiVideoView::paintEvent(QPaintEvent* e) {
+  // Each paint until the picture's, for the start-up trace.
+  if (!m_FramePainted) yc::StartupMark("view.paint");
   QPainter painter(this);
+  // After a change the next frame comes at the new size and brings the next paint.
+  if (!AskForFramesToFit() && havePic() && DrawFrame(painter, e->region())) return;
+  painter.fillRect(rect(), Qt::black);
+  PaintAll(painter);
+}
+
+void DuiVideoView::Arrange() {
+  Box::Arrange();
+  // Asked as soon as the layout places the view, long before the window's
+  // first paint: the first frame is then rendered at this size while the
+  // window is shown, and the first paint draws it.
+  AskForFramesToFit();
+}
+
+bool DuiVideoView::AskForFramesToFit() {
   const int w = CutTo4(width());
   const int h = CutTo4(height());
   const int requested = m_RequestedOrientation;
-  if (w != m_DstWidth || h != m_DstHeight || requested != m_AppliedOrientation) {
-    // The next frame comes at the new size and brings the next paint.
-    m_DstWidth = w;
-    m_DstHeight = h;
-    m_AppliedOrientation = requested;
-    if (m_AppliedOrientation == 0)
-      setDstFormat(-1, w, h, 0);
-    else
-      setDstFormat(-1, h, w, 0);
-  } else if (havePic() && DrawFrame(painter, e->region())) {
-    return;
-  }
-  painter.fillRect(rect(), Qt::black);
-  PaintAll(painter);
+  if (w == m_DstWidth && h == m_DstHeight && requested == m_AppliedOrientation) return false;
+  m_DstWidth = w;
+  m_DstHeight = h;
+  m_AppliedOrientation = requested;
+  if (m_AppliedOrientation == 0)
+    setDstFormat(-1, w, h, 0);
+  else
+    setDstFormat(-1, h, w, 0);
+  return true;
 }
 
 bool DuiVideoView::DrawFrame(QPainter& painter, const QRegion& dirty) {

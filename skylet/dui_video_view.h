@@ -42,11 +42,15 @@ class DuiVideoView : public Box, public VideoDisplayWinBase {
 
   void OnOrientationChanged(int orientation) override;
   void OnFrameReady() override;
+  void Arrange() override;
 
  protected:
   void paintEvent(QPaintEvent* e) override;
 
  private:
+  // Asks the player for frames of the view's size and turn; false when
+  // they were asked for already.
+  bool AskForFramesToFit();
   bool OnMouseDown(EventArgs* args);
   bool OnMouseMove(EventArgs* args);
   bool OnMouseUp(EventArgs* args);

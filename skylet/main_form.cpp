@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "expose_mark.h"
 #include "json_fields.h"
 #include "screenshot_folder.h"
 #include "nbase/framework_thread.h"
@@ -101,8 +102,11 @@ void MainForm::InitWindow() {
     m_Display->SetListener(this);
   }
 
-  UpdateCaptionArea(L"");
+  // The picture is fitted before the window is shown, so that its first
+  // frame is asked for at the size it is shown at.
+  ResizeVideoBox(L"");
   AddMessageFilter(this);
+  MarkFirstExposure(Host());
   CenterWindow();
   PlaceApartFromOthers();
   const std::wstring title = L"云手机: " + Wide(TextOf(m_Args, "padCode"));

@@ -1,5 +1,6 @@
 #include "window_warm_up.h"
 
+#include <QAccessible>
 #include <QWidget>
 
 #include "main_form.h"
@@ -24,6 +25,10 @@ void RehearseMainWindow() {
   if (!form->Create(nullptr, L"", 0x00CE0000, 0, true, ui::UiRect{})) return;
   form->LayoutNow();
   if (QWidget* host = form->Host()) host->grab();
+  // The first window shown sets up Qt's accessibility bridge, which asks the
+  // session bus (and, where there is none, tries to start one): tens of ms
+  // that the real window's showing would wait for.
+  QAccessible::isActive();
   // Deletes itself.
   form->Close(ui::kIdCancel);
 }

@@ -1,6 +1,6 @@
 // A spare viewer's rehearsal of its window: the layout built and painted once
 // off screen, so that the real window's first showing finds the skin's
-// images decoded and the fonts loaded.
+// images decoded, the fonts loaded and the accessibility bridge connected.
 #pragma once
 
 namespace skylet {

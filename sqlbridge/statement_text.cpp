@@ -32,4 +32,26 @@ bool ToStatementText(const CString& statement, std::string& out) {
   }
 }
 
+std::optional<size_t> StatementTextSize(std::u16string_view statement) {
+  size_t bytes = 0;
+  for (size_t i = 0; i < statement.size(); ++i) {
+    const char16_t unit = statement[i];
+    if (unit == u'\0') return std::nullopt;
+    if (unit < 0x80) {
+      bytes += unit == u'\\' ? 2 : 1;
+    } else if (unit < 0x800) {
+      bytes += 2;
+    } else if (unit < 0xD800 || unit > 0xDFFF) {
+      bytes += 3;
+    } else if (unit <= 0xDBFF && i + 1 < statement.size() && statement[i + 1] >= 0xDC00 &&
+               statement[i + 1] <= 0xDFFF) {
+      bytes += 4;
+      ++i;
+    } else {
+      return std::nullopt;  // a lone surrogate
+    }
+  }
+  return bytes;
+}
+
 }  // namespace sb

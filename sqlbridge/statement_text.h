@@ -1,6 +1,7 @@
 // Text on its way to the server.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,8 @@ namespace sb {
 bool ToServerText(const CString& text, std::string& out);
 // The same for a statement, with every backslash doubled.
 bool ToStatementText(const CString& statement, std::string& out);
+// The length ToStatementText gives, counted in one pass without converting;
+// nullopt when it would refuse the statement.
+std::optional<size_t> StatementTextSize(std::u16string_view statement);
 
 }  // namespace sb

@@ -1,6 +1,8 @@
 // Running statements: Exec reads no rows, Query keeps the first result set.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "session.h"
 #include "sqlbridge.h"
@@ -17,23 +19,35 @@ T Failed(MYSQL* connection, T result) {
 
 // Sends the statement; null when it cannot be sent or the server refused it.
 MYSQL* Send(const CString& statement) {
-  sb::TheSession().lastError.clear();
-  std::string sql;
-  if (!sb::ToStatementText(statement, sql)) return nullptr;
-  MYSQL* connection = sb::TheSession().connection;
+  sb::Session& session = sb::TheSession();
+  session.lastError.clear();
+  MYSQL* connection = session.connection;
   if (!connection) return nullptr;
-  // The server would answer a larger one by closing the connection.
-  if (sql.size() >= sb::TheSession().maxStatementBytes) {
-    sb::TheSession().lastError = "Got a packet bigger than 'max_allowed_packet' bytes";
+  // The server would answer a statement of its packet limit or more by
+  // closing the connection. It is judged before it is converted: each UTF-16
+  // unit becomes one to three bytes (a doubled backslash two, a surrogate
+  // pair four for its two units), so only a length in between is counted.
+  const std::u16string_view text = statement.str();
+  const size_t limit = session.maxStatementBytes;
+  bool tooLarge = text.size() >= limit;
+  if (!tooLarge && text.size() >= limit / 3) {
+    const std::optional<size_t> bytes = sb::StatementTextSize(text);
+    if (!bytes) return nullptr;
+    tooLarge = *bytes >= limit;
+  }
+  if (tooLarge) {
+    session.lastError = "Got a packet bigger than 'max_allowed_packet' bytes";
     return nullptr;
   }
+  std::string sql;
+  if (!sb::ToStatementText(statement, sql)) return nullptr;
   if (mysql_real_query(connection, sql.data(), sql.size()) != 0) return Failed<MYSQL*>(connection, nullptr);
   return connection;
 }
 
 }  // namespace
 
-int SB_MySql_Exec(CString statement, int* insertId) {
+int SB_MySql_Exec(const CString& statement, int* insertId) {
   MYSQL* connection = Send(statement);
   if (!connection) return 0;
   const auto id = static_cast<uint32_t>(mysql_insert_id(connection));
@@ -42,7 +56,7 @@ int SB_MySql_Exec(CString statement, int* insertId) {
   return 1;
 }
 
-int SB_MySql_Query(CString statement) {
+int SB_MySql_Query(const CString& statement) {
   sb::KeptResult& kept = sb::TheSession().result;
   kept.Clear();
   MYSQL* connection = Send(statement);

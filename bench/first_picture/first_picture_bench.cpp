@@ -4,7 +4,11 @@
 // by xdotool. Both programs write time marks to the file named by
 // YC_STARTUP_TRACE (base/startup_trace.h); the figures come from those marks,
 // not from guesses. Prints median and p95 beside the goals with a met/NOT MET
-// verdict, where the time goes and the load the run saw; asserts nothing.
+// verdict, the ratio over each open's own floor (its connection, the phone's
+// first key frame decoded and the paint that draws it), where the time goes
+// (the stretch after the window is shown in its parts: the window manager's
+// map, the layout's paint, the wait for the frame, the picture's paint) and
+// the load the run saw; asserts nothing.
 // Before each click it waits (up to 10 s) for Nimbrel's spare viewer to be
 // ready, and says how many opens found one.
 //
@@ -134,7 +138,11 @@ bool OneOpen(const yctest::PrivateXServer& x, const std::string& trace, int main
     // The next spare starts meanwhile: its marks are not this open's.
     if (m.program == "Skylet" && m.pid != open.viewer) continue;
     const std::string key = (m.program == "Skylet" ? "skylet " : "nimbrel ") + m.name;
-    if (!open.offsets.count(key)) open.offsets[key] = double(m.micros - click) / 1000.0;
+    const double at = double(m.micros - click) / 1000.0;
+    if (!open.offsets.count(key)) open.offsets[key] = at;
+    // The view marks each paint until the picture's: the last is the paint
+    // that drew it.
+    if (key == "skylet view.paint") open.offsets["skylet picture.paint"] = at;
   }
   open.total = open.offsets["skylet frame.painted"];
   return true;
@@ -172,8 +180,27 @@ constexpr Stretch kStretches[] = {
     {"connection (connect, login)", "skylet play.start", "skylet connected"},
     {"the phone's first key frame, decoded", "skylet connected", "skylet frame.decoded"},
     {"first frame decoded up to painted", "skylet frame.decoded", "skylet frame.painted"},
-    {"window shown up to the first paint", "skylet window.shown", "skylet frame.painted"},
+    {"window shown up to the picture painted:", "skylet window.shown", "skylet frame.painted"},
+    {"  shown up to exposed (window manager's map)", "skylet window.shown", "skylet window.exposed"},
+    {"  exposed up to the view's first paint", "skylet window.exposed", "skylet view.paint"},
+    {"  view's first paint up to the picture's", "skylet view.paint", "skylet picture.paint"},
+    {"  the picture's paint itself", "skylet picture.paint", "skylet frame.painted"},
 };
+
+// What the picture cannot come sooner than, in the same open: the
+// connection, the phone's first key frame decoded and the paint that draws
+// it. Negative when a mark is missing.
+double Floor(const Open& o) {
+  const auto at = [&](const char* mark) {
+    const auto it = o.offsets.find(mark);
+    return it == o.offsets.end() ? -1.0 : it->second;
+  };
+  const double start = at("skylet play.start"), connected = at("skylet connected"),
+               decoded = at("skylet frame.decoded"), paint = at("skylet picture.paint"),
+               painted = at("skylet frame.painted");
+  if (start < 0 || connected < start || decoded < connected || paint < 0 || painted < paint) return -1;
+  return (connected - start) + (decoded - connected) + (painted - paint);
+}
 
 void Report(const std::vector<Open>& opens) {
   std::vector<double> totals;
@@ -182,21 +209,25 @@ void Report(const std::vector<Open>& opens) {
     totals.push_back(o.total);
     for (const auto& [name, at] : o.offsets) byMark[name].push_back(at);
   }
-  // What the picture cannot come sooner than: the connection, the phone's
-  // first key frame decoded and the first paint, in the same open.
-  std::vector<double> overFloor;
+  std::vector<double> floors, overFloor;
   for (const Open& o : opens) {
-    const auto a = o.offsets.find("skylet play.start"), b = o.offsets.find("skylet frame.painted");
-    if (a != o.offsets.end() && b != o.offsets.end() && b->second > a->second)
-      overFloor.push_back(o.total / (b->second - a->second));
+    const double floor = Floor(o);
+    if (floor <= 0) continue;
+    floors.push_back(floor);
+    overFloor.push_back(o.total / floor);
   }
   const double median = Percentile(totals, 0.5), p95 = Percentile(totals, 0.95);
   std::printf("\nclick -> first picture painted, %zu opens:\n", totals.size());
   std::printf("  median %7.1f ms   (goal <= %.0f ms): %s\n", median, kGoalMedianMs,
               median <= kGoalMedianMs ? "met" : "NOT MET");
   std::printf("  p95    %7.1f ms   (goal <= %.0f ms): %s\n", p95, kGoalP95Ms, p95 <= kGoalP95Ms ? "met" : "NOT MET");
-  std::printf("  median %7.2fx the same open's connection + key frame decoded + first paint (goal <= 1.5x): %s\n",
-              Percentile(overFloor, 0.5), !overFloor.empty() && Percentile(overFloor, 0.5) <= 1.5 ? "met" : "NOT MET");
+  if (overFloor.empty()) {
+    std::printf("  no open has the marks of its floor (a build without the view's paint marks)\n");
+  } else {
+    std::printf("  median %7.2fx the same open's connection + key frame decoded + the picture's paint (goal <= 1.5x): %s\n",
+                Percentile(overFloor, 0.5), Percentile(overFloor, 0.5) <= 1.5 ? "met" : "NOT MET");
+    std::printf("         (that floor: median %.1f ms over %zu opens)\n", Percentile(floors, 0.5), floors.size());
+  }
   std::printf("  min %.1f ms, max %.1f ms\n", Percentile(totals, 0), Percentile(totals, 1));
   const size_t spareReady = size_t(std::count_if(opens.begin(), opens.end(), [](const Open& o) { return o.spareReady; }));
   std::printf("  %zu of %zu opens found a spare viewer ready\n", spareReady, opens.size());

@@ -8,6 +8,12 @@
 // pairs' ratios is printed beside the goal (the library at 0.95x raw speed or
 // better) with a met/NOT MET verdict and the load the run saw.
 //
+// Then statements over the server's max_allowed_packet, of 64 Mi and 1 Gi
+// ASCII characters and of three-byte characters whose length alone does not
+// decide: each must be refused with no more memory than the caller's own
+// statement (peak resident memory during the call, goal under 1 MiB) and at
+// once (goal under 50 ms), and the connection must serve the next statement.
+//
 // Uses the server named by YC_MARIADB_STATE (a state file written by
 // scripts/mariadb-test-server.sh), else starts a private one for the run.
 #include <mysql.h>
@@ -31,6 +37,8 @@ constexpr int kInserts = 10000;
 constexpr int kRows = 100000;
 constexpr double kGoal = 0.95;
 constexpr int kPairs = 21;
+constexpr double kRefusalGoalMiB = 1;
+constexpr double kRefusalGoalMs = 50;
 
 struct Server {
   std::map<std::string, std::string> values;
@@ -70,6 +78,16 @@ void RawRun(MYSQL* m, const std::string& sql) {
   if (MYSQL_RES* r = mysql_store_result(m)) mysql_free_result(r);
 }
 
+std::string RawScalar(MYSQL* m, const char* sql) {
+  std::string value;
+  if (mysql_query(m, sql) != 0) return value;
+  if (MYSQL_RES* r = mysql_store_result(m)) {
+    if (MYSQL_ROW row = mysql_fetch_row(r); row && row[0]) value = row[0];
+    mysql_free_result(r);
+  }
+  return value;
+}
+
 double CpuSeconds(const std::function<void()>& run) {
   timespec start{}, end{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
@@ -101,6 +119,40 @@ void Compare(const char* what, int count, const std::function<void()>& library, 
   std::printf("%-30s ratio %.2f [%.2f-%.2f] over %d pairs (goal >= %.2f): %s\n", "", ratio,
               benchstats::Percentile(ratios, 0), benchstats::Percentile(ratios, 1), kPairs, kGoal,
               ratio >= kGoal ? "met" : "NOT MET");
+}
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
+long StatusKiB(const std::string& field) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, field.size() + 1, field + ":") == 0) return std::atol(line.c_str() + field.size() + 1);
+  return 0;
+}
+
+// Refuses `statement` and says what the refusal cost beside the goals.
+void Refuse(const char* what, const CString& statement) {
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+  const long before = StatusKiB("VmRSS");
+  timespec start{}, end{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  const int accepted = SB_MySql_Query(statement);
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  const double mib = double(StatusKiB("VmHWM") - before) / 1024;
+  const double ms = double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+  const bool reason = SB_MySql_GetLastError().ToUtf8().find("max_allowed_packet") != std::string::npos;
+  const bool lives = SB_MySql_Query(u"SELECT 1") == 1;
+  std::printf("%-34s %s%s in %9.3f ms (goal <= %.0f), %7.1f MiB more (goal <= %.0f): %s; connection %s\n", what,
+              accepted ? "ACCEPTED" : "refused", accepted || reason ? "" : " WITHOUT ITS REASON", ms, kRefusalGoalMs,
+              mib, kRefusalGoalMiB,
+              !accepted && reason && ms <= kRefusalGoalMs && mib <= kRefusalGoalMiB ? "met" : "NOT MET",
+              lives ? "usable after" : "LOST");
+}
+
+CString Repeated(const std::u16string& head, char16_t unit, size_t count) {
+  std::u16string text = head;
+  text.append(count, unit);
+  text += u"'";
+  return CString(std::move(text));
 }
 
 }  // namespace
@@ -173,6 +225,22 @@ int main() {
             mysql_free_result(result);
           });
   std::printf("(read %zu UTF-16 units through Sqlbridge, %zu bytes raw)\n", oursBytes, rawBytes);
+
+  const size_t limit = std::strtoul(RawScalar(raw, "SELECT @@max_allowed_packet").c_str(), nullptr, 10);
+  std::printf("\nstatements over max_allowed_packet (%zu bytes), the caller's own text not counted:\n", limit);
+  {
+    const CString statement = Repeated(u"SELECT '", u'x', size_t(64) << 20);
+    Refuse("64 Mi ASCII characters", statement);
+  }
+  {
+    const CString statement = Repeated(u"SELECT '", u'x', size_t(1) << 30);
+    Refuse("1 Gi ASCII characters", statement);
+  }
+  {
+    // Fewer units than the limit has bytes: their bytes are counted.
+    const CString statement = Repeated(u"SELECT '", u'云', limit / 2);
+    Refuse("limit / 2 three-byte characters", statement);
+  }
   std::printf("load average at the end: %s\n", benchstats::LoadAverage().c_str());
 
   RawRun(raw, "DROP TABLE bench_insert");

@@ -484,20 +484,25 @@ TEST_F(MainFormTest, ClicksBecomeTouchesOnEveryPhone) {
   });
 }
 
-TEST_F(MainFormTest, FramesAreDrawnIntoTheWindow) {
+TEST_F(MainFormTest, FramesAreAskedAtTheViewsSizeBeforeTheFirstPaintAndDrawnIntoTheWindow) {
   RunOnUiThread([this] {
-    MainForm* form = Open(R"({"padCode":"AC0"})");
+    const std::string settings = dir_.file("config.ini");
+    auto* form = new MainForm(R"({"padCode":"AC0"})", {settings, settings});
+    form->StartPlayBeforeWindow();
+    ASSERT_TRUE(form->Create(nullptr, skylet::MainFormClassName, 0x00CE0000, 0, true, ui::UiRect{}));
+    form->ShowWindow(true, true);
+    // Not painted yet: no event of the shown window has run.
     auto* view = dynamic_cast<ui::DuiVideoView*>(form->FindControl(L"video_view"));
     ASSERT_TRUE(view);
     // The player started before the window decodes into the window's view.
     EXPECT_EQ(recsdk::PlayerDisplay(), static_cast<VideoDisplayWinBase*>(view));
-    Pump(100);
-    uicore::testhook::Grab(form);  // the first paint asks for the size
     auto formats = recsdk::CallsStartingWith("display setDstFormat");
     ASSERT_FALSE(formats.empty());
     const ui::UiRect pos = view->GetPos();
     EXPECT_EQ(formats.back(), "display setDstFormat -1 " + std::to_string(pos.GetWidth() / 4 * 4) + " " +
                                   std::to_string(pos.GetHeight() / 4 * 4) + " 0");
+    Pump(100);
+    EXPECT_EQ(view->GetPos(), pos) << "the picture was fitted when the window was built";
     recsdk::PutFrame(*view, 0xFF3050A0u);  // B=0xA0 G=0x50 R=0x30
     Pump();
     QImage shot = uicore::testhook::Grab(form);

@@ -46,7 +46,9 @@ SB_API int SB_MySql_Open(CString host, CString user, CString password, CString d
 // past that the call fails, so a server that hangs cannot hold a caller.
 // A statement of the server's max_allowed_packet or more is refused before
 // it is sent (the server would drop the connection), with the server's
-// reason in SB_MySql_GetLastError.
+// reason in SB_MySql_GetLastError; it is judged on its length before it is
+// converted, so refusing even a huge one takes no memory and at most one
+// pass over its text.
 // Closes the connection; the kept result and current row stay readable.
 SB_API void SB_MySql_Close();
 
@@ -56,14 +58,15 @@ SB_API void SB_MySql_Close();
 // connection (no connection, a text that is not valid UTF-16).
 SB_API CString SB_MySql_GetLastError();
 
+// Statements are read where they are, never copied.
 // 1 when the server accepted the statement; `insertId` (may be null) then
 // gets the low 32 bits of the id it generated. The kept result is untouched.
-SB_API int SB_MySql_Exec(CString statement, int* insertId);
+SB_API int SB_MySql_Exec(const CString& statement, int* insertId);
 // Replaces the kept result with the statement's result (none for a statement
 // that returns no rows) and makes its first row current. 0 when the server
 // refused the statement or its rows could not be read; the kept result is
 // then empty.
-SB_API int SB_MySql_Query(CString statement);
+SB_API int SB_MySql_Query(const CString& statement);
 
 // 1 when a further row became current; 0 past the last row (no row is then
 // current) or without a kept result.

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "sqlbridge.h"
@@ -21,25 +22,47 @@ namespace {
 using sbtest::Server;
 using SqlbridgeBounds = sbtest::SqlbridgeTest;
 
-// A statement of about `bytes` bytes that the server answers with its length.
-CString LengthOf(size_t bytes) {
-  return CString(u"SELECT LENGTH('" + std::u16string(bytes, u'x') + u"')");
+// A statement that the server answers with the byte length of `count`
+// copies of `piece`.
+CString LengthOf(std::u16string_view piece, size_t count) {
+  std::u16string text = u"SELECT LENGTH('";
+  text.reserve(text.size() + piece.size() * count + 2);
+  for (size_t i = 0; i < count; ++i) text += piece;
+  return CString(text + u"')");
 }
 
-TEST_F(SqlbridgeBounds, AStatementAboveTheServersLimitFailsWithItsReasonAndTheConnectionLives) {
+TEST_F(SqlbridgeBounds, StatementsAreHeldToTheServersLimitByTheirBytesAsSent) {
   const size_t limit = std::stoul(raw().Scalar("SELECT @@max_allowed_packet").value_or("0"));
   ASSERT_GT(limit, 1024u);
-  ASSERT_EQ(SB_MySql_Query(LengthOf(limit - 1024)), 1);
+  // Just under the limit, whatever bytes its characters take.
+  ASSERT_EQ(SB_MySql_Query(LengthOf(u"x", limit - 1024)), 1) << SB_MySql_GetLastError().ToUtf8();
   EXPECT_EQ(SB_MySql_GetQueryString(0), CString(std::to_string(limit - 1024)));
+  ASSERT_EQ(SB_MySql_Query(LengthOf(u"云", (limit - 1024) / 3)), 1) << SB_MySql_GetLastError().ToUtf8();
+  EXPECT_EQ(SB_MySql_GetQueryString(0), CString(std::to_string((limit - 1024) / 3 * 3)));
 
-  EXPECT_EQ(SB_MySql_Query(LengthOf(limit + 1024)), 0);
-  EXPECT_NE(SB_MySql_GetLastError().ToUtf8().find("max_allowed_packet"), std::string::npos)
-      << SB_MySql_GetLastError().ToUtf8();
-  EXPECT_EQ(SB_MySql_Exec(CString(u"INSERT INTO " + Table().str() + u" (v) VALUES ('" +
-                                  std::u16string(limit + 1024, u'y') + u"')"),
-                          nullptr),
-            0);
+  // More units than the limit has bytes, and fewer units whose bytes go
+  // over it once converted.
+  const struct {
+    const char* what;
+    std::u16string_view piece;
+    size_t count;
+  } tooLarge[] = {
+      {"ASCII", u"x", limit + 1024},
+      {"three-byte characters", u"云", limit / 2},
+      {"backslashes, sent doubled", u"\\", limit * 2 / 3},
+      {"surrogate pairs", u"\U0001F600", limit / 3},
+  };
+  for (const auto& c : tooLarge) {
+    SCOPED_TRACE(c.what);
+    const CString statement = LengthOf(c.piece, c.count);
+    EXPECT_EQ(SB_MySql_Query(statement), 0);
+    EXPECT_NE(SB_MySql_GetLastError().ToUtf8().find("max_allowed_packet"), std::string::npos)
+        << SB_MySql_GetLastError().ToUtf8();
+    EXPECT_EQ(SB_MySql_Exec(statement, nullptr), 0);
+    EXPECT_NE(SB_MySql_GetLastError().ToUtf8().find("max_allowed_packet"), std::string::npos);
+  }
 
+  // The connection lives on.
   ASSERT_EQ(SB_MySql_Query(u"SELECT 1"), 1) << SB_MySql_GetLastError().ToUtf8();
   EXPECT_EQ(SB_MySql_GetQueryString(0), CString(u"1"));
   EXPECT_TRUE(SB_MySql_GetLastError().IsEmpty());
