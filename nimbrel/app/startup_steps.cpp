@@ -59,9 +59,9 @@ bool RealStartupSteps::CheckSettingsFiles() {
     const passwd* user = getpwuid(geteuid());
     const CString text =
         file == service ? u"无法读取设置文件：\n" + CString::FromUtf8(file) +
-                              u"\n只有用户组 yaochuan 的成员可以使用曜川云手机。请管理员运行：\nsudo usermod -aG yaochuan " +
+                              u"\n只有用户组 yaochuan 的成员可以使用，请管理员运行：\nsudo usermod -aG yaochuan " +
                               CString::FromUtf8(user && user->pw_name ? user->pw_name : "用户名") +
-                              u"\n然后注销并重新登录（刚加入该组也需重新登录）。"
+                              u"\n加入该组后需注销并重新登录才能生效。"
                         : u"无法读取设置文件，请联系管理员检查它的权限：\n" + CString::FromUtf8(file);
     ShowMessageWnd(nullptr, kPromptOk, u"曜川云手机", text);
   }
