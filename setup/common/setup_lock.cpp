@@ -16,7 +16,8 @@ namespace {
 
 constexpr char kLockName[] = "yaochuan-setup.lock";
 
-// Never closed: the lock lasts as long as the process.
+// Closed only when the work is done, else the lock lasts as long as the
+// process.
 std::atomic<int> g_heldFd{-1};
 
 // Root's lock lives in a folder only root may change, a user's in the
@@ -36,6 +37,10 @@ SetupLock TakeSetupLock() {
   if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? SetupLock::kBusy : SetupLock::kUnavailable;
   g_heldFd.store(fd.release());
   return SetupLock::kHeld;
+}
+
+void ReleaseSetupLock() {
+  if (const int fd = g_heldFd.exchange(-1); fd >= 0) close(fd);
 }
 
 const char16_t* SetupLockText(SetupLock lock) {

@@ -13,6 +13,9 @@ enum class SetupLock {
 
 SetupLock TakeSetupLock();
 
+// Lets the lock go once this process's work is done (an install finished).
+void ReleaseSetupLock();
+
 // Says a lock that could not be taken in words for the user.
 const char16_t* SetupLockText(SetupLock lock);
 

@@ -166,6 +166,8 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, B
     Close(1);
   } else if (uMsg == WM_SETUP_DONE) {
     bHandled = TRUE;
+    // A finished install holds back no uninstaller while its page stays open.
+    ycsetup::ReleaseSetupLock();
     if (TabSetupPanel) TabSetupPanel->SelectItem(3);
     if (VLMain) VLMain->SetBkImage(u"Image/MainWndFinishPage.png");
     const CString note = wParam ? *reinterpret_cast<const CString*>(wParam) : CString();

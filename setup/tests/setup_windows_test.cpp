@@ -394,6 +394,19 @@ TEST_F(SetupWindows, OneInstallerAtATime) {
   close(release[1]);
   ASSERT_EQ(waitpid(first, nullptr, 0), first);
   EXPECT_EQ(ycsetup::TakeSetupLock(), ycsetup::SetupLock::kHeld) << "the lock ends with its process";
+  // A finished install lets it go, though its window stays.
+  const CString none;
+  DuiLib::SendMessage(w->GetHWND(), WM_SETUP_DONE, reinterpret_cast<WPARAM>(&none), 0);
+  const pid_t second = fork();
+  ASSERT_GE(second, 0);
+  if (second == 0) {
+    // Its own copy of a lock still held would prove nothing.
+    ycsetup::ReleaseSetupLock();
+    _exit(ycsetup::TakeSetupLock() == ycsetup::SetupLock::kHeld ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(second, &status, 0), second);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   DuiLib::SendMessage(w->GetHWND(), DuiLib::WM_CLOSE, 0, 0);
 }
 
