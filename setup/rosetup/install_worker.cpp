@@ -111,7 +111,7 @@ class Installation {
 
     // A shortcut that cannot be written leaves a usable install behind.
     CreateShortcuts(dir);
-    if (!WritePartnerId(folder.fd.get())) return Undo(WriteFailure(errno, dir + kPartnerSettings));
+    if (const int error = WritePartnerId(folder.fd.get())) return Undo(WriteFailure(error, dir + kPartnerSettings));
     CString note = machine_ ? JoinClientGroup() : CString();
     if (!UK_DelRegistryProgramValue(ycsetup::kBrandKey, ycsetup::kIncompleteValue))
       return Undo(u"安装失败：无法写入安装记录。");
@@ -182,17 +182,18 @@ class Installation {
   }
 
   // The partner id for the folder RoSetup runs from, in Config.ini of the
-  // install folder; false when one applies but cannot be written.
-  bool WritePartnerId(int folder) {
+  // install folder; the errno when one applies but cannot be written, else 0.
+  int WritePartnerId(int folder) {
     const int id = ycsetup::PartnerIdFor(UK_GetApplicationDir().ToUtf8());
-    if (id == 0) return true;
+    if (id == 0) return 0;
     std::string body;
     const yc::ReadResult read = yc::ReadFileAt(folder, kPartnerSettings, body);
-    if (read == yc::ReadResult::kError) return false;
+    if (read == yc::ReadResult::kError) return errno ? errno : EIO;
     const auto text = yc::ProfileWriteText(body, u"Partner", u"ID", CString::Formatted(u"%d", id).str());
-    if (!text || !yc::ReplaceFileAt(folder, kPartnerSettings, *text, machine_ ? 0644 : 0600)) return false;
+    if (!text) return EINVAL;
+    if (!yc::ReplaceFileAt(folder, kPartnerSettings, *text, machine_ ? 0644 : 0600)) return errno ? errno : EIO;
     if (read == yc::ReadResult::kMissing) written_.names.push_back(kPartnerSettings);
-    return true;
+    return 0;
   }
 
   // The user who installed joins the client group, which their sessions

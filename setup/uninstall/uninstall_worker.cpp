@@ -4,9 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -55,10 +54,6 @@ std::string SelfPath() {
   return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
-bool Inside(const std::string& folder, const std::string& dir) {
-  return !folder.empty() && FolderText(folder).rfind(dir, 0) == 0;
-}
-
 // Bytes still to be deleted: the install folder without the kept folders
 // inside it.
 int64_t GetRemainingLength() {
@@ -67,8 +62,8 @@ int64_t GetRemainingLength() {
     return static_cast<int64_t>(UK_GetFolderLength(CString::FromUtf8(folder)) & INT64_MAX);
   };
   int64_t remaining = length(dir);
-  if (Inside(g_lessonDir, dir)) remaining -= length(g_lessonDir);
-  if (Inside(g_cacheDir, dir)) remaining -= length(g_cacheDir);
+  if (ycsetup::IsInsideInstallFolder(g_lessonDir, dir)) remaining -= length(g_lessonDir);
+  if (ycsetup::IsInsideInstallFolder(g_cacheDir, dir)) remaining -= length(g_cacheDir);
   return remaining < 0 ? 0 : remaining;
 }
 
