@@ -175,9 +175,10 @@ TEST_F(SetupWindows, ARelativeFolderIsRefusedWithAMessage) {
   AnswerNextBox(said);
   hook::Click(Control(*w, u"BtnSetup"));
   // The example is a folder this user can install into, on a line of its own.
-  const std::vector<std::u16string> lines = ycsetup::SplitMessageLines(said.str(), 32);
-  ASSERT_EQ(lines.size(), 2u) << said.ToUtf8();
-  EXPECT_EQ(CString(lines[1]), UK_GetProgramFilesDir());
+  const size_t lineFeed = said.str().find(u'\n');
+  ASSERT_NE(lineFeed, std::u16string::npos) << said.ToUtf8();
+  EXPECT_EQ(ycsetup::SplitMessageLines(said.str().substr(0, lineFeed), 32).size(), 1u) << said.ToUtf8();
+  EXPECT_EQ(CString(said.str().substr(lineFeed + 1)), UK_GetProgramFilesDir());
   EXPECT_EQ(static_cast<DuiLib::CTabLayoutUI*>(Control(*w, u"TabSetupPanel"))->GetCurSel(), 0);
 
   // The chooser opens at the folder in the edit box and puts its answer there.
