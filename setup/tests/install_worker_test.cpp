@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <filesystem>
 #include <map>
@@ -301,21 +302,26 @@ TEST_F(InstallWorker, LinksSwappedUnderARunningInstallReachNothingOutside) {
   std::thread swapper([&] {
     while (!stop.load()) {
       if (renameat2(AT_FDCWD, apps.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) == 0) {
-        usleep(50);
+        usleep(200);
         renameat2(AT_FDCWD, apps.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
         swaps.fetch_add(1);
       }
-      usleep(300);
+      usleep(200);
     }
   });
-  int installed = 0;
-  for (int run = 0; run < 8; ++run)
+  // A refused install ends at once; installs go on until five got
+  // through, each while the swapping went on.
+  int installed = 0, refused = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (installed < 5 && std::chrono::steady_clock::now() < deadline) {
     if (Run().failure.IsEmpty()) ++installed;
+    else ++refused;
+  }
   stop.store(true);
   swapper.join();
 
   EXPECT_GT(swaps.load(), 100);
-  EXPECT_GT(installed, 0) << "no install got through";
+  EXPECT_EQ(installed, 5) << "no install got through; refused " << refused;
   EXPECT_EQ(Snapshot(victim), before) << "root wrote or changed something outside the install folder";
   const std::string menu = yc::ShellFolderPath(yc::ShellFolder::kStartMenu) + "曜川云手机/";
   EXPECT_EQ(DesktopValue(menu + "卸载曜川云手机.desktop", "Exec"), dir_ + "Uninstall");
