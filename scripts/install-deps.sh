@@ -14,6 +14,7 @@ packages=(
   libavcodec-dev libavutil-dev libswscale-dev libx264-dev
   libcpp-httplib-dev libqrencode-dev
   fonts-noto-cjk xvfb openbox x11-utils xdotool imagemagick curl jq locales
+  desktop-file-utils libglib2.0-bin
 )
 
 missing=()

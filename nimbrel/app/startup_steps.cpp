@@ -1,5 +1,8 @@
 #include "startup_steps.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "base/client_folders.h"
 #include "base/paths.h"
 #include "client_folder.h"
@@ -50,9 +53,17 @@ bool RealStartupSteps::CheckSettingsFiles() {
   const std::string service = yc::ApplicationDir() + kDeploymentSettingsFile;
   const bool serviceReadable = !yc::ExistsButUnreadable(service);
   for (const std::string& file : {service, ConfigIniPath().ToUtf8()}) {
-    if (yc::ExistsButUnreadable(file))
-      ShowMessageWnd(nullptr, kPromptOk, u"曜川云手机",
-                     u"无法读取设置文件，请联系管理员检查它的权限：\n" + CString::FromUtf8(file));
+    if (!yc::ExistsButUnreadable(file)) continue;
+    // A machine install's Service.ini is for the client group alone, which
+    // a session has only from the login after joining it.
+    const passwd* user = getpwuid(geteuid());
+    const CString text =
+        file == service ? u"无法读取设置文件：\n" + CString::FromUtf8(file) +
+                              u"\n只有用户组 yaochuan 的成员可以使用，请管理员运行：\nsudo usermod -aG yaochuan " +
+                              CString::FromUtf8(user && user->pw_name ? user->pw_name : "用户名") +
+                              u"\n加入该组后需注销并重新登录才能生效。"
+                        : u"无法读取设置文件，请联系管理员检查它的权限：\n" + CString::FromUtf8(file);
+    ShowMessageWnd(nullptr, kPromptOk, u"曜川云手机", text);
   }
   return serviceReadable;
 }

@@ -23,7 +23,8 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-std::string TempNameBeside(const std::string& path) {
+// A fresh hidden name beside `name` in the same folder.
+std::string TemporaryName(std::string_view name) {
   unsigned char r[6] = {};
   if (getrandom(r, sizeof r, 0) != static_cast<ssize_t>(sizeof r)) {
     const auto pid = static_cast<unsigned>(getpid());
@@ -35,16 +36,17 @@ std::string TempNameBeside(const std::string& path) {
     suffix += kDigits[b >> 4];
     suffix += kDigits[b & 15];
   }
-  const std::string_view dir = DirOf(path);
-  return std::string(dir) + "." + path.substr(dir.size()) + "." + suffix + ".tmp";
+  return "." + std::string(name.substr(0, 200)) + "." + suffix + ".tmp";
 }
 
-}  // namespace
+std::string TempNameBeside(const std::string& path) {
+  const std::string_view dir = DirOf(path);
+  return std::string(dir) + TemporaryName(std::string_view(path).substr(dir.size()));
+}
 
-ReadResult ReadWholeFile(const std::string& path, std::string& out) {
+// Reads the open file `fd` whole, and closes it.
+ReadResult ReadOpened(int fd, std::string& out) {
   out.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kError;
   struct stat st{};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -64,6 +66,47 @@ ReadResult ReadWholeFile(const std::string& path, std::string& out) {
   }
   close(fd);
   return ReadResult::kOk;
+}
+
+}  // namespace
+
+ReadResult ReadWholeFile(const std::string& path, std::string& out) {
+  out.clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kError;
+  return ReadOpened(fd, out);
+}
+
+ReadResult ReadFileAt(int dir, const std::string& name, std::string& out) {
+  out.clear();
+  const int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kError;
+  return ReadOpened(fd, out);
+}
+
+bool ReplaceFileAt(int dir, const std::string& name, std::string_view bytes, mode_t mode, uid_t owner, gid_t group) {
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    temp = TemporaryName(name);
+    fd = openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  // Owner and mode come before the first byte: a secret is never readable
+  // by anyone it is not meant for, not even while it is written.
+  bool ok = (owner == static_cast<uid_t>(-1) || fchown(fd, owner, group) == 0) && fchmod(fd, mode) == 0 &&
+            WriteAll(fd, bytes) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && renameat(dir, temp.c_str(), dir, name.c_str()) == 0;
+  if (!ok) {
+    const int error = errno;
+    unlinkat(dir, temp.c_str(), 0);
+    errno = error;
+    return false;
+  }
+  fsync(dir);
+  return true;
 }
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t newMode) {
@@ -90,16 +133,22 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t newMode
   return true;
 }
 
-FolderLock::FolderLock(const std::string& folder) {
-  fd_ = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) return;
+FolderLock::FolderLock(const std::string& folder)
+    : fd_(Locked(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {}
+
+// A descriptor of its own, so the lock ends with this object whatever the
+// caller's descriptor does.
+FolderLock::FolderLock(int folderFd)
+    : fd_(Locked(folderFd >= 0 ? openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1)) {}
+
+int FolderLock::Locked(int fd) {
+  if (fd < 0) return -1;
   int rc;
-  do rc = flock(fd_, LOCK_EX);
+  do rc = flock(fd, LOCK_EX);
   while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    close(fd_);
-    fd_ = -1;
-  }
+  if (rc == 0) return fd;
+  close(fd);
+  return -1;
 }
 
 FolderLock::~FolderLock() {

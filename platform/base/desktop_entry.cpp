@@ -41,7 +41,7 @@ std::string QuoteArgument(std::string_view arg) {
 }  // namespace
 
 std::string DesktopExecValue(const std::vector<std::string>& argv) {
-  std::string line;
+  std::string line = !argv.empty() && argv[0].find('%') != std::string::npos ? "/usr/bin/env" : "";
   for (const std::string& arg : argv) {
     if (!line.empty()) line += ' ';
     line += QuoteArgument(arg);
@@ -55,6 +55,7 @@ std::string DesktopEntryText(const DesktopEntry& entry) {
   text += "Exec=" + DesktopExecValue(entry.exec) + "\n";
   if (!entry.workDir.empty()) text += "Path=" + EscapeString(entry.workDir) + "\n";
   if (!entry.icon.empty()) text += "Icon=" + EscapeString(entry.icon) + "\n";
+  if (!entry.startupWmClass.empty()) text += "StartupWMClass=" + EscapeString(entry.startupWmClass) + "\n";
   text += "Terminal=false\n";
   return text;
 }

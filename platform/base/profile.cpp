@@ -170,26 +170,18 @@ int ProfileGetInt(const std::string& file, std::u16string_view section, std::u16
   return static_cast<int>(n);
 }
 
-bool ProfileWrite(const std::string& fileName, std::u16string_view section, std::u16string_view key,
-                  std::optional<std::u16string_view> value) {
+std::optional<std::string> ProfileWriteText(std::string_view body, std::u16string_view section, std::u16string_view key,
+                                            std::optional<std::u16string_view> value) {
   section = UntilNul(section);
   key = TrimBlanks(UntilNul(key));
   if (value) value = UntilNul(*value);
-  if (!IsAbsolute(fileName) || HasLineBreak(section) || HasLineBreak(key) || (value && HasLineBreak(*value)) ||
+  if (HasLineBreak(section) || HasLineBreak(key) || (value && HasLineBreak(*value)) ||
       key.find(u'=') != std::u16string_view::npos || (!key.empty() && key.front() == u'['))
-    return false;
+    return std::nullopt;
   std::string section8, key8, value8;
   if (!Utf16ToUtf8(section, section8) || !Utf16ToUtf8(key, key8) || (value && !Utf16ToUtf8(*value, value8)))
-    return false;
+    return std::nullopt;
 
-  const std::string file = ResolveLink(fileName);
-  FolderLock lock(std::string(DirOf(file)));
-  if (!lock.locked()) return false;
-  std::string body;
-  if (ReadWholeFile(file, body) == ReadResult::kError) {
-    LogFailure("settings: %s cannot be read to be changed", file.c_str());
-    return false;
-  }
   std::string_view view = body;
   const bool bom = view.substr(0, kBom.size()) == kBom;
   if (bom) view.remove_prefix(kBom.size());
@@ -210,7 +202,7 @@ bool ProfileWrite(const std::string& fileName, std::u16string_view section, std:
   };
   const std::string newKeyLine = key8 + "=" + value8;
   if (!value) {
-    if (!at.key) return true;  // nothing to remove
+    if (!at.key) return std::string(body);  // nothing to remove
     for (size_t i = 0; i < lines.size(); ++i)
       if (i != *at.key) emit(lines[i].text, lines[i].ending);
   } else if (at.key) {
@@ -233,7 +225,23 @@ bool ProfileWrite(const std::string& fileName, std::u16string_view section, std:
     emit("[" + section8 + "]", eol);
     emit(newKeyLine, eol);
   }
-  if (ReplaceFile(file, out)) return true;
+  return out;
+}
+
+bool ProfileWrite(const std::string& fileName, std::u16string_view section, std::u16string_view key,
+                  std::optional<std::u16string_view> value) {
+  if (!IsAbsolute(fileName)) return false;
+  const std::string file = ResolveLink(fileName);
+  FolderLock lock(std::string(DirOf(file)));
+  if (!lock.locked()) return false;
+  std::string body;
+  if (ReadWholeFile(file, body) == ReadResult::kError) {
+    LogFailure("settings: %s cannot be read to be changed", file.c_str());
+    return false;
+  }
+  const std::optional<std::string> out = ProfileWriteText(body, section, key, value);
+  if (!out) return false;
+  if ((!value && *out == body) || ReplaceFile(file, *out)) return true;
   LogFailure("settings: %s cannot be written", file.c_str());
   return false;
 }

@@ -1,6 +1,6 @@
 #include "base/registry_store.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +10,7 @@
 
 #include "base/atomic_file.h"
 #include "base/failure_log.h"
+#include "base/folder_handle.h"
 #include "base/paths.h"
 #include "base/shell_folders.h"
 #include "base/textconv.h"
@@ -24,9 +25,11 @@ using registry::StoredValue;
 
 std::string MachineFolder() { return SystemPath("/var/lib/yaochuan/registry/"); }
 
+std::string StoreName(RegistryHive hive) { return hive == RegistryHive::kLocalMachine ? "HKLM" : "HKCU"; }
+
 std::string StoreFileIn(const std::string& folder, RegistryHive hive) {
   if (folder.empty()) return {};
-  return folder + (hive == RegistryHive::kLocalMachine ? "HKLM" : "HKCU");
+  return folder + StoreName(hive);
 }
 
 std::string StoreFile(RegistryHive hive) { return StoreFileIn(RegistryFolder(), hive); }
@@ -85,43 +88,35 @@ bool FindValue(const Store& store, std::u16string_view key, std::u16string_view 
   return false;
 }
 
-// The machine's folders are everyone's to read whatever root's umask; a
-// user's are the user's alone.
-bool MakeFolders(const std::string& folder) {
-  const bool machine = folder == MachineFolder();
-  const std::string own = SystemPath("/var/lib/yaochuan/");
-  for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
-    const std::string part = folder.substr(0, slash);
-    if (mkdir(part.c_str(), machine ? 0755 : 0700) == 0 && machine) chmod(part.c_str(), 0755);
-    if (machine && (part + "/").rfind(own, 0) == 0) chmod(part.c_str(), 0755);
-  }
-  struct stat st{};
-  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// The machine's folders are everyone's to read whatever root's umask, a
+// user's are the user's alone; both are entered without following a link.
+OpenedFolder OpenRegistryFolder(bool create) {
+  return OpenWritableFolder(RegistryFolder(), create, IsSuperUser() ? 0755 : 0700);
 }
 
 // Reads the store, lets `change` edit it and writes it back, all under the
 // folder lock. `change` returns false to leave the store as it is.
 bool UpdateStore(RegistryHive hive, const std::function<bool(Store&)>& change) {
-  const std::string file = StoreFile(hive);
-  if (file.empty() || !MakeFolders(RegistryFolder())) return false;
-  FolderLock lock(RegistryFolder());
+  const OpenedFolder folder = OpenRegistryFolder(true);
+  if (!folder.ok()) return false;
+  FolderLock lock(folder.fd.get());
   if (!lock.locked()) return false;
+  const std::string name = StoreName(hive);
   std::string text;
-  const ReadResult read = ReadWholeFile(file, text);
+  const ReadResult read = ReadFileAt(folder.fd.get(), name, text);
   if (read == ReadResult::kError) return false;
   Store store;
   // A damaged store is kept aside before it is replaced.
   if (read == ReadResult::kOk && !registry::ParseStore(text, store)) {
+    const std::string file = StoreFile(hive);
     LogFailure("registry: %s is damaged and is kept as %s.damaged", file.c_str(), file.c_str());
-    if (!ReplaceFile(file + ".damaged", text, 0600)) return false;
+    if (!ReplaceFileAt(folder.fd.get(), name + ".damaged", text, 0600)) return false;
   }
   if (!change(store)) return false;
-  const bool machineWide = hive == RegistryHive::kLocalMachine && RegistryFolder() == MachineFolder();
-  if (!ReplaceFile(file, registry::FormatStore(store), machineWide ? 0644 : 0600)) {
-    LogFailure("registry: %s cannot be written", file.c_str());
-    return false;
-  }
-  return !machineWide || chmod(file.c_str(), 0644) == 0;
+  const bool machineWide = hive == RegistryHive::kLocalMachine && IsSuperUser();
+  if (ReplaceFileAt(folder.fd.get(), name, registry::FormatStore(store), machineWide ? 0644 : 0600)) return true;
+  LogFailure("registry: %s cannot be written", StoreFile(hive).c_str());
+  return false;
 }
 
 }  // namespace
@@ -188,25 +183,31 @@ bool RegistryDeleteKey(RegistryHive hive, std::u16string_view key) {
 }
 
 bool RemoveEmptyStore(RegistryHive hive) {
-  const std::string folder = RegistryFolder(), file = StoreFile(hive);
-  if (file.empty()) return false;
+  const OpenedFolder folder = OpenRegistryFolder(false);
+  if (!folder.ok()) return folder.fault == FolderFault::kMissing;
   {
-    FolderLock lock(folder);
-    if (!lock.locked()) return errno == ENOENT;
+    FolderLock lock(folder.fd.get());
+    if (!lock.locked()) return false;
     std::string text;
-    const ReadResult read = ReadWholeFile(file, text);
+    const ReadResult read = ReadFileAt(folder.fd.get(), StoreName(hive), text);
     if (read == ReadResult::kError) return false;
     if (read == ReadResult::kOk) {
       Store store;
       if (!registry::ParseStore(text, store)) return false;
       for (const StoredKey& k : store)
         if (!k.values.empty()) return false;
-      if (unlink(file.c_str()) != 0) return false;
+      if (unlinkat(folder.fd.get(), StoreName(hive).c_str(), 0) != 0) return false;
     }
   }
   // The registry folder and "yaochuan/" above it, when nothing else is left.
-  rmdir(folder.c_str());
-  rmdir(std::string(DirOf(folder.substr(0, folder.size() - 1))).c_str());
+  std::string path = RegistryFolder();
+  for (int level = 0; level < 2; ++level) {
+    path.pop_back();
+    const std::string parent(DirOf(path));
+    const OpenedFolder above = OpenWritableFolder(parent, false, 0);
+    if (!above.ok() || unlinkat(above.fd.get(), path.substr(parent.size()).c_str(), AT_REMOVEDIR) != 0) break;
+    path = parent;
+  }
   return true;
 }
 

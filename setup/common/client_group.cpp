@@ -64,7 +64,8 @@ std::optional<gid_t> EnsureClientGroup() {
     }
     argv.insert(argv.begin() + 1, {"--prefix", root});
   }
-  if (!RunTool(argv)) return std::nullopt;
+  // A failed groupadd may have met the group made meanwhile by another hand.
+  RunTool(argv);
   return FindClientGroup();
 }
 

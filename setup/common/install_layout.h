@@ -1,9 +1,8 @@
-// What RoSetup and Uninstall agree on: the product's names, where an install
-// goes, its version text and partner ids.
+// What RoSetup and Uninstall agree on: the product's names, the values they
+// keep beside the uninstall entry, the version text and partner ids.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,16 +20,12 @@ inline constexpr char kClientIcon[] = "yaochuan.png";
 // The related product whose client the uninstaller ends.
 inline constexpr char kRelatedClient[] = "Lumidesk";
 
-// The install folder for the folder the user chose: that folder, made
-// absolute and normal, followed by "yaochuan/". Nothing for an empty or
-// relative text, or one that is not valid text.
-std::optional<std::string> InstallFolderFor(std::u16string_view chosen);
-
-// The folder as the file system names it: the nearest existing folder of
-// `folder` (absolute, ending with "/") resolved through its links, followed
-// by the parts that do not exist yet. What is stored and compared, so a
-// folder reached through a link is still found as itself.
-std::string RealFolderPath(const std::string& folder);
+// Values of the program key that the setup programs keep for themselves:
+// the install folder while an installation into it has not finished (an
+// installer killed half-way), and the desktop launcher an install wrote,
+// which may lie on another account's desktop than the uninstaller's user's.
+inline constexpr char16_t kIncompleteValue[] = u"SetupIncomplete";
+inline constexpr char16_t kDesktopLauncherValue[] = u"DesktopShortcut";
 
 // "a.b.c.d", each part a 16-bit number as it stands.
 std::string VersionText(uint16_t major, uint16_t minor, uint16_t build, uint16_t revision);

@@ -1,5 +1,7 @@
 #include "message_text.h"
 
+#include <algorithm>
+
 namespace ycsetup {
 
 std::vector<std::u16string> SplitMessageLines(std::u16string_view text, int maxWidth) {
@@ -25,6 +27,12 @@ std::vector<std::u16string> SplitMessageLines(std::u16string_view text, int maxW
   }
   if (!line.empty()) lines.push_back(std::move(line));
   return lines;
+}
+
+int MessageBoxHeight(int lines, int limit) {
+  constexpr int kAroundText = 100;
+  if (limit > 0) lines = std::min(lines, std::max(1, (limit - kAroundText) / kMessageLineHeight));
+  return lines * kMessageLineHeight + kAroundText;
 }
 
 }  // namespace ycsetup

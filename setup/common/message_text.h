@@ -16,7 +16,8 @@ inline constexpr int kMessageLineHeight = 22;
 // empty line is dropped.
 std::vector<std::u16string> SplitMessageLines(std::u16string_view text, int maxWidth);
 
-// The message box's height for that many lines.
-inline int MessageBoxHeight(int lines) { return lines * kMessageLineHeight + 100; }
+// The message box's height for that many lines, no taller than `limit`
+// (the screen's height) when that is above 0: whole lines, at least one.
+int MessageBoxHeight(int lines, int limit = 0);
 
 }  // namespace ycsetup

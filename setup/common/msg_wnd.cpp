@@ -1,5 +1,10 @@
 #include "msg_wnd.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
 #include "message_text.h"
 
 using DuiLib::CDuiString;
@@ -45,13 +50,23 @@ LRESULT CMsgWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BO
   if (uMsg == WM_MSGBOX_SETTEXT && wParam != 0) {
     bHandled = TRUE;
     SetMsgText(CString(*reinterpret_cast<const CString*>(wParam)));
-    CenterWindow();
+    CenterOnScreen();
     ShowWindow(true, true);
   } else if (uMsg == WM_MSGBOX_CLOSE) {
     ShowWindow(false, false);
   }
   return 0;
 }
+
+namespace {
+
+// The part of the screen windows may take, or nothing without a screen.
+QRect AvailableScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+}  // namespace
 
 void CMsgWnd::SetMsgText(const CString& text) {
   if (!LblText) return;
@@ -60,8 +75,21 @@ void CMsgWnd::SetMsgText(const CString& text) {
   const int count = LblText->SplitLines(lines);
   RECT rc{};
   DuiLib::GetWindowRect(GetHWND(), &rc);
-  DuiLib::SetWindowPos(GetHWND(), 0, 0, rc.right - rc.left, ycsetup::MessageBoxHeight(count), true);
+  // A text too long for the screen ends with an ellipsis, so the buttons
+  // below it stay on the screen.
+  const QRect screen = AvailableScreen();
+  const int height = ycsetup::MessageBoxHeight(count, screen.isEmpty() ? 0 : screen.height());
+  DuiLib::SetWindowPos(GetHWND(), 0, 0, rc.right - rc.left, height, true);
   LblText->Invalidate();
+}
+
+void CMsgWnd::CenterOnScreen() {
+  CenterWindow();
+  const QRect screen = AvailableScreen();
+  if (screen.isEmpty()) return;
+  const QRect box = WindowRect();
+  MoveTo(std::clamp(box.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - box.width())),
+         std::clamp(box.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - box.height())));
 }
 
 int ShowMessageBox(HWND parent, const CString& text) {
@@ -69,7 +97,7 @@ int ShowMessageBox(HWND parent, const CString& text) {
   box.parent_ = parent;
   if (!box.Create(parent, u"SetupMsgWnd", 0x80C00000, 0x88)) return 0;
   box.SetMsgText(text);
-  box.CenterWindow();
+  box.CenterOnScreen();
   return static_cast<int>(box.ShowModal());
 }
 
@@ -80,6 +108,6 @@ int AskMessageBox(HWND parent, const CString& text) {
   if (!box.Create(parent, u"SetupMsgWnd", 0x80C00000, 0x88)) return 0;
   if (box.BtnCancel) box.BtnCancel->SetVisible(true);
   box.SetMsgText(text);
-  box.CenterWindow();
+  box.CenterOnScreen();
   return static_cast<int>(box.ShowModal());
 }

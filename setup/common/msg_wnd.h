@@ -1,5 +1,6 @@
 // CMsgWnd: the setup programs' small modal message box, its text in a
-// CRoLabelUI that wraps at 32 units and grows the box to fit.
+// CRoLabelUI that wraps at 32 units and grows the box to fit, never beyond
+// the screen.
 #pragma once
 
 #include <duilib/UIlib.h>
@@ -22,6 +23,9 @@ class CMsgWnd : public DuiLib::WindowImplBase {
   LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
 
   void SetMsgText(const CString& text);
+  // Centres the box over its owner, moved as far as needed to lie whole on
+  // the screen.
+  void CenterOnScreen();
 
  protected:
   DuiLib::CDuiString GetSkinFile() override { return u"XML_MSG_WND"; }

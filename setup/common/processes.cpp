@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "base/atomic_file.h"
+#include "base/folder_handle.h"
 #include "base/launcher.h"
 
 extern char** environ;
@@ -57,14 +58,14 @@ bool IsGone(pid_t pid) {
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
 }
 
-std::optional<InvokingUser> UserById(uid_t uid) {
+std::optional<UserAccount> UserById(uid_t uid) {
   const passwd* pw = getpwuid(uid);
   if (!pw) return std::nullopt;
-  return InvokingUser{pw->pw_uid, pw->pw_gid, pw->pw_name ? pw->pw_name : "", pw->pw_dir ? pw->pw_dir : ""};
+  return UserAccount{pw->pw_uid, pw->pw_gid, pw->pw_name ? pw->pw_name : "", pw->pw_dir ? pw->pw_dir : ""};
 }
 
 // The environment of the child: this one, with the user's own names and home.
-std::vector<std::string> ChildEnvironment(const InvokingUser& user) {
+std::vector<std::string> ChildEnvironment(const UserAccount& user) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string_view entry(*e);
@@ -79,7 +80,7 @@ std::vector<std::string> ChildEnvironment(const InvokingUser& user) {
 
 // In a forked child: takes the user's groups and ids for good; false when
 // any step fails or root could be taken back.
-bool BecomeUser(const InvokingUser& user) {
+bool BecomeUser(const UserAccount& user) {
   return initgroups(user.name.c_str(), user.gid) == 0 && setgid(user.gid) == 0 && setuid(user.uid) == 0 &&
          setuid(0) != 0;
 }
@@ -106,23 +107,31 @@ int EndProcessesNamed(std::string_view name, std::optional<uid_t> uid) {
   return static_cast<int>(pids.size());
 }
 
-std::vector<pid_t> ProcessesRunningFrom(const std::string& folder) {
-  std::vector<pid_t> found;
+std::vector<RunningProgram> ProgramsRunningFrom(const std::string& folder) {
+  std::vector<RunningProgram> found;
   if (folder.empty() || folder.back() != '/') return found;
   constexpr std::string_view kReplaced = " (deleted)";
   for (pid_t pid : yc::RunningProcessIds()) {
     if (pid == getpid()) continue;
+    const std::string dir = "/proc/" + std::to_string(pid);
+    struct stat st{};
+    if (stat(dir.c_str(), &st) != 0 || (geteuid() != 0 && st.st_uid != geteuid())) continue;
     char buf[4096];
-    const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), buf, sizeof buf);
+    const ssize_t n = readlink((dir + "/exe").c_str(), buf, sizeof buf);
     if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) continue;
     std::string program(buf, static_cast<size_t>(n));
     if (program.ends_with(kReplaced)) program.resize(program.size() - kReplaced.size());
-    if (program.rfind(folder, 0) == 0) found.push_back(pid);
+    if (program.rfind(folder, 0) != 0) continue;
+    const passwd* pw = getpwuid(st.st_uid);
+    found.push_back({pid, st.st_uid, program.substr(folder.size()),
+                     pw && pw->pw_name ? std::string(pw->pw_name) : std::to_string(st.st_uid)});
   }
   return found;
 }
 
-std::optional<InvokingUser> FindInvokingUser() {
+std::optional<UserAccount> FindUser(uid_t uid) { return UserById(uid); }
+
+std::optional<UserAccount> FindInvokingUser() {
   if (geteuid() != 0) return UserById(geteuid());
   for (const char* variable : {"SUDO_UID", "PKEXEC_UID"}) {
     const char* value = getenv(variable);
@@ -165,21 +174,54 @@ bool StartAsInvokingUser(const std::vector<std::string>& argv, const std::string
   return true;
 }
 
-bool RunAsInvokingUser(const std::function<bool()>& work) {
-  if (geteuid() != 0) return work();
-  const auto user = FindInvokingUser();
-  if (!user) return work();
+bool RunAsUser(const UserAccount& user, const UserWork& work, std::string* said) {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
   const pid_t pid = fork();
-  if (pid < 0) return false;
+  if (pid < 0) {
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    return false;
+  }
   if (pid == 0) {
-    if (!BecomeUser(*user)) _exit(126);
-    // The user's own folders decide, not those root's environment names.
-    setenv("HOME", user->home.c_str(), 1);
+    close(pipeFds[0]);
+    if (!BecomeUser(user)) _exit(126);
+    setenv("HOME", user.home.c_str(), 1);
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DESKTOP_DIR"})
       unsetenv(name);
-    _exit(work() ? 0 : 1);
+    std::string text;
+    const bool ok = work(text);
+    std::string_view left = text;
+    while (!left.empty()) {
+      const ssize_t n = write(pipeFds[1], left.data(), left.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      left.remove_prefix(static_cast<size_t>(n));
+    }
+    _exit(ok ? 0 : 1);
   }
+  close(pipeFds[1]);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  close(pipeFds[0]);
+  if (said) *said = std::move(text);
   return ExitedCleanly(pid);
+}
+
+bool RunAsInvokingUser(const UserWork& work, std::string* said) {
+  const auto user = geteuid() == 0 ? FindInvokingUser() : std::nullopt;
+  if (!user) {
+    std::string text;
+    const bool ok = work(text);
+    if (said) *said = std::move(text);
+    return ok;
+  }
+  return RunAsUser(*user, work, said);
 }
 
 bool ExitedCleanly(pid_t pid) {
@@ -196,33 +238,13 @@ bool OpenAsInvokingUser(const std::string& address) {
 }
 
 bool IsTrustedByRoot(const std::string& path) {
-  if (path.empty() || path.front() != '/') return false;
-  char* real = realpath(path.c_str(), nullptr);
-  if (!real) return false;
-  std::string current = real;
-  free(real);
-  while (true) {
-    struct stat st{};
-    if (lstat(current.c_str(), &st) != 0 || st.st_uid != 0) return false;
-    const bool stickyFolder = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !stickyFolder) return false;
-    if (current == "/") return true;
-    const size_t slash = current.rfind('/');
-    current = slash == 0 ? "/" : current.substr(0, slash);
-  }
-}
-
-bool IsInstallFolderTrustedByRoot(const std::string& folder) {
-  if (folder.size() < 2 || folder.front() != '/' || folder.back() != '/') return false;
-  std::string existing = folder.substr(0, folder.size() - 1);
+  const size_t slash = path.rfind('/');
+  if (path.empty() || path.front() != '/' || slash + 1 == path.size()) return false;
+  const std::string folder = path.substr(0, slash + 1);
+  const yc::OpenedFolder opened = yc::OpenFolderNoLinks(yc::TrustedBaseFor(folder), folder, {.rootOnly = true});
   struct stat st{};
-  if (lstat(existing.c_str(), &st) == 0) return S_ISDIR(st.st_mode) && IsTrustedByRoot(existing);
-  while (lstat(existing.c_str(), &st) != 0) {
-    if (errno != ENOENT) return false;
-    existing = existing.substr(0, existing.rfind('/'));
-    if (existing.empty()) existing = "/";
-  }
-  return IsTrustedByRoot(existing);
+  return opened.ok() && fstatat(opened.fd.get(), path.c_str() + slash + 1, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(st.st_mode) && st.st_uid == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 }  // namespace ycsetup

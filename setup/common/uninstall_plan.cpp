@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -71,12 +72,17 @@ std::u16string WhyNotRemovable(const std::string& folder, const std::string& uni
   return {};
 }
 
+bool IsInsideInstallFolder(const std::string& folder, const std::string& installDir) {
+  const std::string base = FolderKey(installDir), key = FolderKey(folder);
+  return !folder.empty() && key.size() > base.size() && key.rfind(base, 0) == 0;
+}
+
 std::vector<TopLevelEntry> EntriesToRemove(const std::vector<TopLevelEntry>& entries, const std::string& installDir,
                                            const std::string& lessonDir, const std::string& cacheDir,
                                            const std::string& uninstallerName) {
   const std::string base = FolderKey(installDir);
-  const std::string lesson = lessonDir.empty() ? std::string() : FolderKey(lessonDir);
-  const std::string cache = cacheDir.empty() ? std::string() : FolderKey(cacheDir);
+  const std::string lesson = IsInsideInstallFolder(lessonDir, installDir) ? FolderKey(lessonDir) : std::string();
+  const std::string cache = IsInsideInstallFolder(cacheDir, installDir) ? FolderKey(cacheDir) : std::string();
   std::vector<TopLevelEntry> out;
   for (const TopLevelEntry& e : entries) {
     const std::string key = base + Lower(e.name) + (e.folder ? "/" : "");
@@ -88,10 +94,15 @@ std::vector<TopLevelEntry> EntriesToRemove(const std::vector<TopLevelEntry>& ent
   return out;
 }
 
-std::vector<TopLevelEntry> ListTopLevel(const std::string& folder) {
+std::vector<TopLevelEntry> ListTopLevel(int folder) {
   std::vector<TopLevelEntry> out;
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return out;
+  // A descriptor of its own: a copy would share the reading position.
+  const int listFd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
+  if (!dir) {
+    if (listFd >= 0) close(listFd);
+    return out;
+  }
   while (const dirent* d = readdir(dir)) {
     const std::string name = d->d_name;
     if (name == "." || name == "..") continue;

@@ -21,14 +21,19 @@ struct TopLevelEntry {
   bool folder = false;
 };
 
+// Whether `folder` lies inside the install folder `installDir` (paths
+// compared without regard to case, "\" read as "/"). A kept folder counts
+// only there: one outside is never the uninstaller's to touch.
+bool IsInsideInstallFolder(const std::string& folder, const std::string& installDir);
+
 // The top-level entries to delete: all but those that hold the lesson or the
-// cache folder (paths compared without regard to case, "\" read as "/") and
-// the uninstaller's own file, which goes last.
+// cache folder when it lies inside the install folder, and the uninstaller's
+// own file, which goes last.
 std::vector<TopLevelEntry> EntriesToRemove(const std::vector<TopLevelEntry>& entries, const std::string& installDir,
                                            const std::string& lessonDir, const std::string& cacheDir,
                                            const std::string& uninstallerName);
 
-// The entries directly in the folder, links listed as files.
-std::vector<TopLevelEntry> ListTopLevel(const std::string& folder);
+// The entries directly in the open folder, links listed as files, by name.
+std::vector<TopLevelEntry> ListTopLevel(int folder);
 
 }  // namespace ycsetup

@@ -4,13 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
 #include <string_view>
 #include <vector>
 
-#include "base/unique_fd.h"
+#include "base/folder_handle.h"
 #include "base/zip_memory.h"
 
 namespace ycsetup {
@@ -30,7 +31,7 @@ int OpenFolderAt(int parent, const char* name) {
 // in the way fails the open. A folder made here gets `mode` whatever the
 // umask.
 Fd EnterFolders(int top, const std::vector<std::string>& parts, size_t count, unsigned mode) {
-  Fd dir(dup(top));
+  Fd dir(fcntl(top, F_DUPFD_CLOEXEC, 0));
   for (size_t i = 0; i < count && dir.ok(); ++i) {
     const bool made = mkdirat(dir.get(), parts[i].c_str(), mode) == 0;
     if (!made && errno != EEXIST) return Fd();
@@ -69,39 +70,52 @@ std::string TemporaryName(const std::string& name) {
   return "." + name.substr(0, 200) + ".part" + std::to_string(random() % 1000000000);
 }
 
-// Writes the open entry into `dir` as `name`: a temporary file first, renamed
-// over the old one only when every byte and the CRC were right.
-bool WriteEntry(unzFile zip, int dir, const std::string& name, unsigned mode, std::vector<char>& buffer) {
+// Writes the open entry into `dir` as `name`: a temporary file first, with
+// its owner and mode before its first byte, renamed over the old one only
+// when every byte and the CRC were right. Records what failed in `result`.
+bool WriteEntry(unzFile zip, int dir, const std::string& name, const FileAccess& access, bool chown,
+                std::vector<char>& buffer, ExtractResult& result) {
   std::string temp;
   Fd out;
   for (int attempt = 0; attempt < 8 && !out.ok(); ++attempt) {
     temp = TemporaryName(name);
     out = Fd(openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!out.ok() && errno != EEXIST) return false;
+    if (!out.ok() && errno != EEXIST) break;
   }
-  if (!out.ok()) return false;
-  bool ok = true;
-  for (;;) {
+  if (!out.ok()) {
+    result.error = errno;
+    return false;
+  }
+  bool ok = (!chown || fchown(out.get(), access.owner, access.group) == 0) && fchmod(out.get(), access.mode) == 0;
+  if (!ok) result.error = errno;
+  while (ok) {
     const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
     if (n == 0) break;
-    if (n < 0 || !WriteAll(out.get(), buffer.data(), static_cast<size_t>(n))) {
+    if (n < 0) {
       ok = false;
-      break;
+      result.damaged = true;
+    } else if (!WriteAll(out.get(), buffer.data(), static_cast<size_t>(n))) {
+      ok = false;
+      result.error = errno ? errno : EIO;
     }
   }
-  ok = unzCloseCurrentFile(zip) == UNZ_OK && ok;
-  ok = ok && fchmod(out.get(), mode) == 0;
-  if (ok) ok = renameat(dir, temp.c_str(), dir, name.c_str()) == 0;
+  if (unzCloseCurrentFile(zip) != UNZ_OK && ok) {
+    ok = false;
+    result.damaged = true;
+  }
+  if (ok && renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
+    ok = false;
+    result.error = errno;
+  }
   if (!ok) unlinkat(dir, temp.c_str(), 0);
   return ok;
 }
 
-// The permission bits an entry gets: the whole mask for a folder or a file
-// the zip marks executable (Unix zips only), the mask less the execute bits
-// for any other file.
-unsigned EntryMode(const unz_file_info64& info, bool folder, unsigned mask) {
+// The permission bits a file gets: the whole mask for a file the zip marks
+// executable (Unix zips only), the mask less the execute bits for any other.
+mode_t FileMode(const unz_file_info64& info, unsigned mask) {
   const bool executable = (info.version >> 8) == kUnixHost && ((info.external_fa >> 16) & 0111) != 0;
-  return folder || executable ? mask : mask & 0666;
+  return executable ? mask : mask & 0666;
 }
 
 uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
@@ -131,15 +145,6 @@ bool MakeTarget(const std::string& target, unsigned mask) {
   return stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The target, entered without following a link; with `own`, only when it
-// belongs to this process's user.
-Fd OpenTarget(const std::string& target, bool own) {
-  Fd top(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat st{};
-  if (own && top.ok() && (fstat(top.get(), &st) != 0 || st.st_uid != geteuid())) return Fd();
-  return top;
-}
-
 }  // namespace
 
 bool IsSafeEntryName(const std::string& name) {
@@ -152,57 +157,87 @@ bool IsSafeEntryName(const std::string& name) {
   return true;
 }
 
-bool ExtractZip(const void* data, size_t size, const std::string& target, ExtractProgress& progress,
-                const ExtractOptions& options) {
+ExtractResult ExtractZipAt(const void* data, size_t size, int target, ExtractProgress& progress,
+                           const ExtractOptions& options) {
+  ExtractResult result;
+  result.damaged = true;
   progress.index = 0;
   progress.count = 0;
-  if (target.empty() || target.front() != '/') return false;
   unzFile zip = yc::OpenZipInMemory(data, size);
-  if (!zip) return IsEmptyZip(static_cast<const unsigned char*>(data), size) && MakeTarget(target, options.modeMask);
+  if (!zip) {
+    result.damaged = !IsEmptyZip(static_cast<const unsigned char*>(data), size);
+    result.ok = !result.damaged;
+    return result;
+  }
   struct Closer {
     unzFile z;
     ~Closer() { unzClose(z); }
   } closer{zip};
 
   unz_global_info64 global{};
-  if (unzGetGlobalInfo64(zip, &global) != UNZ_OK || global.number_entry > 1000000) return false;
+  if (unzGetGlobalInfo64(zip, &global) != UNZ_OK || global.number_entry > 1000000) return result;
   const int count = static_cast<int>(global.number_entry);
-
-  if (!MakeTarget(target, options.modeMask)) return false;
-  Fd top = OpenTarget(target.back() == '/' ? target.substr(0, target.size() - 1) : target, options.ownTarget);
-  if (!top.ok()) return false;
   progress.count = count;
+  result.damaged = false;
 
   std::vector<char> buffer(256 * 1024);
   std::vector<char> nameBuffer(kMaxNameBytes + 2);
   for (int i = 0; i < count; ++i) {
     progress.index = i;
-    if (i > 0 && unzGoToNextFile(zip) != UNZ_OK) return false;
     unz_file_info64 info{};
     std::fill(nameBuffer.begin(), nameBuffer.end(), 0);
-    if (unzGetCurrentFileInfo64(zip, &info, nameBuffer.data(), static_cast<uLong>(nameBuffer.size() - 1), nullptr, 0,
+    if ((i > 0 && unzGoToNextFile(zip) != UNZ_OK) ||
+        unzGetCurrentFileInfo64(zip, &info, nameBuffer.data(), static_cast<uLong>(nameBuffer.size() - 1), nullptr, 0,
                                 nullptr, 0) != UNZ_OK ||
-        info.size_filename > kMaxNameBytes)
-      return false;
-    const std::string name(nameBuffer.data(), info.size_filename);
-    if (!IsSafeEntryName(name)) return false;
+        info.size_filename > kMaxNameBytes) {
+      result.damaged = true;
+      return result;
+    }
+    result.entry.assign(nameBuffer.data(), info.size_filename);
+    const std::string& name = result.entry;
+    if (!IsSafeEntryName(name)) {
+      result.damaged = true;
+      return result;
+    }
     const bool folder = name.back() == '/';
     std::vector<std::string> parts = SplitName(folder ? std::string_view(name).substr(0, name.size() - 1) : name);
-    const unsigned folderMode = options.modeMask;
-    if (folder) {
-      Fd made = EnterFolders(top.get(), parts, parts.size(), EntryMode(info, true, options.modeMask));
-      if (!made.ok()) return false;
-      continue;
+    if (std::find(result.written.begin(), result.written.end(), parts.front()) == result.written.end())
+      result.written.push_back(parts.front());
+    const Fd dir = EnterFolders(target, parts, folder ? parts.size() : parts.size() - 1, options.modeMask);
+    if (!dir.ok()) {
+      result.error = errno;
+      return result;
     }
-    Fd dir = EnterFolders(top.get(), parts, parts.size() - 1, folderMode);
-    if (!dir.ok() || unzOpenCurrentFile(zip) != UNZ_OK) return false;
-    if (!WriteEntry(zip, dir.get(), parts.back(), EntryMode(info, false, options.modeMask), buffer)) return false;
+    if (folder) continue;
+    if (unzOpenCurrentFile(zip) != UNZ_OK) {
+      result.damaged = true;
+      return result;
+    }
+    const auto special = options.access.find(name);
+    const bool own = special != options.access.end();
+    const FileAccess access = own ? special->second : FileAccess{0, 0, FileMode(info, options.modeMask)};
+    if (!WriteEntry(zip, dir.get(), parts.back(), access, own, buffer, result)) return result;
   }
   // Everything is on disk before the install is reported done: one flush
   // of the file system costs far less than one a file.
-  if (syncfs(top.get()) != 0) return false;
+  if (syncfs(target) != 0) {
+    result.error = errno;
+    return result;
+  }
+  result.entry.clear();
+  result.ok = true;
   progress.index = count;
-  return true;
+  return result;
+}
+
+bool ExtractZip(const void* data, size_t size, const std::string& target, ExtractProgress& progress,
+                const ExtractOptions& options) {
+  progress.index = 0;
+  progress.count = 0;
+  if (target.empty() || target.front() != '/' || !MakeTarget(target, options.modeMask)) return false;
+  const std::string bare = target.back() == '/' ? target.substr(0, target.size() - 1) : target;
+  const Fd top(open(bare.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  return top.ok() && ExtractZipAt(data, size, top.get(), progress, options).ok;
 }
 
 }  // namespace ycsetup

@@ -1,6 +1,7 @@
-// The installation itself: the payload laid out in the install folder, the
-// shortcuts, the uninstall entry and the partner id, reported to the main
-// window by three messages. Runs on a detached worker thread.
+// The installation itself: the uninstall entry first (marked unfinished),
+// the payload laid out in the install folder, the shortcuts and the partner
+// id, reported to the main window by three messages. A failure says what
+// failed and takes back what was written. Runs on a detached worker thread.
 #pragma once
 
 #include <atomic>
@@ -14,7 +15,7 @@
 
 constexpr UINT WM_SETUP_PROGRESS = 0x1080;  // wParam: percent, 0..100
 constexpr UINT WM_SETUP_FAILED = 0x1081;    // wParam: address of the failure text, valid during the call
-constexpr UINT WM_SETUP_DONE = 0x1082;
+constexpr UINT WM_SETUP_DONE = 0x1082;      // wParam: address of the finish note (empty for none), valid during the call
 
 // The state of one extraction.
 enum EnCompressState { kCompressIdle = 0, kCompressRunning = 1, kCompressFailed = 2, kCompressSucceeded = 3 };
@@ -34,15 +35,18 @@ extern PayloadBytes g_payload;
 
 void InstallThreadProc();
 
-// Starts the extraction of the payload into `target` on its own thread;
+// Starts the extraction of the payload into the open folder `target` on its
+// own thread, which reports into `result` before it sets the final state;
 // false, with no effect, while one is running.
-bool StartUnzip(std::atomic<int>* state, const CString& target);
+bool StartUnzip(std::atomic<int>* state, int target, const ycsetup::ExtractOptions& options,
+                ycsetup::ExtractResult* result);
 
-// The whole installation, reporting the percent as it goes; false when it
-// failed (the window is then told "安装失败").
-bool RunInstall(const std::function<void(int)>& progress);
+struct InstallOutcome {
+  CString failure;  // what failed, for the user; empty when the install succeeded
+  CString note;     // what the finish page tells, empty for nothing
+};
+
+// The whole installation, reporting the percent as it goes.
+InstallOutcome RunInstall(const std::function<void(int)>& progress);
 
 CString GetFileVersionText();
-// Writes the partner id for the folder RoSetup runs from; false when one
-// applies but cannot be written.
-bool WritePartnerId();

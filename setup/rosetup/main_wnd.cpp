@@ -11,10 +11,12 @@
 #include "base/paths.h"
 #include "base/registry_store.h"
 #include "base/shell_folders.h"
+#include "install_folder.h"
 #include "install_layout.h"
 #include "install_worker.h"
 #include "msg_wnd.h"
 #include "processes.h"
+#include "setup_lock.h"
 #include "service/deployment_settings.h"
 #include "utilkit.h"
 #include "zip_entry.h"
@@ -63,6 +65,7 @@ void CMainWnd::InitWindow() {
   LblSetup = Find<DuiLib::CLabelUI>(u"LblSetup");
   BtnUserManual = Find<DuiLib::CButtonUI>(u"BtnUserManual");
   BtnExperience = Find<DuiLib::CButtonUI>(u"BtnExperience");
+  LblFinishNote = Find<DuiLib::CLabelUI>(u"LblFinishNote");
 
   if (BtnUserManual) BtnUserManual->SetVisible(false);
   for (DuiLib::COptionUI* box : {ChkUserAgreement, ChkCreateDesktopLnk, ChkCreateStartMenuLnk})
@@ -115,30 +118,35 @@ void CMainWnd::RunInstalledUninstaller(const CString& location) {
 
 void CMainWnd::StartInstall() {
   if (installing_) return;
+  if (const ycsetup::SetupLock lock = ycsetup::TakeSetupLock(); lock != ycsetup::SetupLock::kHeld) {
+    ShowMessageBox(GetHWND(), ycsetup::SetupLockText(lock));
+    return;
+  }
   const CString location = UK_GetUninstallInstallLocation(ycsetup::kBrandKey);
-  if (!location.IsEmpty() && UK_IsFileExist(location + CString::FromUtf8(ycsetup::kUninstallProgram))) {
+  ycsetup::ChosenFolder chosen;
+  if (!location.IsEmpty() && UK_GetRegistryProgram(ycsetup::kBrandKey, ycsetup::kIncompleteValue) == location) {
+    // An installer stopped half-way: the folder it left is installed again,
+    // so no part of it stays behind unknown.
+    chosen.folder = Native(location);
+    chosen.refusal = ycsetup::WhyNotInstallable(chosen.folder);
+    if (chosen.refusal.empty())
+      ShowMessageBox(GetHWND(), u"上次安装没有完成，将重新安装到原来的目录：\n" + location);
+  } else if (!location.IsEmpty() && UK_IsFileExist(location + CString::FromUtf8(ycsetup::kUninstallProgram))) {
     if (ShowMessageBox(GetHWND(), u"您的电脑已安装曜川，需卸载之后才能再次安装") == 1) {
       RunInstalledUninstaller(location);
       Close(1);
     }
     return;
+  } else {
+    chosen = ycsetup::ChooseInstallFolder(EdtSetupDir ? EdtSetupDir->GetText().str() : std::u16string());
   }
-  const auto chosen = ycsetup::InstallFolderFor(EdtSetupDir ? EdtSetupDir->GetText().str() : std::u16string());
-  if (!chosen) {
-    // The example on a line of its own, so the box never breaks inside it.
-    ShowMessageBox(GetHWND(), u"请选择一个完整的安装目录，例如：\n" + UK_GetProgramFilesDir());
-    return;
-  }
-  // Stored as the file system names it, so the uninstaller finds it as itself.
-  const std::string folder = ycsetup::RealFolderPath(*chosen);
-  if (yc::IsSuperUser() && !ycsetup::IsInstallFolderTrustedByRoot(folder)) {
-    ShowMessageBox(GetHWND(), u"以管理员身份安装时，不能安装到其他用户可以修改的目录，请选择其他目录：\n" +
-                                  CString::FromUtf8(folder));
+  if (!chosen.refusal.empty()) {
+    ShowMessageBox(GetHWND(), CString(chosen.refusal));
     return;
   }
   installing_ = true;
   if (TabSetupPanel) TabSetupPanel->SelectItem(2);
-  g_strInstallDir = CString::FromUtf8(folder);
+  g_strInstallDir = CString::FromUtf8(chosen.folder);
   g_bCreateDesktopLnk = ChkCreateDesktopLnk && ChkCreateDesktopLnk->IsSelected() ? 1 : 0;
   g_bCreateStartMenuLnk = ChkCreateStartMenuLnk && ChkCreateStartMenuLnk->IsSelected() ? 1 : 0;
   std::thread(InstallThreadProc).detach();
@@ -158,8 +166,15 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, B
     Close(1);
   } else if (uMsg == WM_SETUP_DONE) {
     bHandled = TRUE;
+    // A finished install holds back no uninstaller while its page stays open.
+    ycsetup::ReleaseSetupLock();
     if (TabSetupPanel) TabSetupPanel->SelectItem(3);
     if (VLMain) VLMain->SetBkImage(u"Image/MainWndFinishPage.png");
+    const CString note = wParam ? *reinterpret_cast<const CString*>(wParam) : CString();
+    if (LblFinishNote) {
+      LblFinishNote->SetText(note);
+      LblFinishNote->SetVisible(!note.IsEmpty());
+    }
   }
   return 0;
 }

@@ -31,5 +31,6 @@ class CMainWnd : public CSetupMainWnd {
   DuiLib::CLabelUI* LblSetup = nullptr;
   DuiLib::CButtonUI* BtnUserManual = nullptr;
   DuiLib::CButtonUI* BtnExperience = nullptr;
+  DuiLib::CLabelUI* LblFinishNote = nullptr;
   bool installing_ = false;
 };

@@ -1,6 +1,7 @@
 // Processes the setup programs touch: the related client ended only by its
 // exact name and only the given user's, programs started for a root setup
-// run as the user who invoked it, and what root trusts.
+// run as the user who invoked it, the programs running from a folder with
+// their users, and what root trusts.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/cstring.h"
+#include "install_folder.h"
+#include "private_root.h"
 #include "processes.h"
 #include "temp_dir.h"
 
@@ -92,8 +96,15 @@ TEST(Processes, AProgramStartedForARootSetupRunsAsTheInvokingUser) {
 TEST(Processes, WorkForTheInvokingUserRunsAsThatUserWithTheirHome) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root";
   setenv("SUDO_UID", std::to_string(kNobody).c_str(), 1);
-  EXPECT_TRUE(ycsetup::RunAsInvokingUser([] { return geteuid() == kNobody && getegid() != 0 && getenv("HOME"); }));
-  EXPECT_FALSE(ycsetup::RunAsInvokingUser([] { return false; }));
+  std::string said;
+  EXPECT_TRUE(ycsetup::RunAsInvokingUser(
+      [](std::string& out) {
+        out = std::to_string(geteuid());
+        return geteuid() == kNobody && getegid() != 0 && getenv("HOME");
+      },
+      &said));
+  EXPECT_EQ(said, std::to_string(kNobody)) << "what the work says comes back";
+  EXPECT_FALSE(ycsetup::RunAsInvokingUser([](std::string&) { return false; }));
   unsetenv("SUDO_UID");
 }
 
@@ -106,21 +117,50 @@ TEST(Processes, FindsAndEndsWhatRunsFromAFolder) {
   char* real = realpath(dir.path().c_str(), nullptr);
   const std::string folder = std::string(real) + "/";
   free(real);
-  std::vector<pid_t> found;
-  for (int i = 0; i < 100 && found.empty(); ++i, usleep(20000)) found = ycsetup::ProcessesRunningFrom(folder);
-  EXPECT_EQ(found, std::vector<pid_t>{inside});
-  ycsetup::EndProcesses(found);
+  std::vector<ycsetup::RunningProgram> found;
+  for (int i = 0; i < 100 && found.empty(); ++i, usleep(20000)) found = ycsetup::ProgramsRunningFrom(folder);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].pid, inside);
+  EXPECT_EQ(found[0].program, "Nimbrel");
+  EXPECT_EQ(found[0].user, ycsetup::FindUser(geteuid())->name);
+  ycsetup::EndProcesses({inside});
   EXPECT_TRUE(Ended(inside));
   EXPECT_EQ(waitpid(outside, nullptr, WNOHANG), 0) << "a program of another folder ran on";
   kill(outside, SIGKILL);
   waitpid(outside, nullptr, 0);
 }
 
-TEST(Processes, RootTrustsOnlyWhatNoOtherUserCanChange) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+// A user's uninstall sees, and so ends, only that user's programs.
+TEST(Processes, AUserSeesOnlyTheirOwnProgramsInTheFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run programs as two users";
   TempDir dir;
   fs::permissions(dir.path(), fs::perms(0755));
-  const std::string file = dir.file("Uninstall");
+  const pid_t roots = Sleeper(dir, "Nimbrel", 0);
+  const pid_t theirs = Sleeper(dir, "Skylet", kNobody);
+  char* real = realpath(dir.path().c_str(), nullptr);
+  const std::string folder = std::string(real) + "/";
+  free(real);
+  std::vector<ycsetup::RunningProgram> asRoot;
+  for (int i = 0; i < 100 && asRoot.size() < 2; ++i, usleep(20000)) asRoot = ycsetup::ProgramsRunningFrom(folder);
+  EXPECT_EQ(asRoot.size(), 2u);
+  EXPECT_TRUE(ycsetup::RunAsUser(*ycsetup::FindUser(kNobody), [&](std::string&) {
+    const auto seen = ycsetup::ProgramsRunningFrom(folder);
+    return seen.size() == 1 && seen[0].pid == theirs && seen[0].user == ycsetup::FindUser(kNobody)->name;
+  })) << "the user saw another user's program, or not their own";
+  for (pid_t pid : {roots, theirs}) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+// Root trusts a file only when no link leads to it and no other user can
+// change it or a folder above it; a sticky folder such as /tmp is no
+// exception.
+TEST(Processes, RootTrustsOnlyWhatNoOtherUserCanChange) {
+  yctest::PrivateRootFolder root;
+  if (root.dir().empty()) GTEST_SKIP() << root.why();
+  const std::string dir = root.dir();
+  const std::string file = dir + "Uninstall";
   yctest::WriteFile(file, "x");
   fs::permissions(file, fs::perms(0755));
   EXPECT_TRUE(ycsetup::IsTrustedByRoot(file));
@@ -130,43 +170,66 @@ TEST(Processes, RootTrustsOnlyWhatNoOtherUserCanChange) {
   ASSERT_EQ(chown(file.c_str(), kNobody, kNobody), 0);
   EXPECT_FALSE(ycsetup::IsTrustedByRoot(file));
   ASSERT_EQ(chown(file.c_str(), 0, 0), 0);
-  fs::permissions(dir.path(), fs::perms(0777));
+  fs::create_directory_symlink(dir, dir + "linked");
+  EXPECT_FALSE(ycsetup::IsTrustedByRoot(dir + "linked/Uninstall"));
+  fs::permissions(dir, fs::perms(01777));
   EXPECT_FALSE(ycsetup::IsTrustedByRoot(file));
-  EXPECT_FALSE(ycsetup::IsTrustedByRoot(dir.file("missing")));
+  fs::permissions(dir, fs::perms(0755));
+  EXPECT_FALSE(ycsetup::IsTrustedByRoot(dir + "missing"));
   EXPECT_FALSE(ycsetup::IsTrustedByRoot("relative"));
+  TempDir shared;
+  fs::permissions(shared.path(), fs::perms(0755));
+  yctest::WriteFile(shared.file("Uninstall"), "x");
+  EXPECT_FALSE(ycsetup::IsTrustedByRoot(shared.file("Uninstall"))) << "below /tmp";
 }
 
-// An install folder another user planted or can change is refused; a
-// missing one is judged by the folder it would be made in.
+// Root judges an install folder as typed: the refusal names the first
+// component at fault and why; a missing end is made by root later.
 TEST(Processes, RootInstallsOnlyWhereNoOtherUserCanChangeThePath) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root";
-  TempDir dir;
-  fs::permissions(dir.path(), fs::perms(0755));
-  fs::create_directories(dir.file("theirs"));
-  ASSERT_EQ(chown(dir.file("theirs").c_str(), kNobody, kNobody), 0);
-  fs::create_directories(dir.file("open"));
-  fs::permissions(dir.file("open"), fs::perms(0777));
-  fs::create_directories(dir.file("sticky"));
-  fs::permissions(dir.file("sticky"), fs::perms(01777));
-  fs::create_directories(dir.file("planted"));
-  fs::create_directory_symlink(dir.file("theirs"), dir.file("planted/yaochuan"));
-  fs::create_directories(dir.file("mine/yaochuan"));
-  fs::create_directory_symlink(dir.file("mine/yaochuan"), dir.file("linked"));
+  yctest::PrivateRootFolder root;
+  if (root.dir().empty()) GTEST_SKIP() << root.why();
+  const std::string dir = root.dir();
+  fs::create_directories(dir + "theirs");
+  ASSERT_EQ(chown((dir + "theirs").c_str(), kNobody, kNobody), 0);
+  fs::create_directories(dir + "open");
+  fs::permissions(dir + "open", fs::perms(0777));
+  fs::create_directories(dir + "sticky");
+  fs::permissions(dir + "sticky", fs::perms(01777));
+  fs::create_directories(dir + "planted");
+  fs::create_directory_symlink(dir + "theirs", dir + "planted/yaochuan");
+  fs::create_directories(dir + "mine/yaochuan");
+  fs::create_directory_symlink(dir + "mine", dir + "linked");
+  yctest::WriteFile(dir + "file", "x");
+  TempDir shared;
+  const std::string tmp = shared.path().parent_path().string();
   struct Case {
-    std::string folder;
-    bool trusted;
+    std::string typed;
+    std::string at;  // the component at fault, empty when accepted
+    const char16_t* reason;
   } cases[] = {
-      {dir.file("mine/yaochuan/"), true},
-      {dir.file("mine/new/yaochuan/"), true},
-      {dir.file("sticky/yaochuan/"), true},  // made by root in a sticky folder
-      {dir.file("planted/yaochuan/"), false},
-      {dir.file("linked/"), false},
-      {dir.file("theirs/yaochuan/"), false},
-      {dir.file("theirs/"), false},
-      {dir.file("open/yaochuan/"), false},
-      {"relative/yaochuan/", false},
+      {dir + "mine", "", nullptr},
+      {dir + "mine/new", "", nullptr},
+      {dir + "sticky", dir + "sticky", u"可被其他用户修改"},
+      {dir + "planted", dir + "planted/yaochuan", u"是链接"},
+      {dir + "linked", dir + "linked", u"是链接"},
+      {dir + "linked/new", dir + "linked", u"是链接"},
+      {dir + "theirs", dir + "theirs", u"不属于 root"},
+      {dir + "open/deeper", dir + "open", u"可被其他用户修改"},
+      {dir + "file", dir + "file", u"不是目录"},
+      {tmp + "/apps", tmp, u"可被其他用户修改"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ycsetup::IsInstallFolderTrustedByRoot(c.folder), c.trusted) << c.folder;
+  for (const Case& c : cases) {
+    const ycsetup::ChosenFolder chosen = ycsetup::ChooseInstallFolder(CString::FromUtf8(c.typed).str());
+    if (c.at.empty()) {
+      EXPECT_EQ(chosen.folder, c.typed + "/yaochuan/");
+      EXPECT_TRUE(chosen.refusal.empty()) << CString(chosen.refusal).ToUtf8();
+      continue;
+    }
+    EXPECT_TRUE(chosen.folder.empty()) << c.typed;
+    const std::u16string named = u"“" + CString::FromUtf8(c.at).str() + u"”" + c.reason;
+    EXPECT_NE(chosen.refusal.find(named), std::u16string::npos) << CString(chosen.refusal).ToUtf8();
+  }
+  EXPECT_FALSE(fs::exists(dir + "mine/new")) << "judging makes nothing";
 }
 
 }  // namespace

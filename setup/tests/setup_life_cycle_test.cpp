@@ -1,12 +1,14 @@
 // The suite's whole life on a real X server, in a private system root: RoSetup
 // installs it through a linked folder with both shortcut groups (as root: a
 // machine install under a strict umask, for the unprivileged user who ran
-// sudo); the installed Nimbrel, started from its shortcut (as root: by that
-// unprivileged user), logs in to cloudsim with its password remembered, shows
-// previews and opens the installed Skylet; a machine install's uninstaller run
-// without rights changes nothing; RoSetup run again offers the uninstaller,
-// which ends the running clients when asked, removes everything but the lesson
-// folder, leaves a linked outside folder alone and removes itself; a second
+// sudo, into a folder of root's in a private mount namespace, after refusing
+// the linked one); the installed Nimbrel, started from its shortcut (as root:
+// by that unprivileged user), logs in to cloudsim with its password
+// remembered, shows previews and opens the installed Skylet; a machine
+// install's uninstaller run without rights changes nothing; RoSetup run again
+// offers the uninstaller, which ends the running clients when asked, removes
+// everything but the lesson folder, leaves a linked outside folder and a
+// cache folder named outside alone (and says so) and removes itself; a second
 // uninstall without an entry deletes nothing and says so.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -27,7 +29,9 @@
 
 #include "base/shell_folders.h"
 #include "cloudsim_harness.h"
+#include "private_root.h"
 #include "private_x_server.h"
+#include "launcher_file.h"
 #include "temp_dir.h"
 #include "utilkit.h"
 
@@ -36,6 +40,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using yctest::DesktopValue;
 using yctest::Eventually;
 
 // An unprivileged account a program runs as, with the groups it is given.
@@ -121,15 +126,6 @@ std::vector<pid_t> ProcessesOf(const fs::path& program) {
   return running;
 }
 
-// The value of a key of a launcher file.
-std::string DesktopValue(const std::string& file, const std::string& key) {
-  const std::string text = yctest::ReadFile(file);
-  const size_t at = text.find("\n" + key + "=");
-  if (at == std::string::npos) return {};
-  const size_t start = at + key.size() + 2;
-  return text.substr(start, text.find('\n', start) - start);
-}
-
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code error;
@@ -168,13 +164,15 @@ class SetupLifeCycle : public ::testing::Test {
     extra.insert(extra.end(), env_.begin(), env_.end());
     return Start(program, dir, extra, work_.file("output.log"), account);
   }
-  // Clicks the message box's "好的".
+  // Clicks the message box's "好的" and waits for that box to go (another
+  // may follow it).
   void AnswerBox() {
     const std::string box = x_.FindWindow("SetupMsgWnd");
     ASSERT_FALSE(box.empty()) << Log();
     const std::string geometry = x_.Shell("xdotool getwindowgeometry --shell " + box);
     x_.ClickIn(box, kMsgOkX, std::stoi(geometry.substr(geometry.find("HEIGHT=") + 7)) - kMsgOkFromBottom);
-    ASSERT_TRUE(x_.WaitUntilGone("SetupMsgWnd", 10));
+    ASSERT_TRUE(Eventually(
+        [&] { return x_.Shell("xdotool search --onlyvisible --name SetupMsgWnd").find(box) == std::string::npos; }, 10));
   }
   void Shot(const std::string& name) {
     if (const char* screens = getenv("YC_SCREENS_DIR")) {
@@ -191,13 +189,17 @@ class SetupLifeCycle : public ::testing::Test {
 
 TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
   const std::string rosetup = getenv("YC_ROSETUP");
-  // As root the install serves the machine and its client runs as a user.
+  // As root the install serves the machine and its client runs as a user;
+  // root installs only below folders nobody else may change.
   const bool machine = geteuid() == 0;
+  yctest::PrivateRootFolder machineRoot;
+  if (machine && machineRoot.dir().empty()) GTEST_SKIP() << machineRoot.why();
+  const std::string parent = machine ? machineRoot.dir() : work_.dir();
   const std::string home = work_.dir() + "root/home/";
   fs::create_directories(home);
-  fs::create_directories(work_.dir() + "apps");
-  fs::create_directory_symlink(work_.dir() + "apps", work_.dir() + "linked");
-  const std::string install = RealFolder(work_.dir() + "apps") + "yaochuan/";
+  fs::create_directories(parent + "apps");
+  fs::create_directory_symlink(parent + "apps", parent + "linked");
+  const std::string install = RealFolder(parent + "apps") + "yaochuan/";
   std::vector<std::string> setupEnv;
   if (machine) {
     fs::permissions(work_.path(), fs::perms(0755));
@@ -220,10 +222,26 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
   x_.ClickIn(window, kAgreementX, kAgreementY);  // ticked again
   x_.ClickIn(window, kCustomSetupX, kCustomSetupY);
   x_.ClickIn(window, kSetupDirX, kSetupDirY);
-  x_.Shell("xdotool key ctrl+a type --delay 10 '" + work_.dir() + "linked'");
+  x_.Shell("xdotool key ctrl+a type --delay 10 '" + parent + "linked'");
   Shot("custom");
   x_.ClickIn(window, kSetupX, kSetupY);
-  ASSERT_TRUE(Eventually([] { return !UK_GetUninstallInstallLocation(u"yaochuan").IsEmpty(); }, 60)) << Log();
+  if (machine) {
+    // Root judges the folder as typed: the link is refused, by name.
+    ASSERT_FALSE(x_.FindWindow("SetupMsgWnd").empty()) << Log();
+    Shot("refused_link");
+    AnswerBox();
+    EXPECT_TRUE(UK_GetUninstallInstallLocation(u"yaochuan").IsEmpty());
+    x_.ClickIn(window, kSetupDirX, kSetupDirY);
+    x_.Shell("xdotool key ctrl+a type --delay 10 '" + parent + "apps'");
+    x_.ClickIn(window, kSetupX, kSetupY);
+  }
+  // The entry comes first, marked unfinished until the last step.
+  ASSERT_TRUE(Eventually(
+      [&] {
+        return fs::exists(install + "Nimbrel") && UK_GetRegistryProgram(u"yaochuan", u"SetupIncomplete").IsEmpty();
+      },
+      60))
+      << Log();
   // The folder as the file system names it, so the uninstaller finds it.
   EXPECT_EQ(UK_GetUninstallInstallLocation(u"yaochuan"), CString::FromUtf8(install));
   Shot("finished");
@@ -294,10 +312,12 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
     EXPECT_EQ(StatOf(config).st_uid, kNobody);
   }
 
-  // Local data the uninstaller keeps, and a link out of the install folder.
+  // Local data the uninstaller keeps, a cache folder named outside the
+  // install (never the uninstaller's), and a link out of the install folder.
   fs::create_directories(install + "lesson");
   yctest::WriteFile(install + "lesson/notes.txt", "mine");
   ASSERT_EQ(UK_SetRegistryProgram(u"yaochuan", u"LessonDir", CString::FromUtf8(install + "lesson/")), 1);
+  ASSERT_EQ(UK_SetRegistryProgram(u"yaochuan", u"CacheDir", u"/"), 1);
   fs::create_directories(work_.dir() + "outside");
   yctest::WriteFile(work_.dir() + "outside/precious", "keep");
   fs::create_directory_symlink(work_.dir() + "outside", install + "link-out");
@@ -342,7 +362,10 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
   EXPECT_TRUE(Exited(nimbrel, 20)) << "the running client was not ended";
   ASSERT_TRUE(Eventually([&] { return !fs::exists(install + "Nimbrel"); }, 60)) << Log();
   EXPECT_TRUE(Eventually([&] { return ProcessesOf(skylet).empty(); }, 20));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The cache folder named outside the install stays, and the user is told.
+  ASSERT_FALSE(x_.FindWindow("SetupMsgWnd").empty()) << Log();
+  Shot("uninstall_outside");
+  AnswerBox();
   Shot("uninstall_finished");
   // The finish page comes when the worker is done; closing it removes the
   // uninstaller.

@@ -9,8 +9,12 @@
 #include <filesystem>
 
 #include "base/cstring.h"
+#include "base/folder_handle.h"
+#include "base/shell_folders.h"
+#include "install_folder.h"
 #include "install_layout.h"
 #include "message_text.h"
+#include "private_root.h"
 #include "temp_dir.h"
 #include "uninstall_plan.h"
 
@@ -70,6 +74,48 @@ TEST(InstallFolder, IsTheChosenFolderMadeNormalWithYaochuanAppended) {
   for (const Case& c : cases) EXPECT_EQ(InstallFolderFor(c.chosen), c.folder) << CString(c.chosen);
 }
 
+// What a user may type: a "\" or a control character is refused as typed
+// (it would become a separator or break the launchers), and so is a folder
+// whose uninstall entry could not be read back whole.
+TEST(InstallFolder, TypedTextIsRefusedWithAReasonBeforeAnythingIsWritten) {
+  // Root installs only below folders nobody else may change.
+  yctest::TempDir temp;
+  yctest::PrivateRootFolder machine;
+  if (yc::IsSuperUser() && machine.dir().empty()) GTEST_SKIP() << machine.why();
+  const std::string dir = yc::IsSuperUser() ? machine.dir() : temp.dir();
+  const std::u16string base = CString::FromUtf8(dir).str();
+  // The longest entry text is the quoted uninstaller: the install folder
+  // (the typed one and "/yaochuan/") plus 11 units.
+  // In components a file system takes.
+  std::u16string fits = base;
+  for (size_t i = 0, n = 512 - 11 - 10 - base.size(); i < n; ++i) fits += i % 100 == 50 && i + 1 < n ? u'/' : u'a';
+  struct Case {
+    std::u16string typed;
+    const char16_t* refusalStart;  // nullptr: accepted
+  } cases[] = {
+      {base + u"apps", nullptr},
+      {base + u"a%b c\\d", u"安装目录中不能含有反斜杠"},
+      {base + u"a\nb", u"安装目录中不能含有换行符"},
+      {base + u"a\tb", u"安装目录中不能含有换行符"},
+      {u"apps", u"请选择一个完整的安装目录"},
+      {fits, nullptr},
+      {fits + u"a", u"安装目录的路径太长"},
+      {fits + u"/" + fits, u"安装目录的路径太长"},
+  };
+  for (const Case& c : cases) {
+    const ChosenFolder chosen = ChooseInstallFolder(c.typed);
+    if (!c.refusalStart) {
+      EXPECT_TRUE(chosen.refusal.empty()) << CString(chosen.refusal).ToUtf8();
+      EXPECT_EQ(chosen.folder, yc::RealFolderPath(*InstallFolderFor(c.typed)));
+    } else {
+      EXPECT_EQ(chosen.refusal.rfind(c.refusalStart, 0), 0u) << CString(chosen.refusal).ToUtf8();
+      EXPECT_TRUE(chosen.folder.empty());
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(dir)) << "judging writes nothing";
+  EXPECT_EQ(EntryTextsFor(u"/opt/yaochuan/").uninstallString, u"\"/opt/yaochuan/Uninstall\"");
+}
+
 TEST(PartnerId, FirstFolderTextOfTheTableWins) {
   struct Case {
     const char* folder;
@@ -96,10 +142,10 @@ TEST(InstallFolder, RealPathResolvesTheExistingPartAndKeepsTheRest) {
   free(real);
   fs::create_directories(base + "data/home/u");
   fs::create_directory_symlink(base + "data/home", base + "home");
-  EXPECT_EQ(RealFolderPath(base + "home/u/apps/yaochuan/"), base + "data/home/u/apps/yaochuan/");
-  EXPECT_EQ(RealFolderPath(base + "home/u/"), base + "data/home/u/");
-  EXPECT_EQ(RealFolderPath(base + "data/"), base + "data/");
-  EXPECT_EQ(RealFolderPath("/yaochuan-not-there/yaochuan/"), "/yaochuan-not-there/yaochuan/");
+  EXPECT_EQ(yc::RealFolderPath(base + "home/u/apps/yaochuan/"), base + "data/home/u/apps/yaochuan/");
+  EXPECT_EQ(yc::RealFolderPath(base + "home/u/"), base + "data/home/u/");
+  EXPECT_EQ(yc::RealFolderPath(base + "data/"), base + "data/");
+  EXPECT_EQ(yc::RealFolderPath("/yaochuan-not-there/yaochuan/"), "/yaochuan-not-there/yaochuan/");
 }
 
 TEST(UninstallPlan, KeepsTheLessonAndCacheFoldersAndTheUninstallerItself) {
@@ -116,8 +162,11 @@ TEST(UninstallPlan, KeepsTheLessonAndCacheFoldersAndTheUninstallerItself) {
       // Only top-level entries are tested: a lesson folder two levels down
       // goes with its top folder.
       {"/opt/yaochuan/data/lesson/", "", {"Nimbrel", "Skylet", "Lesson", "data", "cache", "lessons2", "notes.txt"}},
-      // Outside the install folder: nothing is kept for it.
+      // Outside the install folder: nothing is kept for it, not even a
+      // folder that holds the whole install.
       {"/home/u/lesson/", "", {"Nimbrel", "Skylet", "Lesson", "data", "cache", "lessons2", "notes.txt"}},
+      {"/", "/opt/", {"Nimbrel", "Skylet", "Lesson", "data", "cache", "lessons2", "notes.txt"}},
+      {"/opt/yaochuan/", "", {"Nimbrel", "Skylet", "Lesson", "data", "cache", "lessons2", "notes.txt"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> removed;
@@ -125,6 +174,10 @@ TEST(UninstallPlan, KeepsTheLessonAndCacheFoldersAndTheUninstallerItself) {
       removed.push_back(e.name);
     EXPECT_EQ(removed, c.removed) << c.lesson << " | " << c.cache;
   }
+  EXPECT_TRUE(IsInsideInstallFolder("/OPT/yaochuan/lesson", "/opt/yaochuan/"));
+  EXPECT_FALSE(IsInsideInstallFolder("/opt/yaochuan", "/opt/yaochuan/"));
+  EXPECT_FALSE(IsInsideInstallFolder("/", "/opt/yaochuan/"));
+  EXPECT_FALSE(IsInsideInstallFolder("", "/opt/yaochuan/"));
 }
 
 TEST(UninstallPlan, WalksOnlyARealFolderThatHoldsThisVeryUninstaller) {

@@ -1,15 +1,20 @@
 // The installer's windows offscreen: the agreement box switching both
 // install buttons, the progress kept within 0..100, Esc never closing the
 // program's window, the folder text refused when relative, the message box's
-// size and keys, and the already-installed prompt starting the installed
-// uninstaller.
+// size and keys (and its buttons on the screen for any text), one installer
+// at a time, the already-installed prompt starting the installed
+// uninstaller, an unfinished install taken up again and the finish page's
+// note.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <minizip/zip.h>
 
 #include <QByteArray>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <filesystem>
 
@@ -18,10 +23,13 @@
 #include <uicore/dispatch.h>
 #include <uicore/testhook.h>
 
+#include "install_layout.h"
 #include "install_worker.h"
 #include "message_text.h"
 #include "main_wnd.h"
 #include "msg_wnd.h"
+#include "private_root.h"
+#include "setup_lock.h"
 #include "setup_skin.h"
 #include "temp_dir.h"
 #include "utilkit.h"
@@ -61,6 +69,20 @@ class SetupWindows : public ::testing::Test {
     DuiLib::CPaintManagerUI::Term();
   }
 };
+
+// Answers the next message box with Enter, keeping its text in `said`.
+void AnswerNextBox(CString& said) {
+  hook::WhenModal([&said](uicore::Window& box) {
+    said = Control(box, u"LblText")->GetText();
+    hook::PressKey(&box, DuiLib::VK_RETURN);
+  });
+}
+
+// A folder the process may install into: root installs only below folders
+// nobody else may change. Empty when there is none.
+std::string InstallParent(const yctest::TempDir& temp, const yctest::PrivateRootFolder& machine) {
+  return geteuid() == 0 ? machine.dir() : temp.dir();
+}
 
 // A RoSetup main window, shown.
 uicore::Window* OpenRoSetup() {
@@ -150,15 +172,13 @@ TEST_F(SetupWindows, ARelativeFolderIsRefusedWithAMessage) {
   ASSERT_NE(w, nullptr);
   Control(*w, u"EdtSetupDir")->SetText(u"apps/here");
   CString said;
-  hook::WhenModal([&](uicore::Window& box) {
-    said = Control(box, u"LblText")->GetText();
-    hook::PressKey(&box, DuiLib::VK_RETURN);
-  });
+  AnswerNextBox(said);
   hook::Click(Control(*w, u"BtnSetup"));
   // The example is a folder this user can install into, on a line of its own.
-  const std::vector<std::u16string> lines = ycsetup::SplitMessageLines(said.str(), 32);
-  ASSERT_EQ(lines.size(), 2u) << said.ToUtf8();
-  EXPECT_EQ(CString(lines[1]), UK_GetProgramFilesDir());
+  const size_t lineFeed = said.str().find(u'\n');
+  ASSERT_NE(lineFeed, std::u16string::npos) << said.ToUtf8();
+  EXPECT_EQ(ycsetup::SplitMessageLines(said.str().substr(0, lineFeed), 32).size(), 1u) << said.ToUtf8();
+  EXPECT_EQ(CString(said.str().substr(lineFeed + 1)), UK_GetProgramFilesDir());
   EXPECT_EQ(static_cast<DuiLib::CTabLayoutUI*>(Control(*w, u"TabSetupPanel"))->GetCurSel(), 0);
 
   // The chooser opens at the folder in the edit box and puts its answer there.
@@ -188,10 +208,7 @@ TEST_F(SetupWindows, RootWithoutAnInvokingUserStartsNoProgram) {
     uicore::Window* w = OpenRoSetup();
     ASSERT_NE(w, nullptr);
     CString said;
-    hook::WhenModal([&](uicore::Window& box) {
-      said = Control(box, u"LblText")->GetText();
-      hook::PressKey(&box, DuiLib::VK_RETURN);
-    });
+    AnswerNextBox(said);
     hook::Click(Control(*w, button));
     EXPECT_EQ(said.str().rfind(u"安装程序以管理员身份运行", 0), 0u) << said.ToUtf8();
     if (hook::FindWindow("MainWnd")) DuiLib::SendMessage(w->GetHWND(), DuiLib::WM_CLOSE, 0, 0);
@@ -220,6 +237,22 @@ TEST_F(SetupWindows, MessageBoxGrowsWithItsLinesAndAnswersOneToItsKeys) {
     EXPECT_EQ(ShowMessageBox(w->GetHWND(), c.text), 1);
     EXPECT_EQ(height, c.height);
   }
+  // A text far too long for the screen (a refused path of 3,808
+  // characters): the box ends it with an ellipsis and stays, buttons
+  // included, on the screen.
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QRect shown, ok;
+  hook::WhenModal([&](uicore::Window& box) {
+    shown = box.WindowRect();
+    auto* button = Control(box, u"BtnOK");
+    const RECT pos = button->GetPos();
+    ok = QRect(shown.left() + pos.left, shown.top() + pos.top, pos.right - pos.left, pos.bottom - pos.top);
+    hook::PressKey(&box, DuiLib::VK_RETURN);
+  });
+  EXPECT_EQ(ShowMessageBox(w->GetHWND(), u"安装目录的路径太长：\n" + CString(std::u16string(3808, u'a'))), 1);
+  EXPECT_TRUE(screen.contains(shown)) << shown.height() << " of " << screen.height();
+  EXPECT_TRUE(screen.contains(ok));
+  EXPECT_GT(ok.height(), 0);
   DuiLib::SendMessage(w->GetHWND(), DuiLib::WM_CLOSE, 0, 0);
 }
 
@@ -250,7 +283,9 @@ TEST_F(SetupWindows, AQuestionIsDeclinedByCancelCloseAndEsc) {
 TEST_F(SetupWindows, AnExistingInstallOffersItsUninstaller) {
   UseSkin("RoSetup", "YC_ROSETUP_SKIN");
   yctest::TempDir dir;
-  const std::string install = dir.dir() + "yaochuan/";
+  yctest::PrivateRootFolder machine;
+  if (InstallParent(dir, machine).empty()) GTEST_SKIP() << machine.why();
+  const std::string install = InstallParent(dir, machine) + "yaochuan/";
   fs::create_directories(install);
   yctest::WriteFile(install + "Uninstall", "#!/bin/sh\ntouch started\n");
   fs::permissions(install + "Uninstall", fs::perms(0755));
@@ -273,21 +308,124 @@ TEST_F(SetupWindows, AnExistingInstallOffersItsUninstaller) {
 TEST_F(SetupWindows, ClosingDuringTheInstallLeavesTheWorkerNoWindowToTouch) {
   UseSkin("RoSetup", "YC_ROSETUP_SKIN");
   yctest::TempDir dir;
+  yctest::PrivateRootFolder machine;
+  const std::string parent = InstallParent(dir, machine);
+  if (parent.empty()) GTEST_SKIP() << machine.why();
   // The installer's own payload, which takes a moment to lay out.
   static const std::string payload = yctest::ReadFile(getenv("YC_ROSETUP_PAYLOAD"));
   ASSERT_FALSE(payload.empty());
   g_payload = {reinterpret_cast<const unsigned char*>(payload.data()), payload.size()};
   uicore::Window* w = OpenRoSetup();
   ASSERT_NE(w, nullptr);
-  Control(*w, u"EdtSetupDir")->SetText(CString::FromUtf8(dir.dir()));
+  Control(*w, u"EdtSetupDir")->SetText(CString::FromUtf8(parent));
   hook::Click(Control(*w, u"BtnQuickSetup"));
   EXPECT_EQ(static_cast<DuiLib::CTabLayoutUI*>(Control(*w, u"TabSetupPanel"))->GetCurSel(), 2);
   hook::Click(Control(*w, u"BtnClose"));
   EXPECT_TRUE(hook::WaitUntil([] { return hook::FindWindow("MainWnd") == nullptr; }));
-  // The worker goes on to its end, its messages finding no window.
-  EXPECT_TRUE(hook::WaitUntil([] { return !UK_GetUninstallInstallLocation(u"yaochuan").IsEmpty(); }, 60000));
-  EXPECT_TRUE(fs::exists(dir.dir() + "yaochuan/Nimbrel"));
+  // The worker goes on to its end, its messages finding no window: the
+  // mark of an unfinished install, made before the first file, goes last.
+  EXPECT_TRUE(hook::WaitUntil(
+      [&] {
+        return fs::exists(parent + "yaochuan/Nimbrel") &&
+               UK_GetRegistryProgram(u"yaochuan", ycsetup::kIncompleteValue).IsEmpty();
+      },
+      60000));
+  EXPECT_EQ(UK_GetUninstallInstallLocation(u"yaochuan"), CString::FromUtf8(parent + "yaochuan/"));
   UK_DelUninstall(u"yaochuan");
+}
+
+// An installer stopped half-way left its entry marked unfinished: the next
+// one says so and installs into that folder again, whatever is typed.
+TEST_F(SetupWindows, AnUnfinishedInstallIsTakenUpAgainInItsFolder) {
+  UseSkin("RoSetup", "YC_ROSETUP_SKIN");
+  yctest::TempDir dir;
+  yctest::PrivateRootFolder machine;
+  const std::string parent = InstallParent(dir, machine);
+  if (parent.empty()) GTEST_SKIP() << machine.why();
+  const std::string install = parent + "first/yaochuan/";
+  fs::create_directories(install);
+  yctest::WriteFile(install + "Uninstall", "half of it");
+  ASSERT_EQ(UK_SetUninstallInstallLocation(u"yaochuan", CString::FromUtf8(install)), 1);
+  ASSERT_EQ(UK_SetRegistryProgram(u"yaochuan", ycsetup::kIncompleteValue, CString::FromUtf8(install)), 1);
+  static const std::string payload = yctest::ReadFile(getenv("YC_ROSETUP_PAYLOAD"));
+  g_payload = {reinterpret_cast<const unsigned char*>(payload.data()), payload.size()};
+
+  uicore::Window* w = OpenRoSetup();
+  ASSERT_NE(w, nullptr);
+  Control(*w, u"EdtSetupDir")->SetText(CString::FromUtf8(parent + "elsewhere"));
+  CString said;
+  AnswerNextBox(said);
+  hook::Click(Control(*w, u"BtnQuickSetup"));
+  EXPECT_EQ(said, u"上次安装没有完成，将重新安装到原来的目录：\n" + CString::FromUtf8(install));
+  auto* tabs = static_cast<DuiLib::CTabLayoutUI*>(Control(*w, u"TabSetupPanel"));
+  EXPECT_TRUE(hook::WaitUntil([&] { return tabs->GetCurSel() == 3; }, 60000));
+  EXPECT_NE(yctest::ReadFile(install + "Uninstall"), "half of it");
+  EXPECT_FALSE(fs::exists(parent + "elsewhere"));
+  EXPECT_TRUE(UK_GetRegistryProgram(u"yaochuan", ycsetup::kIncompleteValue).IsEmpty());
+  DuiLib::SendMessage(w->GetHWND(), DuiLib::WM_CLOSE, 0, 0);
+  UK_DelUninstall(u"yaochuan");
+}
+
+// A second installer or uninstaller of the same scope says so and does
+// nothing while the first runs.
+TEST_F(SetupWindows, OneInstallerAtATime) {
+  UseSkin("RoSetup", "YC_ROSETUP_SKIN");
+  int release[2], held[2];
+  ASSERT_EQ(pipe(release), 0);
+  ASSERT_EQ(pipe(held), 0);
+  const pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    close(release[1]);
+    char byte = ycsetup::TakeSetupLock() == ycsetup::SetupLock::kHeld ? 1 : 0;
+    if (write(held[1], &byte, 1) != 1) _exit(1);
+    (void)!read(release[0], &byte, 1);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(held[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 1);
+  uicore::Window* w = OpenRoSetup();
+  ASSERT_NE(w, nullptr);
+  CString said;
+  AnswerNextBox(said);
+  hook::Click(Control(*w, u"BtnQuickSetup"));
+  EXPECT_EQ(said, CString(ycsetup::SetupLockText(ycsetup::SetupLock::kBusy)));
+  EXPECT_EQ(static_cast<DuiLib::CTabLayoutUI*>(Control(*w, u"TabSetupPanel"))->GetCurSel(), 0);
+  close(release[1]);
+  ASSERT_EQ(waitpid(first, nullptr, 0), first);
+  EXPECT_EQ(ycsetup::TakeSetupLock(), ycsetup::SetupLock::kHeld) << "the lock ends with its process";
+  // A finished install lets it go, though its window stays.
+  const CString none;
+  DuiLib::SendMessage(w->GetHWND(), WM_SETUP_DONE, reinterpret_cast<WPARAM>(&none), 0);
+  const pid_t second = fork();
+  ASSERT_GE(second, 0);
+  if (second == 0) {
+    // Its own copy of a lock still held would prove nothing.
+    ycsetup::ReleaseSetupLock();
+    _exit(ycsetup::TakeSetupLock() == ycsetup::SetupLock::kHeld ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(second, &status, 0), second);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  DuiLib::SendMessage(w->GetHWND(), DuiLib::WM_CLOSE, 0, 0);
+}
+
+// A machine install's finish page tells when the group takes effect; a
+// user's shows nothing more.
+TEST_F(SetupWindows, TheFinishPageShowsTheInstallsNote) {
+  UseSkin("RoSetup", "YC_ROSETUP_SKIN");
+  for (const char16_t* note : {u"", u"已将 alice 加入用户组 yaochuan，从下次登录起可从应用程序菜单启动。"}) {
+    uicore::Window* w = OpenRoSetup();
+    ASSERT_NE(w, nullptr);
+    const CString text(note);
+    DuiLib::SendMessage(w->GetHWND(), WM_SETUP_DONE, reinterpret_cast<WPARAM>(&text), 0);
+    EXPECT_EQ(static_cast<DuiLib::CTabLayoutUI*>(Control(*w, u"TabSetupPanel"))->GetCurSel(), 3);
+    EXPECT_EQ(Control(*w, u"LblFinishNote")->IsVisible(), !text.IsEmpty());
+    EXPECT_EQ(Control(*w, u"LblFinishNote")->GetText(), text);
+    DuiLib::SendMessage(w->GetHWND(), DuiLib::WM_CLOSE, 0, 0);
+    EXPECT_TRUE(hook::WaitUntil([] { return hook::FindWindow("MainWnd") == nullptr; }));
+  }
 }
 
 }  // namespace

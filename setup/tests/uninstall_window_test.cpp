@@ -1,5 +1,6 @@
 // The uninstaller's window offscreen: its texts, progress shown only within
-// 0..100, and Esc never closing it.
+// 0..100, and Esc never closing it; what it says of programs still running
+// and of what it left.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -51,6 +52,28 @@ TEST_F(UninstallWindow, UninstallerShowsOnlyProgressWithinRange) {
   hook::PressKey(w, DuiLib::VK_ESCAPE);
   EXPECT_EQ(hook::FindWindow("MainWnd"), w);
   DuiLib::SendMessage(w->GetHWND(), DuiLib::WM_CLOSE, 0, 0);
+}
+
+// Each running program is named with the user it runs as, five at most.
+TEST(UninstallTexts, RunningProgramsAreNamedWithTheirUsers) {
+  std::vector<ycsetup::RunningProgram> running = {{1, 0, "Nimbrel", "root"}, {2, 1000, "Skylet/Skylet", "alice"}};
+  const CString two = RunningProgramsQuestion(running);
+  EXPECT_NE(two.str().find(u"\nNimbrel（用户 root）\nSkylet/Skylet（用户 alice）\n"), std::u16string::npos) << two.ToUtf8();
+  running.resize(7, {3, 1001, "Nimbrel", "bob"});
+  EXPECT_NE(RunningProgramsQuestion(running).str().find(u"\n等 7 个程序\n"), std::u16string::npos);
+}
+
+// Anything left, a launcher included, is listed as unfinished; a kept folder
+// named outside the install is reported without making the uninstall so.
+TEST(UninstallTexts, WhatWasLeftIsListed) {
+  UninstallOutcome outcome;
+  outcome.verdict = UninstallVerdict::kRemoved;
+  outcome.outside = {"/"};
+  EXPECT_TRUE(outcome.complete());
+  EXPECT_EQ(OutcomeText(outcome), CString(u"以下目录不在安装目录内，未删除：\n/"));
+  outcome.remains = {"/root/Desktop/曜川云手机.desktop"};
+  EXPECT_FALSE(outcome.complete());
+  EXPECT_EQ(OutcomeText(outcome).str().rfind(u"卸载未完成，以下文件未能删除，请手动删除：\n/root/Desktop/曜川云手机.desktop\n以下目录", 0), 0u);
 }
 
 }  // namespace

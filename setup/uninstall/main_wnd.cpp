@@ -6,6 +6,7 @@
 
 #include "msg_wnd.h"
 #include "processes.h"
+#include "setup_lock.h"
 #include "uninstall_worker.h"
 
 void CMainWnd::InitWindow() {
@@ -27,14 +28,19 @@ void CMainWnd::OnClick(DuiLib::TNotifyUI& msg) {
   if (sender == nullptr || OnTitleBarClick(sender)) return;
   if (sender == BtnUninstall) {
     if (started_) return;
+    if (const ycsetup::SetupLock lock = ycsetup::TakeSetupLock(); lock != ycsetup::SetupLock::kHeld) {
+      ShowMessageBox(GetHWND(), ycsetup::SetupLockText(lock));
+      return;
+    }
     // A client running from the folder would hold its files and write new
-    // ones while they go.
+    // ones while they go; the user is told which, and whose, before they end.
     if (WillRemoveFiles()) {
-      const std::vector<pid_t> running = ycsetup::ProcessesRunningFrom(ProgramFolder());
+      const std::vector<ycsetup::RunningProgram> running = ycsetup::ProgramsRunningFrom(ProgramFolder());
       if (!running.empty()) {
-        if (AskMessageBox(GetHWND(), u"曜川云手机正在运行，卸载前需要关闭它。点击“好的”结束它并继续卸载，点击“取消”返回。") != 1)
-          return;
-        ycsetup::EndProcesses(running);
+        if (AskMessageBox(GetHWND(), RunningProgramsQuestion(running)) != 1) return;
+        std::vector<pid_t> pids;
+        for (const ycsetup::RunningProgram& program : running) pids.push_back(program.pid);
+        ycsetup::EndProcesses(pids);
       }
     }
     started_ = true;

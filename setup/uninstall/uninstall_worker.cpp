@@ -1,6 +1,7 @@
 #include "uninstall_worker.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,16 +9,19 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <thread>
 
-#include "base/atomic_file.h"
-#include "base/desktop_entry.h"
 #include "base/failure_log.h"
+#include "base/folder_handle.h"
 #include "base/paths.h"
 #include "base/registry_store.h"
 #include "base/shell_folders.h"
+#include "install_folder.h"
 #include "install_layout.h"
+#include "launchers.h"
 #include "processes.h"
+#include "setup_lock.h"
 #include "uninstall_plan.h"
 #include "utilkit.h"
 
@@ -52,10 +56,6 @@ std::string SelfPath() {
   return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
-bool Inside(const std::string& folder, const std::string& dir) {
-  return !folder.empty() && FolderText(folder).rfind(dir, 0) == 0;
-}
-
 // Bytes still to be deleted: the install folder without the kept folders
 // inside it.
 int64_t GetRemainingLength() {
@@ -64,8 +64,8 @@ int64_t GetRemainingLength() {
     return static_cast<int64_t>(UK_GetFolderLength(CString::FromUtf8(folder)) & INT64_MAX);
   };
   int64_t remaining = length(dir);
-  if (Inside(g_lessonDir, dir)) remaining -= length(g_lessonDir);
-  if (Inside(g_cacheDir, dir)) remaining -= length(g_cacheDir);
+  if (ycsetup::IsInsideInstallFolder(g_lessonDir, dir)) remaining -= length(g_lessonDir);
+  if (ycsetup::IsInsideInstallFolder(g_cacheDir, dir)) remaining -= length(g_cacheDir);
   return remaining < 0 ? 0 : remaining;
 }
 
@@ -93,38 +93,74 @@ UninstallOutcome Decide() {
   if (!yc::IsSuperUser() && access(outcome.programFolder.c_str(), W_OK) != 0) {
     outcome.verdict = UninstallVerdict::kNeedsAdmin;
   } else if (outcome.installDir.empty() || outcome.installDir.front() != '/' ||
-             ycsetup::RealFolderPath(outcome.installDir) != outcome.programFolder) {
+             yc::RealFolderPath(outcome.installDir) != outcome.programFolder) {
     outcome.verdict = UninstallVerdict::kNotThisFolder;
   } else if (std::u16string why = ycsetup::WhyNotRemovable(outcome.installDir, self); !why.empty()) {
     outcome.verdict = UninstallVerdict::kRefused;
     outcome.refusal = std::move(why);
+  } else if (std::u16string fault = yc::IsSuperUser() ? ycsetup::FolderFaultText(yc::JudgeFolderForRoot(outcome.installDir))
+                                                       : std::u16string();
+             !fault.empty()) {
+    // Root removes only from a folder nobody else could have swapped.
+    outcome.verdict = UninstallVerdict::kRefused;
+    outcome.refusal = std::move(fault);
   } else {
     outcome.verdict = UninstallVerdict::kRemoved;
   }
   return outcome;
 }
 
-// A launcher is the install's when it starts a program of its folder.
-bool Launches(const std::string& launcher, const std::string& program) {
-  std::string text;
-  return yc::ReadWholeFile(launcher, text) == yc::ReadResult::kOk &&
-         text.find("\nExec=" + yc::DesktopExecValue({program}) + "\n") != std::string::npos;
+// Removes the desktop launcher the install recorded, as the owner of the
+// desktop it lies on (another account's, when root installed for another
+// user than the one it uninstalls for); the launcher of the invoking user's
+// desktop when none was recorded. The launcher left behind, or nothing.
+std::optional<std::string> RemoveDesktopLauncher(const std::string& client) {
+  const std::string recorded = Native(UK_GetRegistryProgram(ycsetup::kBrandKey, ycsetup::kDesktopLauncherValue));
+  if (recorded.empty()) {
+    std::string desktop;
+    const bool gone = ycsetup::RunAsInvokingUser(
+        [&](std::string& said) {
+          said = yc::ShellFolderPath(yc::ShellFolder::kDesktop) + Native(CString(ycsetup::kProductName)) + ".desktop";
+          return ycsetup::RemoveLauncherOf(said, client);
+        },
+        &desktop);
+    return gone ? std::nullopt : std::optional<std::string>(desktop);
+  }
+  const auto remove = [&](std::string&) { return ycsetup::RemoveLauncherOf(recorded, client); };
+  std::string unused;
+  struct stat st{};
+  bool gone = false;
+  if (lstat(std::string(yc::DirOf(recorded)).c_str(), &st) != 0) {
+    gone = errno == ENOENT;
+  } else if (!yc::IsSuperUser() || st.st_uid == 0) {
+    gone = remove(unused);
+  } else {
+    const auto owner = ycsetup::FindUser(st.st_uid);
+    gone = owner && ycsetup::RunAsUser(*owner, remove);
+  }
+  return gone ? std::nullopt : std::optional<std::string>(recorded);
 }
 
-void RemoveShortcuts(const std::string& dir) {
+// Removes the install's launchers; returns those left behind.
+std::vector<std::string> RemoveShortcuts(const std::string& dir) {
+  std::vector<std::string> left;
   const std::string client = dir + ycsetup::kClientProgram;
   const std::string product = Native(CString(ycsetup::kProductName));
-  // The desktop launcher is the invoking user's, and may be another install's.
-  ycsetup::RunAsInvokingUser([&] {
-    const std::string desktop = yc::ShellFolderPath(yc::ShellFolder::kDesktop) + product + ".desktop";
-    if (Launches(desktop, client)) unlink(desktop.c_str());
-    return true;
-  });
-  const std::string menu = yc::ShellFolderPath(yc::ShellFolder::kStartMenu) + product + "/";
-  if (Launches(menu + product + ".desktop", client)) UK_DeleteDirectory(CString::FromUtf8(menu));
+  if (const auto desktop = RemoveDesktopLauncher(client)) left.push_back(*desktop);
+  const std::string menus = yc::ShellFolderPath(yc::ShellFolder::kStartMenu);
+  const std::string menu = menus + product + "/";
+  const std::pair<std::string, std::string> launchers[] = {
+      {menu + product + ".desktop", client},
+      {menu + Native(CString(ycsetup::kUninstallShortcut)) + ".desktop", dir + ycsetup::kUninstallProgram}};
+  for (const auto& [file, program] : launchers)
+    if (!ycsetup::RemoveLauncherOf(file, program)) left.push_back(file);
+  // The menu folder goes when nothing else is left in it.
+  if (const yc::OpenedFolder folder = yc::OpenWritableFolder(menus, false, 0); folder.ok())
+    unlinkat(folder.fd.get(), product.c_str(), AT_REMOVEDIR);
+  return left;
 }
 
-void RemoveFiles() {
+void RemoveFiles(int folder) {
   const std::string& dir = g_outcome.installDir;
   const std::string self = SelfPath();
   const std::string selfName = self.substr(self.rfind('/') + 1);
@@ -132,20 +168,17 @@ void RemoveFiles() {
   // first and leave the thread running on.
   g_progressRunning.store(true);
   std::thread(UninstallProgressThreadProc).detach();
-  for (const auto& entry : ycsetup::EntriesToRemove(ycsetup::ListTopLevel(dir), dir, g_lessonDir, g_cacheDir, selfName)) {
-    const CString path = CString::FromUtf8(dir + entry.name + (entry.folder ? "/" : ""));
-    if (entry.folder) UK_DeleteDirectory(path);
-    else UK_DeleteFile(path);
-  }
+  for (const auto& entry : ycsetup::EntriesToRemove(ycsetup::ListTopLevel(folder), dir, g_lessonDir, g_cacheDir, selfName))
+    yc::RemoveTreeAt(folder, entry.name);
   g_progressRunning.store(false);
-  for (const auto& entry : ycsetup::EntriesToRemove(ycsetup::ListTopLevel(dir), dir, g_lessonDir, g_cacheDir, selfName))
+  for (const auto& entry : ycsetup::EntriesToRemove(ycsetup::ListTopLevel(folder), dir, g_lessonDir, g_cacheDir, selfName))
     g_outcome.remains.push_back(dir + entry.name);
 }
 
 // What the suite made for this user (or, as root, for the machine) and no
 // longer uses once its install is gone: the emptied registry store, the key
-// of the remembered password when no settings file is left to use it, and
-// the per-user programs folder when empty.
+// of the remembered password when no settings file is left to use it, the
+// per-user programs folder when empty and the user's setup lock.
 void RemoveLeftovers() {
   yc::RemoveEmptyStore(yc::RegistryHive::kLocalMachine);
   yc::RemoveEmptyStore(yc::RegistryHive::kCurrentUser);
@@ -158,6 +191,7 @@ void RemoveLeftovers() {
   const std::string programs = yc::ShellFolderPath(yc::ShellFolder::kProgramFiles);
   if (!programs.empty() && std::string(yc::DirOf(g_outcome.installDir.substr(0, g_outcome.installDir.size() - 1))) == programs)
     rmdir(programs.c_str());
+  ycsetup::RemoveUserSetupLock();
 }
 
 }  // namespace
@@ -166,7 +200,7 @@ const UninstallOutcome& LastOutcome() { return g_outcome; }
 
 std::string ProgramFolder() {
   const std::string self = SelfPath();
-  return ycsetup::RealFolderPath(std::string(yc::DirOf(self)));
+  return yc::RealFolderPath(std::string(yc::DirOf(self)));
 }
 
 bool WillRemoveFiles() { return Decide().verdict == UninstallVerdict::kRemoved; }
@@ -177,6 +211,13 @@ void UninstallThreadProc() {
   g_lessonDir = Native(UK_GetRegistryProgram(key, u"LessonDir"));
   g_cacheDir = Native(UK_GetRegistryProgram(key, u"CacheDir"));
 
+  const yc::OpenedFolder folder = g_outcome.verdict == UninstallVerdict::kRemoved
+                                      ? ycsetup::OpenInstallFolder(g_outcome.installDir, false)
+                                      : yc::OpenedFolder();
+  if (g_outcome.verdict == UninstallVerdict::kRemoved && !folder.ok()) {
+    g_outcome.verdict = UninstallVerdict::kRefused;
+    g_outcome.refusal = ycsetup::FolderFaultText(folder);
+  }
   if (g_outcome.verdict == UninstallVerdict::kRemoved) {
     // Another user's client is theirs to end, unless the install serves the
     // whole machine.
@@ -184,9 +225,16 @@ void UninstallThreadProc() {
     if (yc::IsSuperUser() || user)
       ycsetup::EndProcessesNamed(ycsetup::kRelatedClient,
                                  yc::IsSuperUser() ? std::nullopt : std::optional<uid_t>(user->uid));
-    RemoveShortcuts(g_outcome.installDir);
+    // A kept folder the registry names outside the install folder is not
+    // the uninstaller's: it stays, and the user is told.
+    for (const std::string* kept : {&g_lessonDir, &g_cacheDir})
+      if (!kept->empty() && !ycsetup::IsInsideInstallFolder(*kept, g_outcome.installDir))
+        g_outcome.outside.push_back(*kept);
+    g_outcome.remains = RemoveShortcuts(g_outcome.installDir);
     if (!UK_DelUninstall(key)) yc::LogFailure("uninstall: the uninstall entry cannot be removed");
-    RemoveFiles();
+    UK_DelRegistryProgramValue(key, ycsetup::kDesktopLauncherValue);
+    UK_DelRegistryProgramValue(key, ycsetup::kIncompleteValue);
+    RemoveFiles(folder.fd.get());
     g_removed.store(true);
   }
   Send(WM_UNINSTALL_DONE, 0);
@@ -205,20 +253,36 @@ CString OutcomeText(const UninstallOutcome& outcome) {
     case UninstallVerdict::kRemoved:
       break;
   }
-  if (outcome.remains.empty()) return CString();
-  CString text(u"以下文件未能删除，请手动删除：");
-  const size_t shown = outcome.remains.size() < 5 ? outcome.remains.size() : 5;
-  for (size_t i = 0; i < shown; ++i) text += u"\n" + CString::FromUtf8(outcome.remains[i]);
-  if (outcome.remains.size() > shown) text += CString::Formatted(u"\n等 %d 项", static_cast<int>(outcome.remains.size()));
+  CString text;
+  const auto list = [&text](const char16_t* heading, const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    if (!text.IsEmpty()) text += u"\n";
+    text += heading;
+    const size_t shown = paths.size() < 5 ? paths.size() : 5;
+    for (size_t i = 0; i < shown; ++i) text += u"\n" + CString::FromUtf8(paths[i]);
+    if (paths.size() > shown) text += CString::Formatted(u"\n等 %d 项", static_cast<int>(paths.size()));
+  };
+  list(u"卸载未完成，以下文件未能删除，请手动删除：", outcome.remains);
+  list(u"以下目录不在安装目录内，未删除：", outcome.outside);
   return text;
+}
+
+CString RunningProgramsQuestion(const std::vector<ycsetup::RunningProgram>& running) {
+  CString text(u"以下程序正在运行，卸载前需要结束它们：");
+  const size_t shown = running.size() < 5 ? running.size() : 5;
+  for (size_t i = 0; i < shown; ++i)
+    text += u"\n" + CString::FromUtf8(running[i].program) + u"（用户 " + CString::FromUtf8(running[i].user) + u"）";
+  if (running.size() > shown) text += CString::Formatted(u"\n等 %d 个程序", static_cast<int>(running.size()));
+  return text + u"\n点击“好的”结束它们并继续卸载，点击“取消”返回。";
 }
 
 void RemoveSelf() {
   if (!g_removed.load()) return;
   const std::string self = SelfPath();
   if (self.rfind(g_outcome.installDir, 0) != 0) return;
-  if (unlink(self.c_str()) != 0)
+  if (const yc::OpenedFolder folder = ycsetup::OpenInstallFolder(g_outcome.installDir, false);
+      !folder.ok() || unlinkat(folder.fd.get(), self.c_str() + g_outcome.installDir.size(), 0) != 0)
     yc::LogFailure("uninstall: %s cannot remove itself: %s", self.c_str(), strerror(errno));
-  rmdir(g_outcome.installDir.c_str());
+  ycsetup::RemoveEmptyFolders(g_outcome.installDir, 1);
   if (g_outcome.remains.empty()) RemoveLeftovers();
 }

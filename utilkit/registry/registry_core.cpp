@@ -5,9 +5,6 @@
 namespace uk {
 namespace {
 
-// The buffer Windows callers read texts into, in UTF-16 units.
-constexpr size_t kTextBufferUnits = 512;
-
 std::optional<yc::RegistryHive> HiveOf(HKEY root) {
   if (root == HKEY_LOCAL_MACHINE) return yc::RegistryHive::kLocalMachine;
   if (root == HKEY_CURRENT_USER) return yc::RegistryHive::kCurrentUser;

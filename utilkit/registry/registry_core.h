@@ -2,11 +2,16 @@
 // removal on the store per call.
 #pragma once
 
+#include <cstddef>
+
 #include "base/cstring.h"
 #include "base/registry_store.h"
 #include "base/wintypes.h"
 
 namespace uk {
+
+// The buffer Windows callers read texts into, in UTF-16 units.
+inline constexpr size_t kTextBufferUnits = 512;
 
 bool RegReadValue(HKEY root, const CString& subKey, const CString& valueName, yc::RegistryValue& out);
 bool RegWriteValue(HKEY root, const CString& subKey, const CString& valueName, const yc::RegistryValue& value);

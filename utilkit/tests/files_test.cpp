@@ -354,13 +354,15 @@ TEST_F(UtilkitFiles, LauncherParsesBackToTheSameCommand) {
   EXPECT_EQ(keys.at("Name"), "曜川 云手机");
   EXPECT_EQ(keys.at("Path"), root + "/Program \"Files\"/$app`x` 100%");
   EXPECT_EQ(keys.at("Icon"), root + "/icons/app.png");
-  const std::vector<std::string> expected = {target, "--flag", "two words", "back\\slash", "quote\"d",
-                                             "new\nline", "50%", "$HOME", ";|&"};
+  // A program whose path holds "%" starts through env: desktops look for
+  // the program before they undo the doubled "%".
+  const std::vector<std::string> expected = {"/usr/bin/env", target,     "--flag", "two words", "back\\slash",
+                                             "quote\"d",     "new\nline", "50%",    "$HOME",     ";|&"};
   EXPECT_EQ(SplitExec(keys.at("Exec")), expected);
 
   // Rewriting replaces the launcher; a name that is only the extension is refused.
   ASSERT_EQ(UK_CreateFileLnk(CString(target), CString(written), u"", u""), 1);
-  EXPECT_EQ(SplitExec(ReadLauncher(written).at("Exec")), std::vector<std::string>{target});
+  EXPECT_EQ(SplitExec(ReadLauncher(written).at("Exec")), (std::vector<std::string>{"/usr/bin/env", target}));
   EXPECT_EQ(ReadLauncher(written).count("Icon"), 0u);
   EXPECT_EQ(UK_CreateFileLnk(CString(target), CString(root + "/.lnk"), u"", u""), 0);
 }

@@ -11,11 +11,13 @@ struct DesktopEntry {
   std::vector<std::string> exec;  // program and arguments
   std::string workDir;            // "Path=", empty for none
   std::string icon;               // empty for none
+  std::string startupWmClass;     // the X class of the program's windows, empty for none
 };
 
 // The Exec= value for `argv`: arguments quoted by the Desktop Entry rules
 // and escaped as a string value, "%" doubled, so that any argument parses
-// back exactly.
+// back exactly. A program whose path holds "%" is started through env:
+// desktops look for the program before they undo the doubling.
 std::string DesktopExecValue(const std::vector<std::string>& argv);
 
 // The file's text.

@@ -44,4 +44,9 @@ int ProfileGetInt(const std::string& file, std::u16string_view section, std::u16
 bool ProfileWrite(const std::string& file, std::u16string_view section, std::u16string_view key,
                   std::optional<std::u16string_view> value);
 
+// ProfileWrite over a settings file's text held in memory: the new text, or
+// nullopt when a name or the value would not survive a read-back.
+std::optional<std::string> ProfileWriteText(std::string_view body, std::u16string_view section, std::u16string_view key,
+                                            std::optional<std::u16string_view> value);
+
 }  // namespace yc
