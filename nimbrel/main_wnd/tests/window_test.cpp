@@ -497,6 +497,8 @@ TEST_F(MainWndTest, TileClickOpensPhoneWithInStepList) {
 // when the user, told why and from which window, agrees to take it from
 // that step; otherwise nothing is opened or raised.
 TEST_F(MainWndTest, APhoneOperatedInStepElsewhereOpensOnlyWhenTheUserAgrees) {
+  LocalCloudSim live(Streaming());
+  ASSERT_NO_FATAL_FAILURE(LogInTo(live));
   std::map<std::string, std::string> inStepOf;
   calls.viewerOperatingInStep = [&](CString padCode) {
     const auto owner = inStepOf.find(padCode.ToUtf8());
@@ -510,12 +512,13 @@ TEST_F(MainWndTest, APhoneOperatedInStepElsewhereOpensOnlyWhenTheUserAgrees) {
   const std::string told =
       inStep.name.ToUtf8() + "正在" + owner.name.ToUtf8() + "的窗口中同步操作。\n单独打开将使它退出同步，是否打开？";
   answer = 2;
-  sim.admin().ClearLog();
+  live.admin().ClearLog();
   uicore::testhook::Click(w->TileButtons()[1]);
   ASSERT_FALSE(prompts.empty());
   EXPECT_EQ(prompts.back(), told);
   EXPECT_TRUE(launched.empty());
-  EXPECT_TRUE(Requests("api/Index/infoPhone").empty()) << "details asked for a phone not opened";
+  for (const auto& r : live.admin().Log())
+    EXPECT_EQ(r["path"].asString().find("api/Index/infoPhone"), std::string::npos) << "details asked for a phone not opened";
 
   answer = 1;
   const size_t asked = prompts.size();
