@@ -128,6 +128,11 @@ std::vector<std::string> WindowsTitled(const std::string& title) {
   return SplitLines(Shell("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null"));
 }
 
+// Every visible window of the class (WM_CLASS's instance) `className`.
+std::vector<std::string> WindowsOfClass(const std::string& className) {
+  return SplitLines(Shell("xdotool search --onlyvisible --classname '^" + className + "$' 2>/dev/null"));
+}
+
 // The lines of the phones' input log for `phone` and of `kind`, oldest first.
 std::vector<Json::Value> PhoneInput(const std::string& log, const std::string& phone, const std::string& kind) {
   std::vector<Json::Value> entries;
@@ -507,12 +512,19 @@ void ClickIn(const std::string& window, const Point& p) { ClickAt(WindowOrigin(w
 // Presses the button of the next message box; true once that box is gone
 // (another may follow at once).
 bool AnswerMessage(const Point& button) {
-  const std::string box = FindWindow("MessageWnd");
+  std::string box;
+  Eventually(
+      [&] {
+        const std::vector<std::string> open = WindowsOfClass("MessageWnd");
+        if (!open.empty()) box = open.front();
+        return !box.empty();
+      },
+      40);
   if (box.empty()) return false;
   ClickIn(box, button);
   return Eventually(
       [&] {
-        const std::vector<std::string> open = WindowsTitled("MessageWnd");
+        const std::vector<std::string> open = WindowsOfClass("MessageWnd");
         return std::find(open.begin(), open.end(), box) == open.end();
       },
       20);
@@ -622,7 +634,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Screenshot("nimbrel_xvfb_phone_menu");
   ClickAt(mainOrigin, kPhoneNameX + kMenuDeviceInit.x, kPhoneRowY[0] + kMenuDeviceInit.y);
-  const std::string init = FindWindow("一键新机");
+  const std::string init = FindWindow("设备格式化");
   ASSERT_FALSE(init.empty());
   ClickIn(init, kInitImei);
   Screenshot("nimbrel_xvfb_device_initialize");
@@ -630,7 +642,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   EXPECT_TRUE(AnswerMessage(kMessageYes));  // "将为2台云手机一键新机，是否继续？"
   EXPECT_TRUE(AnswerMessage(kMessageOk));
   ClickIn(init, kInitCancel);
-  EXPECT_TRUE(WaitUntilGone("一键新机"));
+  EXPECT_TRUE(WaitUntilGone("设备格式化"));
   std::vector<Json::Value> identities;
   for (const char* code : {"AC21010010001", "AC21010010002"}) {
     const auto lines = PhoneInput(inputLog, code, "identity");
@@ -672,7 +684,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   const size_t phonesBefore = sim.admin().State()["phones"].size();
   size_t ordersBefore = sim.admin().State()["orders"].size();
   ClickIn(main, kBuyButton);
-  std::string buy = FindWindow("购买云手机");
+  std::string buy = FindWindow("购买/续费云手机");
   ASSERT_FALSE(buy.empty());
   // A click on the blocked main window's title bar leaves the dialog above
   // it and hands it the keyboard, as the window manager keeps a modal dialog
@@ -684,6 +696,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   EXPECT_TRUE(StackedAbove(buy, main)) << Shell("xprop -root _NET_CLIENT_LIST_STACKING");
   Screenshot("nimbrel_xvfb_buy_over_main");
   ClickIn(buy, kBuyVip);
+  EXPECT_FALSE(FindWindow("购买云手机").empty());  // the title follows the caption
   std::string orderNo = ConfirmPayment(sim, buy, ordersBefore);
   ASSERT_FALSE(orderNo.empty());
   ASSERT_TRUE(Pay(sim, orderNo));
@@ -698,7 +711,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   const auto hoursBefore = RemainHours(sim);
   ordersBefore = sim.admin().State()["orders"].size();
   ClickIn(main, kRenewButton);
-  buy = FindWindow("购买云手机");
+  buy = FindWindow("续费云手机");
   ASSERT_FALSE(buy.empty());
   ClickIn(buy, kBuyRenewFirstRow);
   Screenshot("nimbrel_xvfb_renew");
@@ -707,7 +720,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   ASSERT_FALSE(orderNo.empty());
   ASSERT_TRUE(Pay(sim, orderNo));
   ClickIn(buy, kBuyClose);
-  EXPECT_TRUE(WaitUntilGone("购买云手机"));
+  EXPECT_TRUE(WaitUntilGone("续费云手机"));
   int renewed = 0;
   for (const auto& [id, hours] : RemainHours(sim)) renewed += hoursBefore.count(id) && hours == hoursBefore.at(id) + 720;
   EXPECT_EQ(renewed, 1);
@@ -846,11 +859,11 @@ TEST_F(NimbrelOnX, UploadSendsAChineseNamedFileToTwoPhones) {
   };
   for (int attempt = 0; attempt < 3; ++attempt) {
     ClickAt(dialog, 265, 367);
-    if (Eventually([] { return !WindowsTitled("MessageWnd").empty(); }, 3)) {
+    if (Eventually([] { return !WindowsOfClass("MessageWnd").empty(); }, 3)) {
       Screenshot("nimbrel_xvfb_upload_refused");
       std::fprintf(stderr, "the upload was refused with a notice; starting it again\n");
       Shell("xdotool key Return");
-      Eventually([] { return WindowsTitled("MessageWnd").empty(); }, 10);
+      Eventually([] { return WindowsOfClass("MessageWnd").empty(); }, 10);
       continue;
     }
     if (Eventually(storageGotData, 15)) break;
