@@ -48,12 +48,13 @@ std::string Shell(const std::string& command) {
 
 void InstallInto(const fs::path& folder) { yctest::InstallNimbrel(std::getenv("YC_DIST_DIR"), folder); }
 
-pid_t Start(const fs::path& program, std::vector<std::string> settings) {
+// Starts `program` on the test's X server, or on `display`.
+pid_t Start(const fs::path& program, std::vector<std::string> settings, const std::string& display = {}) {
   // One client per user: each test's clients have a lock folder of their own,
   // as tests run side by side.
   static const yctest::TempDir runtime;
   settings.insert(settings.begin(), "XDG_RUNTIME_DIR=" + runtime.path().string());
-  settings.insert(settings.begin(), "DISPLAY=" + g_display);
+  settings.insert(settings.begin(), "DISPLAY=" + (display.empty() ? g_display : display));
   return yctest::StartInstalled(program, settings);
 }
 
@@ -193,6 +194,30 @@ bool Eventually(Check done, int seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return true;
+}
+
+// The managed windows from bottom to top, as the window manager stacks them.
+std::vector<unsigned long> StackingOrder() {
+  std::vector<unsigned long> windows;
+  const std::string out = Shell("xprop -root _NET_CLIENT_LIST_STACKING");
+  for (size_t at = out.find("0x"); at != std::string::npos; at = out.find("0x", at + 2))
+    windows.push_back(std::stoul(out.substr(at), nullptr, 16));
+  return windows;
+}
+
+// True when `above` is stacked over `below`; both must be managed.
+bool StackedAbove(const std::string& above, const std::string& below) {
+  const std::vector<unsigned long> order = StackingOrder();
+  const auto top = std::find(order.begin(), order.end(), std::stoul(above));
+  const auto bottom = std::find(order.begin(), order.end(), std::stoul(below));
+  return top != order.end() && bottom != order.end() && top > bottom;
+}
+
+void Screenshot(const std::string& name) {
+  if (const char* screens = std::getenv("YC_SCREENS_DIR")) {
+    fs::create_directories(screens);
+    Shell("import -window root " + std::string(screens) + "/" + name + ".png");
+  }
 }
 
 // Fills the login window with the demo account and presses "登录".
@@ -415,13 +440,45 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   EXPECT_TRUE(Eventually([&] { return Shell("xdotool getwindowfocus").rfind(viewer, 0) == 0; }, 20))
       << "the viewer was not brought forward";
 
-  // A second client ends at once, bringing this one forward, and leaves its
-  // cache alone.
-  const pid_t again = Start(app.path() / "Nimbrel", {"YC_SYSROOT=" + app.file("root"), "YC_SERVICE_URL=" + sim.base_url()});
-  EXPECT_EQ(WaitForExit(again, 30), 0);
-  EXPECT_TRUE(fs::exists(preview)) << "the running client's cache was deleted";
-  EXPECT_TRUE(Eventually([&] { return Shell("xdotool getwindowfocus").rfind(mainWindow, 0) == 0; }, 20))
+  // A second client brings this one forward over the viewer, says that the
+  // client runs, ends once that is read and leaves the cache alone.
+  const std::vector<std::string> settings{"YC_SYSROOT=" + app.file("root"), "YC_SERVICE_URL=" + sim.base_url()};
+  const pid_t again = Start(app.path() / "Nimbrel", settings);
+  std::string told;
+  Eventually(
+      [&] {
+        for (const std::string& box : WindowsOfClass("MessageWnd"))
+          if (SplitLines(Shell("xdotool getwindowpid " + box)) == std::vector<std::string>{std::to_string(again)})
+            told = box;
+        return !told.empty();
+      },
+      40);
+  ASSERT_FALSE(told.empty()) << "the second client said nothing";
+  EXPECT_EQ(Shell("xdotool getwindowname " + told), "曜川云手机\n");
+  EXPECT_TRUE(Eventually([&] { return StackedAbove(mainWindow, viewer); }, 20))
       << "the running client was not brought forward";
+  Screenshot("nimbrel_xvfb_second_start");
+  Shell("xdotool windowfocus --sync " + told + " key Return");
+  EXPECT_EQ(WaitForExit(again, 30), 0);
+  EXPECT_NE(yctest::ReadFile(app.file("output.log")).find("曜川云手机已在运行，已为您切换到它的窗口。"), std::string::npos);
+  EXPECT_TRUE(fs::exists(preview)) << "the running client's cache was deleted";
+
+  // Started on another display, it cannot reach the running client's window
+  // and says that it runs there.
+  {
+    yctest::PrivateXServer other;
+    ASSERT_FALSE(other.display().empty());
+    const pid_t elsewhere = Start(app.path() / "Nimbrel", settings, other.display());
+    const std::string box = other.FindWindow("曜川云手机");
+    ASSERT_FALSE(box.empty()) << "the start on " << other.display() << " said nothing";
+    // WM_CLASS: the box's class and the program, which a task bar matches.
+    EXPECT_NE(other.Shell("xprop -id " + box + " WM_CLASS").find("\"MessageWnd\", \"Nimbrel\""), std::string::npos);
+    if (const char* screens = std::getenv("YC_SCREENS_DIR"))
+      other.Screenshot(std::string(screens) + "/nimbrel_xvfb_second_display.png");
+    other.Shell("xdotool windowfocus --sync " + box + " key Return");
+    EXPECT_EQ(WaitForExit(elsewhere, 30), 0);
+    EXPECT_NE(yctest::ReadFile(app.file("output.log")).find("它的窗口在另一个桌面或显示器上"), std::string::npos);
+  }
 
   // Skylet plays the phone of the tile; a click in the middle of its picture
   // reaches that phone as a touch in the middle of its screen. The first
@@ -530,13 +587,6 @@ bool AnswerMessage(const Point& button) {
       20);
 }
 
-void Screenshot(const std::string& name) {
-  if (const char* screens = std::getenv("YC_SCREENS_DIR")) {
-    fs::create_directories(screens);
-    Shell("import -window root " + std::string(screens) + "/" + name + ".png");
-  }
-}
-
 // remain_hours of every phone, by id.
 std::map<int64_t, int64_t> RemainHours(const cloudsim::testing::ChildCloudSim& sim) {
   std::map<int64_t, int64_t> hours;
@@ -572,23 +622,6 @@ std::string ConfirmPayment(const cloudsim::testing::ChildCloudSim& sim, const st
     std::fprintf(stderr, "no order reached the service; pressing 确认支付 again\n");
   }
   return {};
-}
-
-// The managed windows from bottom to top, as the window manager stacks them.
-std::vector<unsigned long> StackingOrder() {
-  std::vector<unsigned long> windows;
-  const std::string out = Shell("xprop -root _NET_CLIENT_LIST_STACKING");
-  for (size_t at = out.find("0x"); at != std::string::npos; at = out.find("0x", at + 2))
-    windows.push_back(std::stoul(out.substr(at), nullptr, 16));
-  return windows;
-}
-
-// True when `above` is stacked over `below`; both must be managed.
-bool StackedAbove(const std::string& above, const std::string& below) {
-  const std::vector<unsigned long> order = StackingOrder();
-  const auto top = std::find(order.begin(), order.end(), std::stoul(above));
-  const auto bottom = std::find(order.begin(), order.end(), std::stoul(below));
-  return top != order.end() && bottom != order.end() && top > bottom;
 }
 
 // The window `window` is transient for (WM_TRANSIENT_FOR), 0 when none.
