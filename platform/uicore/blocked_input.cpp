@@ -45,6 +45,9 @@ class BlockedInputFilter : public QObject {
 
  protected:
   bool eventFilter(QObject* target, QEvent* e) override {
+    // Only the window system's own events carry its clock; what Qt or a
+    // program makes up is neither learnt from nor dropped.
+    if (!e->spontaneous()) return QObject::eventFilter(target, e);
     switch (e->type()) {
       case QEvent::MouseMove:
         Learn(static_cast<QInputEvent*>(e));
