@@ -27,7 +27,7 @@ bool ShouldOfferUpdate(const CString& latest, const CString& installed) {
 void RunClient(StartupSteps& steps) {
   // Before anything is touched: the running client's cache is its own.
   if (!steps.TakeSingleInstanceLock()) {
-    steps.BringRunningClientForward();
+    steps.SayAlreadyRunning(steps.BringRunningClientForward());
     return;
   }
   steps.DeleteCacheFolder();

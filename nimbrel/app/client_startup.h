@@ -11,8 +11,12 @@ class StartupSteps {
   virtual ~StartupSteps() = default;
   // One client per user: true when this run took the user's named lock.
   virtual bool TakeSingleInstanceLock() = 0;
-  // Another run holds it: its window comes forward, this run ends.
-  virtual void BringRunningClientForward() = 0;
+  // Another run holds it: its window comes forward where this run's display
+  // shows it; false when it is not there (another display or session).
+  virtual bool BringRunningClientForward() = 0;
+  // Tells the user that the client is already running (and whether its
+  // window came forward); this run then ends.
+  virtual void SayAlreadyRunning(bool broughtForward) = 0;
   // Removes the cache folder with everything in it.
   virtual void DeleteCacheFolder() = 0;
   // Hands the skin to the window kit; false when it cannot be loaded.

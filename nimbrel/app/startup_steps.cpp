@@ -3,6 +3,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "base/client_folders.h"
 #include "base/paths.h"
 #include "client_folder.h"
@@ -26,17 +28,33 @@ namespace {
 // The brand key of the client's uninstall entry.
 constexpr char16_t kBrandKey[] = u"yaochuan";
 constexpr char16_t kSingleInstanceLock[] = u"yaochuan.Nimbrel";
+constexpr char16_t kAlreadyRunningHereText[] = u"曜川云手机已在运行，已为您切换到它的窗口。";
+constexpr char16_t kAlreadyRunningElsewhereText[] =
+    u"曜川云手机已在运行，它的窗口在另一个桌面或显示器上。请在那里使用它，或先退出它再启动。";
 
 }  // namespace
 
 bool RealStartupSteps::TakeSingleInstanceLock() { return UK_CreateMutex(kSingleInstanceLock) == 1; }
 
-void RealStartupSteps::BringRunningClientForward() {
+bool RealStartupSteps::BringRunningClientForward() {
   // Its main window, else the login windows before it.
   const std::pair<const char*, const char*> windows[] = {
       {"MainWnd", "曜川云手机"}, {"LoginWnd", "登录曜川云手机"}, {"WeChatLoginWnd", "微信扫码登录"}};
   for (const auto& [className, title] : windows)
-    if (RaiseDesktopWindow(className, title)) return;
+    if (RaiseDesktopWindow(className, title)) return true;
+  return false;
+}
+
+void RealStartupSteps::SayAlreadyRunning(bool broughtForward) {
+  const CString text = broughtForward ? CString(kAlreadyRunningHereText) : CString(kAlreadyRunningElsewhereText);
+  // Also for a start from a terminal, or where no window can open.
+  std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
+  if (Skp_Init() == 0) {
+    DuiLib::MessageBox(nullptr, text, u"曜川云手机", DuiLib::MB_OK);
+    return;
+  }
+  ShowMessageWnd(nullptr, kPromptOk, u"曜川云手机", text);
+  Skp_Unit();
 }
 
 void RealStartupSteps::CloseViewers() { CloseLaunchedViewers(); }
@@ -45,7 +63,9 @@ void RealStartupSteps::DeleteCacheFolder() { UK_DeleteDirectory(CacheFolder()); 
 
 bool RealStartupSteps::InitSkin() { return Skp_Init() != 0; }
 
-void RealStartupSteps::ReportInitFailure() { DuiLib::AfxMessageBox(u"程序初始化资源失败！"); }
+void RealStartupSteps::ReportInitFailure() {
+  DuiLib::MessageBox(nullptr, u"程序初始化资源失败！", u"曜川云手机", DuiLib::MB_OK);
+}
 
 bool RealStartupSteps::CheckSettingsFiles() {
   // Defaults in place of the deployment settings would talk to the wrong

@@ -8,7 +8,8 @@
 class RealStartupSteps : public StartupSteps {
  public:
   bool TakeSingleInstanceLock() override;
-  void BringRunningClientForward() override;
+  bool BringRunningClientForward() override;
+  void SayAlreadyRunning(bool broughtForward) override;
   void DeleteCacheFolder() override;
   bool InitSkin() override;
   void ReportInitFailure() override;

@@ -55,7 +55,6 @@ void CBuyWnd::OnFinalMessage(HWND hWnd) {
 }
 
 void CBuyWnd::InitWindow() {
-  DuiLib::SetWindowText(GetHWND(), kCaptionBuy);
   auto find = [this](const char16_t* name) { return m_PaintManager.FindControl(name); };
   m_pLblCaption = find(u"Lbl_Caption");
   m_pBtnClose = find(u"Btn_Close");
@@ -80,8 +79,8 @@ void CBuyWnd::InitWindow() {
   m_pChkAuthAgreement = static_cast<COptionUI*>(find(u"Chk_AuthAgreement"));
   m_pChkAuthAgreement2 = static_cast<COptionUI*>(find(u"Chk_AuthAgreement2"));
 
+  ShowCaption(IsRenewMode() ? kCaptionRenew : kCaptionBoth);
   if (IsRenewMode()) {
-    m_pLblCaption->SetText(kCaptionRenew);
     m_pTabView->SelectItem(kPageRenewList);
     m_pTabNumberMode->SelectItem(kNumberRenew);
     FillRenewList();
@@ -93,6 +92,12 @@ void CBuyWnd::InitWindow() {
   }
   ShowListFailure(m_pComboList, GetHWND(), m_prompt, listed, u"获取套餐失败");
   m_pLblPayMoney->SetText(u"-");
+}
+
+void CBuyWnd::ShowCaption(const CString& caption) {
+  m_pLblCaption->SetText(caption);
+  // The desktop names the window as its caption does: a renewal is not a purchase.
+  DuiLib::SetWindowText(GetHWND(), caption);
 }
 
 void CBuyWnd::Prompt(const CString& text) {
@@ -206,11 +211,11 @@ void CBuyWnd::OnClick(TNotifyUI& msg) {
   if (sender == m_pBtnClose || named(u"Btn_RenewCancel")) {
     Close(2);
   } else if (named(u"Btn_BuyVip")) {
-    m_pLblCaption->SetText(kCaptionBuy);
+    ShowCaption(kCaptionBuy);
     m_pTabView->SelectItem(kPageCombos);
     m_pTabNumberMode->SelectItem(kNumberBuy);
   } else if (named(u"Btn_BuyAuth")) {
-    m_pLblCaption->SetText(kCaptionAuth);
+    ShowCaption(kCaptionAuth);
     m_pTabView->SelectItem(kPageAuthCode);
   } else if (named(u"Btn_ComboBack")) {
     m_pTabView->SelectItem(IsRenewMode() ? kPageRenewList : kPageProducts);
@@ -233,7 +238,7 @@ void CBuyWnd::OnClick(TNotifyUI& msg) {
     m_pTabNumberMode->SelectItem(kNumberRenew);
     m_pTabView->SelectItem(kPageCombos);
   } else if (named(u"Btn_AuthCancel")) {
-    m_pLblCaption->SetText(kCaptionBoth);
+    ShowCaption(kCaptionBoth);
     m_pTabView->SelectItem(kPageProducts);
   } else if (named(u"Btn_AuthOK")) {
     RedeemAuthCode();

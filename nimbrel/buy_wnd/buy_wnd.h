@@ -34,6 +34,8 @@ class CBuyWnd : public DuiLib::WindowImplBase {
 
  private:
   bool IsRenewMode() const { return !m_phones.empty(); }
+  // The caption bar's text, which is also the window's title.
+  void ShowCaption(const CString& caption);
   void Prompt(const CString& text);
   void FillRenewList();
   void FillComboList();

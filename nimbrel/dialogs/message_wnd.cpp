@@ -13,6 +13,8 @@ void CMessageWnd::OnFinalMessage(HWND hWnd) {
 }
 
 void CMessageWnd::InitWindow() {
+  // The desktop (a task bar, Alt+Tab) names the box as its caption does.
+  DuiLib::SetWindowText(GetHWND(), m_strCaption);
   m_pBtnClose = m_PaintManager.FindControl(u"Btn_Close");
   m_pLblCaption = m_PaintManager.FindControl(u"Lbl_Caption");
   m_pREdtText = m_PaintManager.FindControl(u"REdt_Text");

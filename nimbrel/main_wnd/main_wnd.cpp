@@ -206,6 +206,7 @@ void CMainWnd::ShowLoaded(const std::unordered_set<std::u16string>& keptIds,
     rechecked = true;
   }
   m_checkingMany = false;
+  ShowGroupTicks();
   if (rechecked) Repage();
   RebuildTiles();
 }
@@ -284,6 +285,7 @@ void CMainWnd::Notify(TNotifyUI& msg) {
     for (size_t i = 0; i < m_phoneOptions.size(); ++i) {
       if (sender != m_phoneOptions[i]) continue;
       m_checked[i] = m_phoneOptions[i]->IsSelected();
+      ShowGroupTicks();
       Repage();
       RebuildTiles();
       return;

@@ -139,6 +139,9 @@ class CMainWnd : public DuiLib::WindowImplBase {
   std::vector<const tagPhoneInfo*> Checked() const;
   // Checks or clears a tree phone; its option follows when it is made.
   void SetChecked(size_t treeIndex, bool checked);
+  // Ticks each group's box whose phones are all ticked and clears the others,
+  // leaving the phones as they are.
+  void ShowGroupTicks();
   void OnSearchOrSort();
   void OnPreviewResult(const CString& path, const QImage* picture);
   void GoToPage(int page);

@@ -47,12 +47,11 @@ void CMainWnd::OnSearchOrSort() {
 }
 
 LRESULT CMainWnd::OnSize(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+  // Maximised by the button, a caption double click or the window manager:
+  // the state comes with the size.
   if (IsWindowVisible(GetHWND()) && m_btnMax && m_btnRestore) {
-    RECT rc{};
-    GetWindowRect(GetHWND(), &rc);
-    const bool fullWidth = rc.right - rc.left == GetScreenSize().cx;
-    m_btnMax->SetVisible(!fullWidth);
-    m_btnRestore->SetVisible(fullWidth);
+    m_btnMax->SetVisible(!IsMaximized());
+    m_btnRestore->SetVisible(IsMaximized());
   }
   return WindowImplBase::OnSize(uMsg, wParam, lParam, bHandled);
 }

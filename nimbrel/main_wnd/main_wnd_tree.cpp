@@ -243,6 +243,16 @@ void CMainWnd::SetChecked(size_t treeIndex, bool checked) {
     option->Selected(checked, true);
 }
 
+void CMainWnd::ShowGroupTicks() {
+  for (size_t g = 0; g < m_groupOptions.size(); ++g) {
+    const auto first = m_checked.begin() + static_cast<std::ptrdiff_t>(m_groupFirst[g]);
+    const auto end = m_checked.begin() + static_cast<std::ptrdiff_t>(m_groupFirst[g + 1]);
+    const bool all = first != end && std::all_of(first, end, [](bool checked) { return checked; });
+    // Without notification: the box only shows what its phones are.
+    if (m_groupOptions[g]->IsSelected() != all) m_groupOptions[g]->Selected(all, false);
+  }
+}
+
 std::vector<const tagPhoneInfo*> CMainWnd::Checked() const {
   std::vector<const tagPhoneInfo*> checked;
   for (size_t i = 0; i < m_checked.size(); ++i) {

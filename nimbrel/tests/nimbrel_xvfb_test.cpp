@@ -49,12 +49,13 @@ std::string Shell(const std::string& command) {
 
 void InstallInto(const fs::path& folder) { yctest::InstallNimbrel(std::getenv("YC_DIST_DIR"), folder); }
 
-pid_t Start(const fs::path& program, std::vector<std::string> settings) {
+// Starts `program` on the test's X server, or on `display`.
+pid_t Start(const fs::path& program, std::vector<std::string> settings, const std::string& display = {}) {
   // One client per user: each test's clients have a lock folder of their own,
   // as tests run side by side.
   static const yctest::TempDir runtime;
   settings.insert(settings.begin(), "XDG_RUNTIME_DIR=" + runtime.path().string());
-  settings.insert(settings.begin(), "DISPLAY=" + g_display);
+  settings.insert(settings.begin(), "DISPLAY=" + (display.empty() ? g_display : display));
   return yctest::StartInstalled(program, settings);
 }
 
@@ -129,6 +130,11 @@ std::vector<std::string> WindowsTitled(const std::string& title) {
   return SplitLines(Shell("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null"));
 }
 
+// Every visible window of the class (WM_CLASS's instance) `className`.
+std::vector<std::string> WindowsOfClass(const std::string& className) {
+  return SplitLines(Shell("xdotool search --onlyvisible --classname '^" + className + "$' 2>/dev/null"));
+}
+
 // The lines of the phones' input log for `phone` and of `kind`, oldest first.
 std::vector<Json::Value> PhoneInput(const std::string& log, const std::string& phone, const std::string& kind) {
   std::vector<Json::Value> entries;
@@ -189,6 +195,30 @@ bool Eventually(Check done, int seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return true;
+}
+
+// The managed windows from bottom to top, as the window manager stacks them.
+std::vector<unsigned long> StackingOrder() {
+  std::vector<unsigned long> windows;
+  const std::string out = Shell("xprop -root _NET_CLIENT_LIST_STACKING");
+  for (size_t at = out.find("0x"); at != std::string::npos; at = out.find("0x", at + 2))
+    windows.push_back(std::stoul(out.substr(at), nullptr, 16));
+  return windows;
+}
+
+// True when `above` is stacked over `below`; both must be managed.
+bool StackedAbove(const std::string& above, const std::string& below) {
+  const std::vector<unsigned long> order = StackingOrder();
+  const auto top = std::find(order.begin(), order.end(), std::stoul(above));
+  const auto bottom = std::find(order.begin(), order.end(), std::stoul(below));
+  return top != order.end() && bottom != order.end() && top > bottom;
+}
+
+void Screenshot(const std::string& name) {
+  if (const char* screens = std::getenv("YC_SCREENS_DIR")) {
+    fs::create_directories(screens);
+    Shell("import -window root " + std::string(screens) + "/" + name + ".png");
+  }
 }
 
 // Fills the login window with the demo account and presses "登录".
@@ -452,13 +482,45 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   EXPECT_TRUE(Eventually([&] { return Shell("xdotool getwindowfocus").rfind(viewer, 0) == 0; }, 20))
       << "the viewer was not brought forward";
 
-  // A second client ends at once, bringing this one forward, and leaves its
-  // cache alone.
-  const pid_t again = Start(app.path() / "Nimbrel", {"YC_SYSROOT=" + app.file("root"), "YC_SERVICE_URL=" + sim.base_url()});
-  EXPECT_EQ(WaitForExit(again, 30), 0);
-  EXPECT_TRUE(fs::exists(preview)) << "the running client's cache was deleted";
-  EXPECT_TRUE(Eventually([&] { return Shell("xdotool getwindowfocus").rfind(mainWindow, 0) == 0; }, 20))
+  // A second client brings this one forward over the viewer, says that the
+  // client runs, ends once that is read and leaves the cache alone.
+  const std::vector<std::string> settings{"YC_SYSROOT=" + app.file("root"), "YC_SERVICE_URL=" + sim.base_url()};
+  const pid_t again = Start(app.path() / "Nimbrel", settings);
+  std::string told;
+  Eventually(
+      [&] {
+        for (const std::string& box : WindowsOfClass("MessageWnd"))
+          if (SplitLines(Shell("xdotool getwindowpid " + box)) == std::vector<std::string>{std::to_string(again)})
+            told = box;
+        return !told.empty();
+      },
+      40);
+  ASSERT_FALSE(told.empty()) << "the second client said nothing";
+  EXPECT_EQ(Shell("xdotool getwindowname " + told), "曜川云手机\n");
+  EXPECT_TRUE(Eventually([&] { return StackedAbove(mainWindow, viewer); }, 20))
       << "the running client was not brought forward";
+  Screenshot("nimbrel_xvfb_second_start");
+  Shell("xdotool windowfocus --sync " + told + " key Return");
+  EXPECT_EQ(WaitForExit(again, 30), 0);
+  EXPECT_NE(yctest::ReadFile(app.file("output.log")).find("曜川云手机已在运行，已为您切换到它的窗口。"), std::string::npos);
+  EXPECT_TRUE(fs::exists(preview)) << "the running client's cache was deleted";
+
+  // Started on another display, it cannot reach the running client's window
+  // and says that it runs there.
+  {
+    yctest::PrivateXServer other;
+    ASSERT_FALSE(other.display().empty());
+    const pid_t elsewhere = Start(app.path() / "Nimbrel", settings, other.display());
+    const std::string box = other.FindWindow("曜川云手机");
+    ASSERT_FALSE(box.empty()) << "the start on " << other.display() << " said nothing";
+    // WM_CLASS: the box's class and the program, which a task bar matches.
+    EXPECT_NE(other.Shell("xprop -id " + box + " WM_CLASS").find("\"MessageWnd\", \"Nimbrel\""), std::string::npos);
+    if (const char* screens = std::getenv("YC_SCREENS_DIR"))
+      other.Screenshot(std::string(screens) + "/nimbrel_xvfb_second_display.png");
+    other.Shell("xdotool windowfocus --sync " + box + " key Return");
+    EXPECT_EQ(WaitForExit(elsewhere, 30), 0);
+    EXPECT_NE(yctest::ReadFile(app.file("output.log")).find("它的窗口在另一个桌面或显示器上"), std::string::npos);
+  }
 
   // Skylet plays the phone of the tile; a click in the middle of its picture
   // reaches that phone as a touch in the middle of its screen. The first
@@ -552,22 +614,22 @@ void ClickIn(const std::string& window, const Point& p) { ClickAt(WindowOrigin(w
 // Presses the button of the next message box; true once that box is gone
 // (another may follow at once).
 bool AnswerMessage(const Point& button) {
-  const std::string box = FindWindow("MessageWnd");
+  std::string box;
+  Eventually(
+      [&] {
+        const std::vector<std::string> open = WindowsOfClass("MessageWnd");
+        if (!open.empty()) box = open.front();
+        return !box.empty();
+      },
+      40);
   if (box.empty()) return false;
   ClickIn(box, button);
   return Eventually(
       [&] {
-        const std::vector<std::string> open = WindowsTitled("MessageWnd");
+        const std::vector<std::string> open = WindowsOfClass("MessageWnd");
         return std::find(open.begin(), open.end(), box) == open.end();
       },
       20);
-}
-
-void Screenshot(const std::string& name) {
-  if (const char* screens = std::getenv("YC_SCREENS_DIR")) {
-    fs::create_directories(screens);
-    Shell("import -window root " + std::string(screens) + "/" + name + ".png");
-  }
 }
 
 // remain_hours of every phone, by id.
@@ -605,23 +667,6 @@ std::string ConfirmPayment(const cloudsim::testing::ChildCloudSim& sim, const st
     std::fprintf(stderr, "no order reached the service; pressing 确认支付 again\n");
   }
   return {};
-}
-
-// The managed windows from bottom to top, as the window manager stacks them.
-std::vector<unsigned long> StackingOrder() {
-  std::vector<unsigned long> windows;
-  const std::string out = Shell("xprop -root _NET_CLIENT_LIST_STACKING");
-  for (size_t at = out.find("0x"); at != std::string::npos; at = out.find("0x", at + 2))
-    windows.push_back(std::stoul(out.substr(at), nullptr, 16));
-  return windows;
-}
-
-// True when `above` is stacked over `below`; both must be managed.
-bool StackedAbove(const std::string& above, const std::string& below) {
-  const std::vector<unsigned long> order = StackingOrder();
-  const auto top = std::find(order.begin(), order.end(), std::stoul(above));
-  const auto bottom = std::find(order.begin(), order.end(), std::stoul(below));
-  return top != order.end() && bottom != order.end() && top > bottom;
 }
 
 // The window `window` is transient for (WM_TRANSIENT_FOR), 0 when none.
@@ -667,7 +712,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Screenshot("nimbrel_xvfb_phone_menu");
   ClickAt(mainOrigin, kPhoneNameX + kMenuDeviceInit.x, kPhoneRowY[0] + kMenuDeviceInit.y);
-  const std::string init = FindWindow("一键新机");
+  const std::string init = FindWindow("设备格式化");
   ASSERT_FALSE(init.empty());
   ClickIn(init, kInitImei);
   Screenshot("nimbrel_xvfb_device_initialize");
@@ -675,7 +720,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   EXPECT_TRUE(AnswerMessage(kMessageYes));  // "将为2台云手机一键新机，是否继续？"
   EXPECT_TRUE(AnswerMessage(kMessageOk));
   ClickIn(init, kInitCancel);
-  EXPECT_TRUE(WaitUntilGone("一键新机"));
+  EXPECT_TRUE(WaitUntilGone("设备格式化"));
   std::vector<Json::Value> identities;
   for (const char* code : {"AC21010010001", "AC21010010002"}) {
     const auto lines = PhoneInput(inputLog, code, "identity");
@@ -717,7 +762,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   const size_t phonesBefore = sim.admin().State()["phones"].size();
   size_t ordersBefore = sim.admin().State()["orders"].size();
   ClickIn(main, kBuyButton);
-  std::string buy = FindWindow("购买云手机");
+  std::string buy = FindWindow("购买/续费云手机");
   ASSERT_FALSE(buy.empty());
   // A click on the blocked main window's title bar leaves the dialog above
   // it and hands it the keyboard, as the window manager keeps a modal dialog
@@ -729,6 +774,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   EXPECT_TRUE(StackedAbove(buy, main)) << Shell("xprop -root _NET_CLIENT_LIST_STACKING");
   Screenshot("nimbrel_xvfb_buy_over_main");
   ClickIn(buy, kBuyVip);
+  EXPECT_FALSE(FindWindow("购买云手机").empty());  // the title follows the caption
   std::string orderNo = ConfirmPayment(sim, buy, ordersBefore);
   ASSERT_FALSE(orderNo.empty());
   ASSERT_TRUE(Pay(sim, orderNo));
@@ -743,7 +789,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   const auto hoursBefore = RemainHours(sim);
   ordersBefore = sim.admin().State()["orders"].size();
   ClickIn(main, kRenewButton);
-  buy = FindWindow("购买云手机");
+  buy = FindWindow("续费云手机");
   ASSERT_FALSE(buy.empty());
   ClickIn(buy, kBuyRenewFirstRow);
   Screenshot("nimbrel_xvfb_renew");
@@ -752,7 +798,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   ASSERT_FALSE(orderNo.empty());
   ASSERT_TRUE(Pay(sim, orderNo));
   ClickIn(buy, kBuyClose);
-  EXPECT_TRUE(WaitUntilGone("购买云手机"));
+  EXPECT_TRUE(WaitUntilGone("续费云手机"));
   int renewed = 0;
   for (const auto& [id, hours] : RemainHours(sim)) renewed += hoursBefore.count(id) && hours == hoursBefore.at(id) + 720;
   EXPECT_EQ(renewed, 1);
@@ -892,11 +938,11 @@ TEST_F(NimbrelOnX, UploadSendsAChineseNamedFileToTwoPhones) {
   };
   for (int attempt = 0; attempt < 3; ++attempt) {
     ClickAt(dialog, 265, 367);
-    if (Eventually([] { return !WindowsTitled("MessageWnd").empty(); }, 3)) {
+    if (Eventually([] { return !WindowsOfClass("MessageWnd").empty(); }, 3)) {
       Screenshot("nimbrel_xvfb_upload_refused");
       std::fprintf(stderr, "the upload was refused with a notice; starting it again\n");
       Shell("xdotool key Return");
-      Eventually([] { return WindowsTitled("MessageWnd").empty(); }, 10);
+      Eventually([] { return WindowsOfClass("MessageWnd").empty(); }, 10);
       continue;
     }
     if (Eventually(storageGotData, 15)) break;

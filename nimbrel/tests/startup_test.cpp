@@ -29,12 +29,19 @@ class RecordingSteps : public StartupSteps {
   std::deque<int> loginResults;  // an exhausted script closes the window (2)
   std::deque<int> mainResults;
   bool firstClient = true;
+  bool runningClientShown = true;
 
   bool TakeSingleInstanceLock() override {
     calls.push_back("lock");
     return firstClient;
   }
-  void BringRunningClientForward() override { calls.push_back("raise running client"); }
+  bool BringRunningClientForward() override {
+    calls.push_back("raise running client");
+    return runningClientShown;
+  }
+  void SayAlreadyRunning(bool broughtForward) override {
+    calls.push_back(broughtForward ? "say running, shown" : "say running elsewhere");
+  }
   void DeleteCacheFolder() override { calls.push_back("delete cache"); }
   bool InitSkin() override {
     calls.push_back("init skin");
@@ -172,13 +179,19 @@ TEST(ClientStartup, SkinFailureReportsAndReleasesWithoutStorageOrWindows) {
   EXPECT_EQ(steps.calls, (Calls{"lock", "delete cache", "init skin", "report failure", "release skin", "delete cache"}));
 }
 
-// A second client leaves the running one's cache alone and ends.
-TEST(ClientStartup, ASecondClientBringsTheRunningOneForwardAndEnds) {
-  RecordingSteps steps;
-  steps.firstClient = false;
-  steps.loginResults = {1};
-  RunClient(steps);
-  EXPECT_EQ(steps.calls, (Calls{"lock", "raise running client"}));
+// A second client leaves the running one's cache alone, brings it forward
+// where it can, says that it runs, also when its window is on another
+// display, and ends.
+TEST(ClientStartup, ASecondClientBringsTheRunningOneForwardSaysSoAndEnds) {
+  for (const bool shown : {true, false}) {
+    RecordingSteps steps;
+    steps.firstClient = false;
+    steps.runningClientShown = shown;
+    steps.loginResults = {1};
+    RunClient(steps);
+    EXPECT_EQ(steps.calls,
+              (Calls{"lock", "raise running client", shown ? "say running, shown" : "say running elsewhere"}));
+  }
 }
 
 // Settings that exist but cannot be read were reported; without them the

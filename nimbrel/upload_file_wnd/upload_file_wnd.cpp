@@ -1,11 +1,11 @@
 #include "upload_file_wnd.h"
 
-#include <json/json.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "modal_dialogs.h"
 #include "select_phone_wnd.h"
@@ -24,36 +24,47 @@ constexpr int kPageUpload = 0;
 constexpr int kPageQueue = 1;
 constexpr int kPageResult = 2;
 
-CListContainerElementUI* MakeRow(std::initializer_list<CString> texts) {
+constexpr DWORD kRowTextColor = 0xFF727272;
+constexpr DWORD kFailureTextColor = 0xFFE64340;
+
+CListContainerElementUI* MakeRow(size_t columns) {
   auto* row = new CListContainerElementUI;
   row->SetFixedHeight(30);
-  for (const CString& text : texts) {
+  for (size_t k = 0; k < columns; ++k) {
     auto* label = new CLabelUI;
     label->SetAttribute(u"font", u"1014");
-    label->SetAttribute(u"textcolor", u"#FF727272");
     label->SetAttribute(u"textpadding", u"10,0,0,0");
     label->SetAttribute(u"endellipsis", u"true");
-    label->SetText(text);
     row->Add(label);
   }
   return row;
 }
 
-CString CountText(size_t count) { return UK_IntToString(static_cast<int>(count)); }
-
-// A member as text: a string as it is, a number in decimal, anything else empty.
-CString MemberText(const Json::Value& object, const char* name) {
-  const Json::Value& value = object[name];
-  if (value.isString()) return CString::FromUtf8(value.asString());
-  if (value.isIntegral()) return CString(value.asString());
-  return {};
+// Sets the row's labels; a failure reads in red.
+void SetRowTexts(CContainerUI* row, std::initializer_list<std::pair<CString, bool>> texts) {
+  int k = 0;
+  for (const auto& [text, failed] : texts) {
+    if (auto* label = static_cast<CLabelUI*>(row->GetItemAt(k++))) {
+      if (label->GetText() != text) label->SetText(text);
+      label->SetTextColor(failed ? kFailureTextColor : kRowTextColor);
+    }
+  }
 }
 
 }  // namespace
 
+CUploadFileWnd::CUploadFileWnd(std::shared_ptr<UploadRecords> records) : m_records(std::move(records)) {}
+
 void CUploadFileWnd::OnFinalMessage(HWND hWnd) {
+  m_records->ForgetWindow(hWnd);
   WindowImplBase::OnFinalMessage(hWnd);
   delete this;
+}
+
+std::vector<tagUploadFieInfo> CUploadFileWnd::Jobs() const {
+  std::vector<tagUploadFieInfo> jobs;
+  for (const UploadJobState& state : m_records->Jobs()) jobs.push_back(state.job);
+  return jobs;
 }
 
 void CUploadFileWnd::InitWindow() {
@@ -71,6 +82,10 @@ void CUploadFileWnd::InitWindow() {
   m_pBtnUpload = find(u"Btn_Upload");
   m_pListQueue = static_cast<CListUI*>(find(u"List_Queue"));
   m_pListResult = static_cast<CListUI*>(find(u"List_Result"));
+  // Reopened during a session: the jobs started before, and what they did
+  // meanwhile.
+  m_records->SetWindow(GetHWND());
+  ShowRecords();
 }
 
 void CUploadFileWnd::ShowPage(int page) {
@@ -81,7 +96,7 @@ void CUploadFileWnd::OnClick(TNotifyUI& msg) {
   CControlUI* sender = msg.pSender;
   if (sender == nullptr) return;
   if (sender == m_pBtnClose) {
-    Close(2);
+    CloseAskingWhileUploading();
   } else if (sender == m_pChkUpload) {
     ShowPage(kPageUpload);
   } else if (sender == m_pChkQueue) {
@@ -139,57 +154,77 @@ void CUploadFileWnd::Upload() {
     return;
   }
   if (!CheckFile(job.filePath)) return;
-  m_vecJobs.push_back(job);
-  if (m_pListQueue)
-    m_pListQueue->Add(MakeRow({UK_GetFileName(job.filePath), u"0%", u"0/" + CountText(job.phones.size())}));
-  StartUploadTask(GetHWND(), UM_TASK_RESULT, job);
+  m_records->AddJob(job);
+  if (!StartUploadTask(UploadRecords::Receiver(m_records, GetHWND()), UM_TASK_RESULT, job))
+    m_records->MarkNotStarted(job.taskId);
+  ShowRecords();
   if (m_pChkQueue) m_pChkQueue->Selected(true);
   ShowPage(kPageQueue);
 }
 
-void CUploadFileWnd::OnTaskResult(const CString& text) {
-  // The jobs write their progress as UTF-8 JSON; names stay as they are.
-  Json::Value root;
-  Json::CharReaderBuilder reader;
-  const std::string utf8 = text.ToUtf8();
-  std::string errors;
-  std::unique_ptr<Json::CharReader> parser(reader.newCharReader());
-  if (!parser->parse(utf8.data(), utf8.data() + utf8.size(), &root, &errors) || !root.isObject()) return;
+bool CUploadFileWnd::OnTaskResult(const CString& text) {
+  if (!m_records->Apply(text)) return false;
+  ShowRecords();
+  return true;
+}
 
-  const CString taskId = MemberText(root, "task_id");
-  const CString phoneName = MemberText(root, "phone_name");
-  CString uploadProg = MemberText(root, "upload_prog");
-  const CString paasProg = MemberText(root, "paas_prog");
-  const CString result = MemberText(root, "result");
-  if (!root["upload_prog"].isIntegral() || root["upload_prog"].asLargestInt() < 0) uploadProg = u"0";
-
-  for (size_t i = 0; i < m_vecJobs.size(); ++i) {
-    const tagUploadFieInfo& job = m_vecJobs[i];
-    if (job.taskId != taskId) continue;
-    const CString fileName = UK_GetFileName(job.filePath);
-    if (m_pListQueue) {
-      if (auto* row = static_cast<CContainerUI*>(m_pListQueue->GetItemAt(static_cast<int>(i)))) {
-        const CString texts[] = {fileName, uploadProg + u"%", paasProg + u"/" + CountText(job.phones.size())};
-        for (int k = 0; k < 3; ++k)
-          if (CControlUI* label = row->GetItemAt(k)) label->SetText(texts[k]);
-      }
+void CUploadFileWnd::ShowRecords() {
+  if (m_pListQueue) {
+    const std::vector<UploadJobState> jobs = m_records->Jobs();
+    while (m_pListQueue->GetCount() < static_cast<int>(jobs.size())) m_pListQueue->Add(MakeRow(3));
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      const UploadQueueTexts texts = QueueTexts(jobs[i]);
+      if (auto* row = static_cast<CContainerUI*>(m_pListQueue->GetItemAt(static_cast<int>(i))))
+        SetRowTexts(row, {{texts.fileName, false},
+                          {texts.progress, texts.progressFailed},
+                          {texts.phones, texts.phonesFailed}});
     }
-    if (!phoneName.IsEmpty() && m_pListResult)
-      m_pListResult->Add(MakeRow({phoneName, fileName, result == CString(u"1") ? u"上传成功" : u"上传失败"}));
+  }
+  if (m_pListResult) {
+    const std::vector<UploadHistoryRow> history = m_records->History();
+    for (; m_historyShown < history.size(); ++m_historyShown) {
+      const UploadHistoryRow& entry = history[m_historyShown];
+      CListContainerElementUI* row = MakeRow(3);
+      m_pListResult->Add(row);
+      SetRowTexts(row, {{entry.phoneName, false},
+                        {entry.fileName, false},
+                        {entry.accepted ? u"上传成功" : u"上传失败", !entry.accepted}});
+    }
   }
 }
 
+void CUploadFileWnd::CloseAskingWhileUploading() {
+  if (m_records->AnyRunning() &&
+      ShowPrompt(GetHWND(), kPromptYesNo,
+                 u"文件正在上传。关闭窗口后上传会在后台继续，重新打开“上传文件”可查看进度。确定关闭吗？") != 1)
+    return;
+  Close(2);
+}
+
 LRESULT CUploadFileWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL& bHandled) {
+  if (uMsg == WM_CLOSE) {
+    // The window manager's close asks as the close button does.
+    bHandled = TRUE;
+    CloseAskingWhileUploading();
+    return 0;
+  }
   if (uMsg != UM_TASK_RESULT) return 0;
   bHandled = TRUE;
-  if (const auto* text = reinterpret_cast<const CString*>(wParam)) OnTaskResult(*text);
-  return 0;
+  const auto* text = reinterpret_cast<const CString*>(wParam);
+  // 1: taken in here, so the job's receiver does not take it in again.
+  return text && OnTaskResult(*text) ? 1 : 0;
 }
 
 LRESULT CUploadFileWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
+  if (wParam == static_cast<WPARAM>(VK_ESCAPE)) {
+    CloseAskingWhileUploading();
+    return 1;
+  }
   if (wParam != static_cast<WPARAM>(VK_RETURN)) return WindowImplBase::ResponseDefaultKeyEvent(wParam);
   if (m_pTabView && m_pTabView->GetCurSel() == kPageUpload) Upload();
   return 1;
 }
 
-void ShowUploadFileWnd(HWND parent) { RunModal(new CUploadFileWnd, parent, u"UploadFileWnd"); }
+void ShowUploadFileWnd(HWND parent) {
+  RunModal(new CUploadFileWnd(UploadRecords::ForOwner(parent)), parent, u"UploadFileWnd");
+}

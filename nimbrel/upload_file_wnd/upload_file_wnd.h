@@ -1,14 +1,18 @@
 // The upload window: the user picks phones (phone picker) and a local file,
-// and starts an upload job (workers/upload_task.h). Every job of the window's
-// life is a row of the queue, every phone a job reached a row of the history.
+// and starts an upload job (workers/upload_task.h). Every job of the session
+// is a row of the queue, every phone a job reached a row of the history; both
+// live in the session's records (upload_records.h), so closing the window
+// while a job runs (after a warning) loses neither.
 #pragma once
 
 #include <duilib/UIlib.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "service/service_records.h"
+#include "upload_records.h"
 #include "workers/upload_task.h"
 
 class CUploadFileWnd : public DuiLib::WindowImplBase {
@@ -16,11 +20,12 @@ class CUploadFileWnd : public DuiLib::WindowImplBase {
   // The largest file the window takes, as its note says ("最大支持2GB").
   static constexpr int64_t kMaxUploadBytes = int64_t{2} * 1024 * 1024 * 1024;
 
-  CUploadFileWnd() = default;
+  // Shows and adds to `records`; without them, records of its own.
+  explicit CUploadFileWnd(std::shared_ptr<UploadRecords> records = std::make_shared<UploadRecords>());
 
   DUI_DECLARE_MESSAGE_MAP()
 
-  const std::vector<tagUploadFieInfo>& Jobs() const { return m_vecJobs; }
+  std::vector<tagUploadFieInfo> Jobs() const;
 
  protected:
   DuiLib::LPCTSTR GetWindowClassName() const override { return u"UploadFileWnd"; }
@@ -39,7 +44,13 @@ class CUploadFileWnd : public DuiLib::WindowImplBase {
   void Upload();
   // False, after telling the user why, when the file cannot be sent.
   bool CheckFile(const CString& path);
-  void OnTaskResult(const CString& text);
+  // A job's report: the records take it in and the lists show them. True
+  // when it named a job of these records.
+  bool OnTaskResult(const CString& text);
+  // The queue and the history as the records have them.
+  void ShowRecords();
+  // Closes, after asking when a job still runs (it goes on without the window).
+  void CloseAskingWhileUploading();
 
   DuiLib::CControlUI* m_pBtnClose = nullptr;
   DuiLib::CTabLayoutUI* m_pTabView = nullptr;
@@ -54,8 +65,11 @@ class CUploadFileWnd : public DuiLib::WindowImplBase {
   DuiLib::CListUI* m_pListQueue = nullptr;
   DuiLib::CListUI* m_pListResult = nullptr;
   std::vector<tagPhoneInfo> m_vecPhones;
-  std::vector<tagUploadFieInfo> m_vecJobs;
+  std::shared_ptr<UploadRecords> m_records;
+  // History rows already in List_Result.
+  size_t m_historyShown = 0;
 };
 
-// Runs the upload window over `parent`.
+// Runs the upload window over `parent` (the main window), with the records
+// of its session.
 void ShowUploadFileWnd(HWND parent);

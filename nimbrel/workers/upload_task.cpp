@@ -58,6 +58,7 @@ class UploadProgress {
   }
 
   void SetUploadPercent(int percent) { object_["upload_prog"] = percent; }
+  void SetStored(bool stored) { object_["stored"] = stored ? "1" : "0"; }
 
   void SetPhone(int index, const tagPhoneInfo& phone, bool accepted) {
     object_["padcode"] = Utf8(phone.padcode);
@@ -154,11 +155,12 @@ void UploadTaskThread(const TaskWindow& window, UINT message, tagUploadFieInfo j
     std::this_thread::sleep_for(kProgressPoll);
   }
 
+  // Whether the file is in storage is said before any phone is sent it: a
+  // failed put is told as such, not left at the last percentage.
   const bool stored = started && put->result.load() != 0;
-  if (stored) {
-    progress.SetUploadPercent(100);
-    progress.Send();
-  }
+  progress.SetStored(stored);
+  if (stored) progress.SetUploadPercent(100);
+  progress.Send();
   const CString address =
       u"http://" + StorageSettings().ossBucketHost + u"/" + CString(kOssObjectPrefix) + objectName;
   for (size_t i = 0; i < job.phones.size(); ++i) {
@@ -175,7 +177,11 @@ void UploadTaskThread(HWND hWnd, UINT message, tagUploadFieInfo job) {
 }
 
 bool StartUploadTask(HWND hWnd, UINT message, tagUploadFieInfo job) {
-  return RunDetached([hWnd, message, job = std::move(job)]() mutable {
-    UploadTaskThread(hWnd, message, std::move(job));
+  return StartUploadTask(TaskWindow::Of(hWnd), message, std::move(job));
+}
+
+bool StartUploadTask(TaskWindow window, UINT message, tagUploadFieInfo job) {
+  return RunDetached([window = std::move(window), message, job = std::move(job)]() mutable {
+    UploadTaskThread(window, message, std::move(job));
   });
 }

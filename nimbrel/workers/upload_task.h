@@ -51,3 +51,4 @@ void UploadTaskThread(HWND hWnd, UINT message, tagUploadFieInfo job);
 
 // The job on a detached thread; false when no thread could be started.
 bool StartUploadTask(HWND hWnd, UINT message, tagUploadFieInfo job);
+bool StartUploadTask(TaskWindow window, UINT message, tagUploadFieInfo job);

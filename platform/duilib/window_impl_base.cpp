@@ -103,8 +103,12 @@ LRESULT WindowImplBase::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BO
   return r;
 }
 
-// A double click on the caption neither maximizes nor restores.
-LRESULT WindowImplBase::OnNcLButtonDbClick(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+// A double click on the caption of a window that can be sized maximises it
+// or restores it, through the system commands, so the caption buttons follow.
+LRESULT WindowImplBase::OnNcLButtonDbClick(UINT, WPARAM, LPARAM, BOOL&) {
+  if (CanMaximize()) SendMessage(WM_SYSCOMMAND, IsMaximized() ? SC_RESTORE : SC_MAXIMIZE, 0);
+  return 0;
+}
 
 LRESULT WindowImplBase::HandleCustomMessage(UINT, WPARAM, LPARAM, BOOL& bHandled) {
   bHandled = FALSE;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <qguiapplication_platform.h>
 
+#include "uicore/blocked_input.h"
 #include "uicore/dispatch.h"
 
 #include <X11/Xlib.h>
@@ -28,6 +29,7 @@ BusyCursor::BusyCursor() {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !IsUiThread()) return;
   QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
   Flush();
+  BeginBlockedSpan();
   shown_ = true;
   ++g_shown;
 }
@@ -37,6 +39,8 @@ BusyCursor::~BusyCursor() {
   --g_shown;
   QGuiApplication::restoreOverrideCursor();
   Flush();
+  // What the user clicked meanwhile is not acted on afterwards.
+  EndBlockedSpanWhenLoopRuns();
 }
 
 bool BusyCursor::Shown() { return g_shown.load() > 0; }

@@ -4,10 +4,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMessageBox>
 #include <deque>
 #include <vector>
 
+#include "uicore/chooser_columns.h"
 #include "uicore/dispatch.h"
 #include "uicore/messages.h"
 #include "uicore/window.h"
@@ -115,9 +118,18 @@ static std::optional<QString> Choose(HWND owner, const QString& title, const QSt
     chosen = s.choosers.front();
     s.choosers.pop_front();
   } else {
-    const QString path = folder ? QFileDialog::getExistingDirectory(OwnerWidget(owner), title, start, *folderOptions)
-                                : QFileDialog::getOpenFileName(OwnerWidget(owner), title, start);
-    if (!path.isEmpty()) chosen = path;
+    QFileDialog chooser(OwnerWidget(owner), title, start);
+    chooser.setFileMode(folder ? QFileDialog::Directory : QFileDialog::ExistingFile);
+    if (folder) chooser.setOptions(*folderOptions);
+    chooser.setProxyModel(new ChineseChooserColumns(&chooser));
+    // Wide enough for whole types and dates beside a long name.
+    chooser.resize(chooser.sizeHint().expandedTo(QSize(760, 460)));
+    if (auto* details = chooser.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+      details->header()->resizeSection(ChineseChooserColumns::kType, 120);
+      details->header()->resizeSection(ChineseChooserColumns::kModified, 130);
+    }
+    if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty())
+      chosen = chooser.selectedFiles().constFirst();
   }
   if (chosen && !chosen->isEmpty()) s.lastFolder = folder ? *chosen : QFileInfo(*chosen).absolutePath();
   return chosen;

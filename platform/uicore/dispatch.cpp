@@ -10,12 +10,15 @@
 #include <QTranslator>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <list>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
 
 #include "base/failure_log.h"
+#include "uicore/blocked_input.h"
 #include "uicore/window.h"
 
 namespace uicore {
@@ -129,8 +132,18 @@ void UnhookDispatcher() {
 Dispatcher::~Dispatcher() { UnhookDispatcher(); }
 
 int g_argc = 1;
-char g_arg0[] = "yc";
-char* g_argv[] = {g_arg0, nullptr};
+char* g_argv[] = {nullptr, nullptr};
+
+// Qt names the program after its first argument (the WM_CLASS of its own
+// dialogs): the executable's file name, as the kit's windows have it.
+char* ProgramArgument() {
+  static std::string name = [] {
+    std::error_code error;
+    const std::string path = std::filesystem::read_symlink("/proc/self/exe", error).filename().string();
+    return error || path.empty() ? std::string("yc") : path;
+  }();
+  return name.data();
+}
 
 // Qt's own dialogs (file and folder choosers, standard buttons) speak the
 // users' language, Chinese, whatever the locale of the session.
@@ -147,9 +160,12 @@ void InstallChineseTranslation() {
 void EnsureApplication() {
   if (!QCoreApplication::instance()) {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    g_argv[0] = ProgramArgument();
     new QApplication(g_argc, g_argv);
+    QCoreApplication::setApplicationName(QString::fromUtf8(g_argv[0]));
     QApplication::setQuitOnLastWindowClosed(false);
     InstallChineseTranslation();
+    InstallBlockedInputFilter();
   }
   if (!CurrentDispatcher() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
     auto* d = new Dispatcher;

@@ -12,9 +12,12 @@
 #include <QWindow>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "uicore/dispatch.h"
+#include "uicore/window_drag.h"
+#include "uicore/window_manager.h"
 #include "uicore/window_placement.h"
 #include "uicore/x11_identity.h"
 
@@ -80,10 +83,10 @@ class HostWidget : public QWidget {
   }
 
   Window* owner_;
-  QPoint dragStart_;
-  QPoint windowStart_;
-  bool dragging_ = false;
-  bool captionPressed_ = false;
+  // Caption drags and size-box drags: the kit runs them itself, so each
+  // ends with this widget's own release (a window manager's move started
+  // after a quick release would follow the pointer until the next click).
+  WindowDrag drag_;
 
  protected:
   bool event(QEvent* e) override {
@@ -114,14 +117,23 @@ class HostWidget : public QWidget {
   void resizeEvent(QResizeEvent*) override {
     if (!owner_) return;
     owner_->LayoutNow();
-    WPARAM type = owner_->maximized_ ? kSizeMaximized : isMinimized() ? kSizeMinimized : kSizeRestored;
-    owner_->Send(kWmSize, type, static_cast<LPARAM>((height() << 16) | (width() & 0xFFFF)));
+    SendSize();
   }
 
+  // A window manager reports a new state and a new size separately, in
+  // either order: each is told, so the last WM_SIZE has both right.
   void changeEvent(QEvent* e) override {
     QWidget::changeEvent(e);
-    if (owner_ && e->type() == QEvent::WindowStateChange && isMinimized())
+    if (owner_ && e->type() == QEvent::WindowStateChange) SendSize();
+  }
+
+  void SendSize() {
+    if (isMinimized()) {
       owner_->Send(kWmSize, kSizeMinimized, 0);
+      return;
+    }
+    const WPARAM type = owner_->IsMaximized() ? kSizeMaximized : kSizeRestored;
+    owner_->Send(kWmSize, type, static_cast<LPARAM>((height() << 16) | (width() & 0xFFFF)));
   }
 
   void closeEvent(QCloseEvent* e) override {
@@ -148,7 +160,7 @@ class HostWidget : public QWidget {
   Qt::Edges EdgesAt(QPoint p) const {
     const Edges& b = owner_->sizeBox_;
     Qt::Edges edges;
-    if (b == Edges{} || owner_->maximized_) return edges;
+    if (b == Edges{} || owner_->IsMaximized()) return edges;
     if (p.x() < b.left) edges |= Qt::LeftEdge;
     if (p.x() >= width() - b.right) edges |= Qt::RightEdge;
     if (p.y() < b.top) edges |= Qt::TopEdge;
@@ -158,30 +170,23 @@ class HostWidget : public QWidget {
 
   void mousePressEvent(QMouseEvent* e) override {
     if (!owner_ || e->button() != Qt::LeftButton) return;
-    QPoint p = e->position().toPoint();
-    Qt::Edges edges = EdgesAt(p);
-    if (edges && windowHandle() && windowHandle()->startSystemResize(edges)) return;
-    if (!owner_->InCaption(p)) return;
-    captionPressed_ = true;
-    dragStart_ = e->globalPosition().toPoint();
-    windowStart_ = pos();
+    const QPoint p = e->position().toPoint();
+    const Qt::Edges edges = EdgesAt(p);
+    // A maximised window stays where it is; a press on the caption moves
+    // the window only once the pointer has gone some way, so a click does not.
+    if (!edges && (!owner_->InCaption(p) || owner_->IsMaximized())) return;
+    drag_.Press(edges, e->globalPosition().toPoint(), geometry(), minimumSize(), maximumSize(),
+                QApplication::startDragDistance());
   }
 
   void mouseMoveEvent(QMouseEvent* e) override {
-    if (dragging_) {
-      move(windowStart_ + e->globalPosition().toPoint() - dragStart_);
-      return;
-    }
-    // The window manager's move starts only once the pointer moves with the
-    // button held: one started by a click that is already over would carry
-    // the window along with the pointer until the next click.
-    if (captionPressed_ && (e->buttons() & Qt::LeftButton) &&
-        (e->globalPosition().toPoint() - dragStart_).manhattanLength() >= QApplication::startDragDistance()) {
-      captionPressed_ = false;
-      if (windowHandle() && windowHandle()->startSystemMove()) return;
-      dragging_ = true;
-      move(windowStart_ + e->globalPosition().toPoint() - dragStart_);
-      return;
+    if (drag_.Pressed()) {
+      if (!(e->buttons() & Qt::LeftButton)) {
+        drag_.Release();
+      } else {
+        if (const std::optional<QRect> frame = drag_.PointerAt(e->globalPosition().toPoint())) setGeometry(*frame);
+        return;
+      }
     }
     if (!owner_) return;
     Qt::Edges edges = EdgesAt(e->position().toPoint());
@@ -197,10 +202,7 @@ class HostWidget : public QWidget {
       unsetCursor();
   }
 
-  void mouseReleaseEvent(QMouseEvent*) override {
-    dragging_ = false;
-    captionPressed_ = false;
-  }
+  void mouseReleaseEvent(QMouseEvent*) override { drag_.Release(); }
 
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     if (owner_ && owner_->InCaption(e->position().toPoint())) owner_->Send(kWmNcLButtonDblClk, 0, 0);
@@ -304,7 +306,7 @@ void Window::SetRoot(Element* root) {
 
 void Window::SetShadow(const ShadowLook& look) {
   delete shadow_;
-  if (host_) shadow_ = AttachShadow(host_, look, [this] { return maximized_; });
+  if (host_) shadow_ = AttachShadow(host_, look, [this] { return IsMaximized(); });
 }
 
 void Window::SetClassName(const QString& name) {
@@ -449,30 +451,45 @@ void Window::Minimize() {
   if (host_) host_->showMinimized();
 }
 
-// The kit sizes the window to the work area itself: a frameless window gets
-// no maximizing from a window manager, and there may be none.
 void Window::Maximize() {
-  if (!host_ || maximized_) return;
+  if (!host_ || IsMaximized()) return;
+  if (WindowManagerMaximizes()) {
+    // The manager sizes the window and marks it _NET_WM_STATE_MAXIMIZED_*,
+    // so the desktop (and the restore it offers) knows it is maximised.
+    host_->setWindowState((host_->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    return;
+  }
+  // No manager to ask: the kit sizes the window to the work area itself.
   QScreen* screen = host_->screen() ? host_->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   if (host_->isMinimized()) host_->showNormal();
   restoreGeometry_ = host_->geometry();
-  maximized_ = true;
+  kitMaximized_ = true;
   host_->setGeometry(screen->availableGeometry());
 }
 
 void Window::Restore() {
   if (!host_) return;
   if (host_->isMinimized()) {
-    host_->showNormal();
+    // Back as it was before: maximised stays maximised.
+    host_->setWindowState(host_->windowState() & ~Qt::WindowMinimized);
     return;
   }
-  if (!maximized_) return;
-  maximized_ = false;
-  host_->setGeometry(restoreGeometry_);
+  if (kitMaximized_) {
+    kitMaximized_ = false;
+    host_->setGeometry(restoreGeometry_);
+    return;
+  }
+  if (host_->windowState() & Qt::WindowMaximized) host_->setWindowState(host_->windowState() & ~Qt::WindowMaximized);
 }
 
-bool Window::IsMaximized() const { return host_ && maximized_; }
+bool Window::CanMaximize() const {
+  return host_ && !(sizeBox_ == Edges{}) && host_->minimumSize() != host_->maximumSize();
+}
+
+bool Window::IsMaximized() const {
+  return host_ && (kitMaximized_ || (host_->windowState() & Qt::WindowMaximized));
+}
 bool Window::IsMinimized() const { return host_ && host_->isMinimized(); }
 
 QRect Window::WindowRect() const { return host_ ? host_->frameGeometry() : QRect(); }
@@ -540,6 +557,11 @@ LRESULT Window::DefaultHandle(UINT msg, WPARAM wp, LPARAM) {
         case kScClose: Send(kWmClose, 0, 0); break;
         default: break;
       }
+      return 0;
+    case kWmNcLButtonDblClk:
+      // A double click on the caption maximises a window that can be sized,
+      // and restores it again.
+      if (CanMaximize()) IsMaximized() ? Restore() : Maximize();
       return 0;
     default: return 0;
   }

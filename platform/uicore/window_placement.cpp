@@ -24,10 +24,11 @@ bool Free(const QRect& candidate, const std::vector<QRect>& others, const QRect&
   return std::none_of(others.begin(), others.end(), [&](const QRect& o) { return o.intersects(candidate); });
 }
 
+// The window's class is WM_CLASS's instance part (x11_identity.h).
 bool HasClass(Display* display, ::Window window, const QByteArray& className) {
   XClassHint hint{};
   if (!XGetClassHint(display, window, &hint)) return false;
-  const bool match = hint.res_class && className == hint.res_class;
+  const bool match = hint.res_name && className == hint.res_name;
   if (hint.res_name) XFree(hint.res_name);
   if (hint.res_class) XFree(hint.res_class);
   return match;

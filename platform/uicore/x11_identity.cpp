@@ -1,5 +1,6 @@
 #include "uicore/x11_identity.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <qguiapplication_platform.h>
 
@@ -9,6 +10,8 @@
 
 namespace uicore {
 
+QString ProgramName() { return QCoreApplication::applicationName(); }
+
 void ApplyX11Identity(QWidget* top, const QString& className, const QString& title) {
   if (!top) return;
   top->setWindowTitle(title);
@@ -16,10 +19,12 @@ void ApplyX11Identity(QWidget* top, const QString& className, const QString& tit
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
   if (!x11 || !x11->display()) return;
   Display* display = x11->display();
-  QByteArray name = className.toUtf8();
+  QByteArray instance = className.toUtf8();
+  QByteArray program = ProgramName().toUtf8();
+  if (program.isEmpty()) program = instance;
   XClassHint hint;
-  hint.res_name = name.data();
-  hint.res_class = name.data();
+  hint.res_name = instance.data();
+  hint.res_class = program.data();
   XSetClassHint(display, static_cast<::Window>(top->winId()), &hint);
   XFlush(display);
 }

@@ -13,6 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 extern char** environ;
 
 namespace yctest {
@@ -54,6 +57,47 @@ void PrivateXServer::StartWindowManager() {
   if (wmPid_ <= 0) return;
   Eventually([&] { return Shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos; },
              30);
+  WaitUntilManaging();
+}
+
+namespace {
+
+bool Lists(Display* display, Atom list, ::Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), list, 0, 1024, False, XA_WINDOW, &type, &format, &count,
+                         &after, &data) == Success &&
+      data) {
+    for (unsigned long i = 0; i < count && !found; ++i) found = reinterpret_cast<::Window*>(data)[i] == window;
+  }
+  if (data) XFree(data);
+  return found;
+}
+
+}  // namespace
+
+// The manager names itself on the root before its loop runs, and a window
+// mapped in between may be left unmanaged: it is ready once it manages a
+// window of ours. Each probe that stays unmanaged is replaced by a new one.
+void PrivateXServer::WaitUntilManaging() {
+  Display* display = XOpenDisplay(display_.c_str());
+  if (!display) return;
+  const Atom clients = XInternAtom(display, "_NET_CLIENT_LIST", False);
+  Eventually(
+      [&] {
+        const ::Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        XMapWindow(display, probe);
+        XSync(display, False);
+        const bool managed = Eventually([&] { return Lists(display, clients, probe); }, 2);
+        XDestroyWindow(display, probe);
+        XSync(display, False);
+        return managed;
+      },
+      30);
+  XCloseDisplay(display);
 }
 
 PrivateXServer::~PrivateXServer() { Stop(); }

@@ -42,6 +42,7 @@ class PrivateXServer {
  private:
   bool Ready(const std::string& display);
   void StartWindowManager();
+  void WaitUntilManaging();
   void Stop();
 
   pid_t pid_ = -1;

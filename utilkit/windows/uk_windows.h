@@ -1,8 +1,9 @@
 // Windows of any program on the X display: a window handle here is the X
 // window's id. Lists and searches walk the window tree (XQueryTree),
-// captions are _NET_WM_NAME (else WM_NAME), class names WM_CLASS, the
-// foreground window _NET_ACTIVE_WINDOW, topmost _NET_WM_STATE_ABOVE and
-// transparency _NET_WM_WINDOW_OPACITY. A window that vanishes meanwhile
+// captions are _NET_WM_NAME (else WM_NAME), class names WM_CLASS's instance
+// part (its class part names the program), the foreground window
+// _NET_ACTIVE_WINDOW, topmost _NET_WM_STATE_ABOVE and transparency
+// _NET_WM_WINDOW_OPACITY. A window that vanishes meanwhile
 // gives the failure result, never an X error that ends the process.
 #pragma once
 

@@ -79,7 +79,9 @@ std::string WindowCaption(Display* d, ::Window window) {
 std::string WindowClassName(Display* d, ::Window window) {
   XClassHint hint{};
   if (!XGetClassHint(d, window, &hint)) return {};
-  std::string name = hint.res_class ? hint.res_class : "";
+  // The instance part: the window's own class ("MainWnd"); the class part
+  // names the program.
+  std::string name = hint.res_name ? hint.res_name : "";
   if (hint.res_name) XFree(hint.res_name);
   if (hint.res_class) XFree(hint.res_class);
   return name;

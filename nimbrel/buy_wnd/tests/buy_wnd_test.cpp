@@ -153,6 +153,7 @@ TEST_F(BuyWndTest, TheNumberFieldIsCorrectedAndTheAmountFollowsIt) {
 TEST_F(BuyWndTest, RenewingTicksPhonesIntoTheNumberAndTheAmount) {
   CBuyWnd* w = OpenBuy({Phone("1003"), Phone("1004"), Phone("1006")});
   EXPECT_EQ(Text(w, u"Lbl_Caption"), "续费云手机");
+  EXPECT_EQ(w->Title().toStdString(), "续费云手机");
   EXPECT_EQ(Page(w), 4);
   EXPECT_EQ(Page(w, u"Tab_ComboNumberMode"), 1);
   Click(w, u"Btn_RenewOK");
@@ -281,9 +282,11 @@ TEST_F(BuyWndTest, ALateQrCodeOfAnEarlierOrderIsNeverShown) {
 
 TEST_F(BuyWndTest, RedeemingACodeNeedsTheCodeAndBothAgreements) {
   CBuyWnd* w = OpenBuy();
+  EXPECT_EQ(w->Title().toStdString(), "购买/续费云手机");
   Click(w, u"Btn_BuyAuth");
   EXPECT_EQ(Page(w), 5);
   EXPECT_EQ(Text(w, u"Lbl_Caption"), "授权云手机");
+  EXPECT_EQ(w->Title().toStdString(), "授权云手机");
   Click(w, u"Btn_AuthOK");
   Type(w, u"REdt_AuthCode", "FRIEND88");
   Click(w, u"Chk_AuthAgreement");

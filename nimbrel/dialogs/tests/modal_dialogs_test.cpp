@@ -127,14 +127,17 @@ TEST_F(ModalDialogs, EnterConfirms) {
   }
 }
 
-TEST_F(ModalDialogs, PromptCaptionIsOnlyInTheCaptionLabel) {
+// The box's title, which the desktop lists, is its caption.
+TEST_F(ModalDialogs, APromptIsTitledWithItsCaption) {
   Seen seen;
   AnswerMessageBox(seen, [](uicore::Window& w) { ClickOn(w, u"Btn_OK"); });
   EXPECT_EQ(ShowPrompt(nullptr, kPromptOk, u"该功能不可能用"), 1);
   EXPECT_EQ(seen.caption, CString(u"提示"));
   EXPECT_EQ(seen.text, CString(u"该功能不可能用"));
-  // The title stays the window's name given at creation.
-  EXPECT_EQ(seen.title, CString(u"MessageWnd"));
+  EXPECT_EQ(seen.title, CString(u"提示"));
+  AnswerMessageBox(seen, [](uicore::Window& w) { ClickOn(w, u"Btn_OK"); });
+  EXPECT_EQ(ShowMessageWnd(nullptr, kPromptYesNo, u"曜川云手机", u"发现新版本，是否前往官网下载？"), 1);
+  EXPECT_EQ(seen.title, CString(u"曜川云手机"));
 }
 
 TEST_F(ModalDialogs, InputOpensWithTheValueAndWritesBackOnlyWhenConfirmed) {

@@ -165,21 +165,39 @@ TEST_F(MainWndTest, TreeOfGroupsWithCountsAndNoTileUntilChecked) {
   Shot(w, "empty");
 }
 
+// A group's box is ticked while all its phones are, also after a reload
+// that rebuilt the tree; the phones' ticks survive the reload.
 TEST_F(MainWndTest, GroupCheckShowsTilesAndChecksSurviveReload) {
   CMainWnd* w = Open();
   w->GroupOptions()[0]->Selected(true, true);
   const size_t checked = w->CheckedPhones().size();
-  ASSERT_GT(checked, 0u);
+  ASSERT_GT(checked, 1u);
   EXPECT_EQ(w->PagePhones().size(), std::min<size_t>(checked, 3));  // 1150 x 620, large portrait
   const CString firstId = w->CheckedPhones()[0].id;
+  // A new group changes the tree's rows: the tree is built again.
+  ASSERT_TRUE(Contains(PostService(u"api/Index/addPhoneGroup", u"{\"name\":\"新分组\"}").body, kMsgSuccess));
+  const DuiLib::CTreeNodeUI* before = w->GroupNodes()[0];
   w->Reload();
+  ASSERT_NE(w->GroupNodes()[0], before);
   ASSERT_EQ(w->CheckedPhones().size(), checked);
   EXPECT_EQ(w->CheckedPhones()[0].id, firstId);
   EXPECT_EQ(w->PagePhones().size(), std::min<size_t>(checked, 3));
-  // The rebuilt group box starts clear: ticking it changes nothing, clearing it
-  // clears its phones.
-  w->GroupOptions()[0]->Selected(true, true);
-  EXPECT_EQ(w->CheckedPhones().size(), checked);
+  EXPECT_TRUE(w->GroupOptions()[0]->IsSelected());
+  EXPECT_FALSE(w->GroupOptions()[1]->IsSelected());
+
+  // One phone cleared: the group's box clears, its other phones stay ticked,
+  // and so it stays through the next rebuild.
+  w->PhoneOption(0)->Selected(false, true);
+  EXPECT_FALSE(w->GroupOptions()[0]->IsSelected());
+  EXPECT_EQ(w->CheckedPhones().size(), checked - 1);
+  ASSERT_TRUE(Contains(PostService(u"api/Index/addPhoneGroup", u"{\"name\":\"又一个分组\"}").body, kMsgSuccess));
+  w->Reload();
+  EXPECT_FALSE(w->GroupOptions()[0]->IsSelected());
+  EXPECT_EQ(w->CheckedPhones().size(), checked - 1);
+  w->PhoneOption(0)->Selected(true, true);
+  EXPECT_TRUE(w->GroupOptions()[0]->IsSelected());
+
+  // Clearing the group's box clears its phones.
   w->GroupOptions()[0]->Selected(false, true);
   EXPECT_TRUE(w->CheckedPhones().empty());
   EXPECT_TRUE(w->TileButtons().empty());

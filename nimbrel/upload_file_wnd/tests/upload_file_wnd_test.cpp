@@ -1,7 +1,8 @@
 // The upload window with the real pipeline: phones from the picker, a file
 // named in Chinese, the put into cloudsim's storage and the push to each
 // phone, whose log then holds the file's SHA-256. Also the refusals before
-// anything starts, a put the storage refuses, and stray progress messages.
+// anything starts, a put the storage refuses, stray progress messages, and
+// the session's records that outlive the window.
 #include <openssl/evp.h>
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "upload_file_wnd.h"
 #include "uicore/dialogs.h"
 #include "workers/task_message.h"
+#include "workers/worker_locks.h"
 
 namespace {
 
@@ -170,19 +172,96 @@ TEST_F(UploadWindowTest, AChineseNamedFileReachesBothPhonesWhole) {
   }
 }
 
+// The queue row says the failure, not a percentage that reads as progress.
 TEST_F(UploadWindowTest, APutTheStorageRefusesGivesFailedRows) {
   Storage("WrongSecretWrongSecretWrongSe1");
   const std::string file = WriteRandomFile(temp.file("notes.txt"), 64 * 1024);
   Run(new CUploadFileWnd, u"UploadFileWnd", [&](Window& w) {
     UploadToTwoPhones(w, file, 2);
-    const auto queue = Rows(w, "List_Queue");
-    ASSERT_EQ(queue.size(), 1u);
-    EXPECT_NE(queue[0][1], "100%");
+    EXPECT_EQ(Rows(w, "List_Queue"), (std::vector<std::vector<std::string>>{{"notes.txt", "上传失败", "未发送"}}));
     EXPECT_EQ(Rows(w, "List_Result"), (std::vector<std::vector<std::string>>{
                                           {"云手机01", "notes.txt", "上传失败"}, {"工作机A", "notes.txt", "上传失败"}}));
+    SaveScreenshot(w, "upload_file_failed.png");
     ClickOn(w, "Btn_Close");
   });
   EXPECT_TRUE(ReceivedFiles("AC21010010001").empty());
+}
+
+// Closing while a job runs asks first; the job goes on without the window,
+// and the window opened again shows the session's queue and history.
+TEST_F(UploadWindowTest, TheQueueAndHistoryOutliveTheWindowClosedDuringAnUpload) {
+  const std::string file = WriteRandomFile(temp.file("game.apk"), 64 * 1024);
+  const auto records = std::make_shared<UploadRecords>();
+  // The job waits for the upload lock until the window is closed.
+  UploadLock().Lock();
+  std::vector<std::string> questions;
+  const auto answerWith = [&](const char* button) {
+    uicore::testhook::WhenModal([&questions, button](Window& box) {
+      questions.push_back(Text(box, "REdt_Text"));
+      ClickOn(box, button);
+    });
+  };
+  Run(new CUploadFileWnd(records), u"UploadFileWnd", [&](Window& w) {
+    PickPhones({"云手机01", "工作机A"});
+    ClickOn(w, "Btn_SelectPhone");
+    uicore::ScriptChooserAnswer(QString::fromStdString(file));
+    ClickOn(w, "Btn_SelectFile");
+    ClickOn(w, "Btn_Upload");
+    EXPECT_EQ(Rows(w, "List_Queue"), (std::vector<std::vector<std::string>>{{"game.apk", "0%", "0/2"}}));
+    answerWith("Btn_NO");
+    uicore::testhook::PressKey(&w, DuiLib::VK_ESCAPE);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find("文件正在上传"), std::string::npos);
+    EXPECT_TRUE(w.IsAlive() && !w.IsClosing());
+    answerWith("Btn_OK");
+    ClickOn(w, "Btn_Close");
+  });
+  EXPECT_EQ(questions.size(), 2u);
+  UploadLock().Unlock();
+  EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return !records->AnyRunning(); }, 60000));
+
+  Run(new CUploadFileWnd(records), u"UploadFileWnd", [&](Window& w) {
+    EXPECT_EQ(Rows(w, "List_Queue"), (std::vector<std::vector<std::string>>{{"game.apk", "100%", "2/2"}}));
+    EXPECT_EQ(Rows(w, "List_Result"), (std::vector<std::vector<std::string>>{
+                                          {"云手机01", "game.apk", "上传成功"}, {"工作机A", "game.apk", "上传成功"}}));
+    ClickOn(w, "Chk_Queue");
+    SaveScreenshot(w, "upload_file_reopened.png");
+    // Nothing runs: the window closes without a question.
+    ClickOn(w, "Btn_Close");
+  });
+  EXPECT_EQ(questions.size(), 2u);
+}
+
+// A session's records are the main window's: the upload window opened over
+// it again finds them, a new session (a new main window) starts afresh.
+TEST(UploadRecordsTest, EachMainWindowHasTheRecordsOfItsSession) {
+  const HWND first = reinterpret_cast<HWND>(0x10010), second = reinterpret_cast<HWND>(0x10020);
+  const std::shared_ptr<UploadRecords> records = UploadRecords::ForOwner(first);
+  EXPECT_EQ(UploadRecords::ForOwner(first), records);
+  EXPECT_NE(UploadRecords::ForOwner(second), records);
+}
+
+// What a queue row says at each point of a job.
+TEST(UploadRecordsTest, TheQueueRowSaysProgressAndFailures) {
+  tagUploadFieInfo job{u"T", u"/home/u/包.apk", {tagPhoneInfo{}, tagPhoneInfo{}, tagPhoneInfo{}}};
+  struct Case {
+    UploadJobState state;
+    std::string progress, phones;
+    bool failure;
+  } cases[] = {
+      {{job, 0}, "0%", "0/3", false},
+      {{job, 42}, "42%", "0/3", false},
+      {{job, 100, 2, 0}, "100%", "2/3", false},
+      {{job, 100, 3, 1, false, true}, "100%", "3/3，失败1", true},
+      {{job, 99, 3, 3, true, true}, "上传失败", "未发送", true},
+  };
+  for (const Case& c : cases) {
+    const UploadQueueTexts texts = QueueTexts(c.state);
+    EXPECT_EQ(texts.fileName.ToUtf8(), "包.apk");
+    EXPECT_EQ(texts.progress.ToUtf8(), c.progress);
+    EXPECT_EQ(texts.phones.ToUtf8(), c.phones);
+    EXPECT_EQ(texts.phonesFailed, c.failure) << c.phones;
+  }
 }
 
 TEST_F(UploadWindowTest, UploadIsRefusedBeforeAnythingStarts) {

@@ -52,6 +52,7 @@ TEST_F(UploadTaskTest, ThreePhonesWithOneRefusalSendPollsThenOneHundredThenOnePe
     EXPECT_FALSE(messages[i].isMember("padcode"));
   }
   EXPECT_EQ(messages[hundred]["upload_prog"], 100);
+  EXPECT_EQ(messages[hundred]["stored"], "1");
   EXPECT_EQ(messages[hundred]["paas_prog"], "0");
 
   const char* codes[] = {"AC21010010001", "NOSUCHPAD", "AC21010010003"};
@@ -97,8 +98,11 @@ TEST_F(UploadTaskTest, FailedPutReportsEveryPhoneAsFailedAndReleasesTheLock) {
   MessageRecorder failed;
   UploadTaskThread(failed.Window(), UM_TASK_RESULT, Job("T1", {Phone("AC21010010001", "a"), Phone("AC21010010002", "b")}));
   const std::vector<Json::Value> messages = Parse(failed.Texts());
-  ASSERT_GE(messages.size(), 2u);
+  ASSERT_GE(messages.size(), 3u);
   for (const Json::Value& m : messages) EXPECT_NE(m["upload_prog"], 100);
+  // The failure itself is said before the phones are.
+  EXPECT_EQ(messages[messages.size() - 3]["stored"], "0");
+  EXPECT_FALSE(messages[messages.size() - 3].isMember("phone_name"));
   EXPECT_EQ(messages[messages.size() - 2]["result"], "0");
   EXPECT_EQ(messages[messages.size() - 2]["paas_prog"], "1");
   EXPECT_EQ(messages.back()["result"], "0");

@@ -1,5 +1,6 @@
 // Windows of the kit: modal results, failed creation, Esc and the window
 // manager's close, caption double clicks, timers and worker messages.
+#include <QScreen>
 #include <atomic>
 #include <thread>
 
@@ -52,15 +53,28 @@ TEST_F(KitTest, AFailedCreationGivesTwoAndDeletesTheObjectOnce) {
   uicore::ProcessEvents(20);  // the posted teardown finds nothing left
 }
 
-TEST_F(KitTest, CaptionDoubleClickDoesNotMaximize) {
-  KitWindow* w = Open(u"XML_MESSAGE_WND");
-  w->SendMessage(WM_NCLBUTTONDBLCLK, 0, 0);
-  EXPECT_FALSE(w->IsMaximized());
-  CControlUI* caption = w->Find(u"Lbl_Caption");
-  uicore::testhook::DoubleClick(caption);
-  EXPECT_FALSE(w->IsMaximized());
-  EXPECT_TRUE(w->IsAlive());
-  w->Close(IDCANCEL);
+// A double click on the caption maximises and restores a window that can
+// be sized; a fixed-size one (a message box) stays as it is.
+TEST_F(KitTest, CaptionDoubleClickTogglesOnlyASizableWindow) {
+  KitWindow* box = Open(u"XML_MESSAGE_WND");
+  box->SendMessage(WM_NCLBUTTONDBLCLK, 0, 0);
+  EXPECT_FALSE(box->IsMaximized());
+  uicore::testhook::DoubleClick(box->Find(u"Lbl_Caption"));
+  EXPECT_FALSE(box->IsMaximized());
+  EXPECT_TRUE(box->IsAlive());
+  box->Close(IDCANCEL);
+
+  KitWindow* sizable = Open(u"XML_KIT_WND");
+  const QRect normal = sizable->WindowRect();
+  uicore::testhook::DoubleClick(sizable->Find(u"Lbl_Tiny"));
+  uicore::ProcessEvents(20);
+  EXPECT_TRUE(sizable->IsMaximized());
+  EXPECT_EQ(sizable->WindowRect(), sizable->Host()->screen()->availableGeometry());
+  sizable->SendMessage(WM_NCLBUTTONDBLCLK, 0, 0);
+  uicore::ProcessEvents(20);
+  EXPECT_FALSE(sizable->IsMaximized());
+  EXPECT_EQ(sizable->WindowRect(), normal);
+  sizable->Close(IDCANCEL);
 }
 
 TEST_F(KitTest, TimersAndWorkerMessagesArriveInHandleCustomMessage) {

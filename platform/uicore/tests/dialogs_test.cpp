@@ -1,14 +1,22 @@
 // The standard dialogs speak Chinese: a message box's buttons and texts, and
-// Qt's own file and folder choosers through the zh_CN translation.
+// Qt's own file and folder choosers through the zh_CN translation and their
+// columns of our own.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
+#include <functional>
+#include <map>
 
 #include "offscreen_app.h"
 #include "uicore/dialogs.h"
@@ -74,6 +82,41 @@ TEST(StandardDialogs, ChoosersOpenAtHomeThenWhereTheLastChoiceWasMade) {
   EXPECT_EQ(uicore::ChooseFile(nullptr, "选择文件"), std::nullopt);
   EXPECT_EQ(uicore::ShownChooserStartFolders(),
             (std::vector<QString>{QDir::homePath(), folder, folder, "/opt", QDir::rootPath()}));
+  uicore::ClearScriptedAnswers();
+}
+
+// The chooser itself (no answer scripted): a folder's type, sizes and dates
+// read in Chinese.
+TEST(StandardDialogs, TheFileChoosersColumnsAreChinese) {
+  uitest::StartOffscreenApp();
+  uicore::ClearScriptedAnswers();
+  QTemporaryDir temp;
+  ASSERT_TRUE(QDir(temp.path()).mkdir("子文件夹"));
+  QFile file(temp.path() + "/安装包.apk");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("xy");
+  file.close();
+  std::map<QString, QStringList> rows;
+  std::function<void()> readWhenListed = [&] {
+    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* details = chooser ? chooser->findChild<QTreeView*>("treeView") : nullptr;
+    QAbstractItemModel* model = details ? details->model() : nullptr;
+    const QModelIndex folder = model ? details->rootIndex() : QModelIndex();
+    if (!model || model->rowCount(folder) < 2) return void(QTimer::singleShot(20, readWhenListed));
+    for (int row = 0; row < model->rowCount(folder); ++row) {
+      QStringList columns;
+      for (int column = 1; column < 4; ++column) columns << model->index(row, column, folder).data().toString();
+      rows[model->index(row, 0, folder).data().toString()] = columns;
+    }
+    chooser->reject();
+  };
+  QTimer::singleShot(0, readWhenListed);
+  EXPECT_EQ(uicore::ChooseFile(nullptr, "选择文件", temp.path()), std::nullopt);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows["子文件夹"].at(1), "文件夹");
+  EXPECT_EQ(rows["安装包.apk"].at(0), "2 字节");
+  const QRegularExpression date("^\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}$");
+  EXPECT_TRUE(date.match(rows["安装包.apk"].at(2)).hasMatch()) << rows["安装包.apk"].at(2).toStdString();
   uicore::ClearScriptedAnswers();
 }
 

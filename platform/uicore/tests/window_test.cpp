@@ -241,8 +241,8 @@ TEST_F(WindowTest, RemovedChildrenAreNotFoundBeforeTheyAreDeleted) {
 
 namespace {
 
-// The kit maximizes to the work area itself, with or without a window
-// manager, and restores the frame it had.
+// Maximised, a window fills the work area (off X, Qt's platform sizes it as a
+// window manager would) and, restored, takes the frame it had back.
 TEST(WindowSizing, MaximizeFillsTheWorkAreaAndRestoreGivesTheFrameBack) {
   uitest::StartOffscreenApp();
   auto* w = new TestWindow;

@@ -1,5 +1,6 @@
 // Another program finds a window by its class and title on the X server,
-// walking the tree from the root as the original's lookup does.
+// walking the tree from the root as the original's lookup does; WM_CLASS
+// also names the program.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,19 +36,30 @@ std::string NetWmName(Display* d, ::Window w) {
   return out;
 }
 
-bool Find(Display* d, ::Window w, const std::string& cls, const std::string& title, int depth = 0) {
+// WM_CLASS: the window's class as the instance, and the program.
+struct ClassHint {
+  std::string instance, program;
+};
+
+ClassHint ClassOf(Display* d, ::Window w) {
   XClassHint hint;
-  if (XGetClassHint(d, w, &hint)) {
-    const bool match = hint.res_class && cls == hint.res_class && NetWmName(d, w) == title;
-    XFree(hint.res_name);
-    XFree(hint.res_class);
-    if (match) return true;
-  }
-  if (depth > 3) return false;
+  ClassHint out;
+  if (!XGetClassHint(d, w, &hint)) return out;
+  if (hint.res_name) out.instance = hint.res_name;
+  if (hint.res_class) out.program = hint.res_class;
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  return out;
+}
+
+// The window of that class (WM_CLASS's instance) and title; 0 when none.
+::Window Find(Display* d, ::Window w, const std::string& cls, const std::string& title, int depth = 0) {
+  if (ClassOf(d, w).instance == cls && NetWmName(d, w) == title) return w;
+  if (depth > 3) return 0;
   ::Window root, parent, *children = nullptr;
   unsigned int n = 0;
-  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return false;
-  bool found = false;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
+  ::Window found = 0;
   for (unsigned int i = 0; i < n && !found; ++i) found = Find(d, children[i], cls, title, depth + 1);
   if (children) XFree(children);
   return found;
@@ -68,13 +80,15 @@ TEST(X11Identity, WindowIsFoundByClassAndTitle) {
 
   Display* d = XOpenDisplay(nullptr);
   ASSERT_TRUE(d);
-  bool found = false;
+  ::Window found = 0;
   for (int i = 0; i < 50 && !found; ++i) {
     found = Find(d, DefaultRootWindow(d), "MainForm", "云手机: AC0001");
     if (!found) uicore::ProcessEvents(50);
   }
-  EXPECT_TRUE(found);
-  EXPECT_FALSE(Find(d, DefaultRootWindow(d), "MainForm", "云手机: AC0002"));
+  ASSERT_NE(found, 0u);
+  // The class part names the program, as a launcher's StartupWMClass does.
+  EXPECT_EQ(ClassOf(d, found).program, "uicore_x11_test");
+  EXPECT_EQ(Find(d, DefaultRootWindow(d), "MainForm", "云手机: AC0002"), 0u);
   XCloseDisplay(d);
   w->Close(1);
   uicore::ProcessEvents(20);

@@ -1,7 +1,8 @@
 // The busy cursor over the program's windows while a call blocks the UI
 // thread (a request to the service): the user sees that the program works
-// and is not frozen. Made on any other thread, or before the application
-// exists, it does nothing.
+// and is not frozen. Input made meanwhile is dropped (blocked_input.h).
+// Made on any other thread, or before the application exists, it does
+// nothing.
 #pragma once
 
 namespace uicore {

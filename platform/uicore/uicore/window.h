@@ -80,8 +80,13 @@ class Window {
   void Close(int result = kIdOk);
   bool IsClosing() const { return closing_; }
   void Minimize();
+  // Maximising is the window manager's where one runs (window_manager.h).
   void Maximize();
+  // Restores a minimised window to its former state, else a maximised one
+  // to its former size.
   void Restore();
+  // A window with a size box that its size limits leave room to change.
+  bool CanMaximize() const;
   bool IsMaximized() const;
   bool IsMinimized() const;
   QRect WindowRect() const;  // on the screen
@@ -100,8 +105,8 @@ class Window {
   // Delivers a message now (UI thread), as a window procedure call.
   LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0);
   // The window procedure. The default closes with 2 on WM_CLOSE, handles
-  // WM_SYSCOMMAND's minimize, maximize, restore and close, and ignores the
-  // rest.
+  // WM_SYSCOMMAND's minimize, maximize, restore and close, toggles maximised
+  // on WM_NCLBUTTONDBLCLK (a caption double click), and ignores the rest.
   virtual LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
   LRESULT DefaultHandle(UINT msg, WPARAM wp, LPARAM lp);
 
@@ -140,8 +145,9 @@ class Window {
   std::map<UINT, QTimer*> timers_;
   std::shared_ptr<ModalState> modal_;
   bool closing_ = false, destroyed_ = false;
-  // Maximized by the kit itself (work area), with the frame to restore.
-  bool maximized_ = false;
+  // Maximized by the kit itself (work area, no window manager to ask), with
+  // the frame to restore.
+  bool kitMaximized_ = false;
   QRect restoreGeometry_;
   int handlerDepth_ = 0;
   bool layoutDirty_ = false, layoutPosted_ = false;

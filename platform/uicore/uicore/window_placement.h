@@ -18,8 +18,8 @@ namespace uicore {
 // from the last of them, kept inside `area`.
 QPoint PlaceApart(QSize size, QPoint preferred, const std::vector<QRect>& others, QRect area);
 
-// The frames of the X server's viewable top-level windows whose WM_CLASS is
-// `className`, other than `self`'s; empty off X11.
+// The frames of the X server's viewable top-level windows whose WM_CLASS
+// instance is `className`, other than `self`'s; empty off X11.
 std::vector<QRect> VisibleWindowsOfClass(const QString& className, const QWidget* self);
 
 }  // namespace uicore
