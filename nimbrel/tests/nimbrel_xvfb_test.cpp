@@ -383,11 +383,11 @@ TEST_F(NimbrelOnX, EndsAtOnceWhileAQrDownloadIsStillRunning) {
   ASSERT_FALSE(window.empty()) << yctest::ReadFile(app.file("output.log"));
   const Point login = WindowOrigin(window);
 
-  // The next two requests, the QR request and the QR download, are held back.
+  // The QR's download is held back; the window's own request is answered.
   Json::Value delay;
   delay["kind"] = "delay";
   delay["ms"] = 2500;
-  delay["count"] = 2;
+  delay["path"] = "files/qr/";
   ASSERT_TRUE(sim.admin().ArmFault(delay));
   ClickAt(login, 483, 369);
   const std::string wechat = FindWindow("微信扫码登录");

@@ -17,6 +17,9 @@ uint32_t NowMs() {
   return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+// A pause of the UI thread the user sees as the window not answering.
+constexpr uint32_t kNoticedPauseMs = 300;
+
 // Times are compared by their difference, so that a wrap of the 32-bit
 // clock (every 49 days) does not matter.
 bool Before(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; }
@@ -87,6 +90,9 @@ class BlockedInputFilter : public QObject {
     if (!offsetKnown_ || input->timestamp() == 0) return false;
     const uint32_t made = static_cast<uint32_t>(input->timestamp()) + offset_;
     if (blocking_) return !Before(made, spanStart_);
+    // Through a pause too short to see, the window looked alive: what the
+    // user did then is meant for it as it is now.
+    if (Before(spanEnd_ - spanStart_, kNoticedPauseMs)) return false;
     return hasSpan_ && !Before(made, spanStart_) && Before(made, spanEnd_);
   }
 

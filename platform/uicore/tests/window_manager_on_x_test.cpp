@@ -11,9 +11,11 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "private_x_server.h"
 #include "uicore/busy_cursor.h"
@@ -154,9 +156,11 @@ TEST_F(WindowOnX, AClickMadeWhileTheUiThreadIsBlockedIsNotActedOnAfterwards) {
   XdotoolMeanwhile("mousemove " + At(Body()) + " click 1");
   ASSERT_TRUE(Until([&] { return presses_.presses == 1; }));
   {
-    // A call blocks the UI thread (here, the click itself is made by it).
+    // A call blocks the UI thread for a while the user sees (here, the
+    // click itself is made by it, then the call goes on).
     uicore::BusyCursor busy;
     Xdotool("mousemove " + At(Body() + QPoint(10, 0)) + " click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
   }
   // The loop runs again; a click made after that is the window's, the one
   // made during the call came before it and was dropped.
@@ -166,6 +170,21 @@ TEST_F(WindowOnX, AClickMadeWhileTheUiThreadIsBlockedIsNotActedOnAfterwards) {
   uicore::ProcessEvents(0);
   EXPECT_EQ(presses_.presses, 2);
   EXPECT_EQ(presses_.lastGlobal, Body() + QPoint(20, 0));
+}
+
+TEST_F(WindowOnX, AClickMadeThroughAPauseTooShortToSeeIsActedOn) {
+  XdotoolMeanwhile("mousemove " + At(Body()) + " click 1");
+  ASSERT_TRUE(Until([&] { return presses_.presses == 1; }));
+  const auto start = std::chrono::steady_clock::now();
+  {
+    // A quick request: the window never looked frozen.
+    uicore::BusyCursor busy;
+    Xdotool("mousemove " + At(Body() + QPoint(10, 0)) + " click 1");
+  }
+  if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(250))
+    GTEST_SKIP() << "the click took too long to make for a pause too short to see";
+  ASSERT_TRUE(Until([&] { return presses_.presses == 2; }));
+  EXPECT_EQ(presses_.lastGlobal, Body() + QPoint(10, 0));
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // loop would deliver it once the call returned, as a click the user made
 // seconds before on whatever lay under the pointer then. Such presses,
 // double clicks, keys and wheel turns are dropped (with the releases of
-// dropped presses). Each event carries the time the window system made it;
+// dropped presses) when the call held the window long enough to be seen
+// as not answering; through a shorter pause they are the user's as usual. Each event carries the time the window system made it;
 // the offset between that clock and this process's is learnt from the
 // events that arrive at once.
 #pragma once
