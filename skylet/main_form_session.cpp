@@ -223,7 +223,7 @@ void MainForm::ShowDisconnected(const std::wstring& text, int reason) {
   if (answer == ui::kIdOk)
     StartPlay();
   else
-    Close(1);
+    Close(ui::kIdOk);
 }
 
 void MainForm::ShowPlayInfo(const std::wstring& text) {

@@ -70,7 +70,7 @@ void MainThread::Init() {
 
   m_MainForm = new MainForm(m_HandOver->text);
   m_MainForm->StartPlayBeforeWindow();
-  m_MainForm->Create(nullptr, MainFormClassName, 0x00CE0000, 0, true, ui::UiRect{});
+  m_MainForm->Create(nullptr, MainFormClassName, ui::kStyleOverlappedWithoutMaximizeBox, 0, true, ui::UiRect{});
   yc::StartupMark("window.created");
   m_MainForm->ShowWindow(true, true);
   yc::StartupMark("window.shown");

@@ -22,7 +22,7 @@ class RehearsalForm : public ui::WindowImplBase {
 
 void RehearseMainWindow() {
   auto* form = new RehearsalForm;
-  if (!form->Create(nullptr, L"", 0x00CE0000, 0, true, ui::UiRect{})) return;
+  if (!form->Create(nullptr, L"", ui::kStyleOverlappedWithoutMaximizeBox, 0, true, ui::UiRect{})) return;
   form->LayoutNow();
   if (QWidget* host = form->Host()) host->grab();
   // The first window shown sets up Qt's accessibility bridge, which asks the

@@ -83,7 +83,7 @@ void Measure(simphones::PhoneFarm& farm, PressWatch& watch, const std::string& m
              std::vector<double>& firstFrame, std::vector<double>& clicks, int rounds) {
   Clock::time_point opened = Clock::now();
   auto* form = new skylet::MainForm(mainArgs);
-  form->Create(nullptr, skylet::MainFormClassName, 0x00CE0000, 0, true, ui::UiRect{});
+  form->Create(nullptr, skylet::MainFormClassName, ui::kStyleOverlappedWithoutMaximizeBox, 0, true, ui::UiRect{});
   form->ShowWindow(true, true);
   auto* view = dynamic_cast<ui::DuiVideoView*>(form->FindControl(L"video_view"));
   // The first paint asks for frames of the view's size.

@@ -84,7 +84,8 @@ TEST_F(InputToPhones, PhonesInStepThatStopReadingNeverHoldTheWindow) {
   RunOnUiThread([this] {
     SWRuntime::getInstance()->init(1, yc::ApplicationDir().c_str());
     auto* form = new MainForm(args_);
-    ASSERT_TRUE(form->Create(nullptr, skylet::MainFormClassName, 0x00CE0000, 0, true, ui::UiRect{}));
+    ASSERT_TRUE(form->Create(nullptr, skylet::MainFormClassName, ui::kStyleOverlappedWithoutMaximizeBox, 0, true,
+                             ui::UiRect{}));
     form->ShowWindow(true, true);
     for (const char* code : {kMain, kReading, kStalled[0], kStalled[1]}) {
       ASSERT_TRUE(uicore::testhook::WaitUntil([&] { return Logged(code, "\"kind\":\"login\"") == 1; }, 8000))

@@ -35,7 +35,8 @@ class MainFormFixture : public ::testing::Test {
     const std::string settings = dir_.file("config.ini");
     auto* form = new skylet::MainForm(args, {settings, settings});
     form->StartPlayBeforeWindow();
-    EXPECT_TRUE(form->Create(nullptr, skylet::MainFormClassName, 0x00CE0000, 0, true, ui::UiRect{}));
+    EXPECT_TRUE(form->Create(nullptr, skylet::MainFormClassName, ui::kStyleOverlappedWithoutMaximizeBox, 0, true,
+                             ui::UiRect{}));
     form->ShowWindow(true, true);
     Pump();
     return form;

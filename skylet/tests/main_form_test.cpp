@@ -489,7 +489,8 @@ TEST_F(MainFormTest, FramesAreAskedAtTheViewsSizeBeforeTheFirstPaintAndDrawnInto
     const std::string settings = dir_.file("config.ini");
     auto* form = new MainForm(R"({"padCode":"AC0"})", {settings, settings});
     form->StartPlayBeforeWindow();
-    ASSERT_TRUE(form->Create(nullptr, skylet::MainFormClassName, 0x00CE0000, 0, true, ui::UiRect{}));
+    ASSERT_TRUE(form->Create(nullptr, skylet::MainFormClassName, ui::kStyleOverlappedWithoutMaximizeBox, 0, true,
+                             ui::UiRect{}));
     form->ShowWindow(true, true);
     // Not painted yet: no event of the shown window has run.
     auto* view = dynamic_cast<ui::DuiVideoView*>(form->FindControl(L"video_view"));

@@ -141,7 +141,8 @@ TEST_F(SkyletOnX, EveryButtonActsOnThePhones) {
     SWRuntime::getInstance()->init(1, yc::ApplicationDir().c_str());
     const std::string settings = logDir_.file("config.ini");
     auto* form = new MainForm(args_, {settings, settings});
-    ASSERT_TRUE(form->Create(nullptr, skylet::MainFormClassName, 0x00CE0000, 0, true, ui::UiRect{}));
+    ASSERT_TRUE(form->Create(nullptr, skylet::MainFormClassName, ui::kStyleOverlappedWithoutMaximizeBox, 0, true,
+                             ui::UiRect{}));
     form->ShowWindow(true, true);
     ASSERT_TRUE(WaitForLogged(kMainPhone, "login", 1));
     ASSERT_TRUE(WaitForLogged(kSyncPhone, "login", 1));

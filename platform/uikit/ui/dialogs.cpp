@@ -16,7 +16,7 @@ int ShowMessageBox(Window* owner, const std::wstring& text, const std::wstring& 
   if (uicore::TakeScriptedMessageBox(QString::fromStdWString(text), answer)) return answer;
   // Deletes itself when closed.
   auto* box = new MessageBoxForm(text, caption, buttons, labels);
-  if (box->Create(OwnerOf(owner), L"MsgBox", 0x80C00000, 0, true, UiRect{})) {
+  if (box->Create(OwnerOf(owner), L"MsgBox", kStylePopupWithCaption, 0, true, UiRect{})) {
     box->CenterWindow();
     return box->ShowModal();
   }

@@ -27,6 +27,15 @@ using uicore::kSizeRestored;
 using uicore::kWmClose;
 using uicore::kWmSize;
 
+// Style bits of WindowImplBase::Create, with the values of the platform the
+// windows were written for. The kit reads none of them: every window draws
+// its own frame and caption buttons from its layout.
+// A main window: caption, system menu, sizing frame and minimize box, the
+// overlapped-window style without the maximize box.
+constexpr UINT kStyleOverlappedWithoutMaximizeBox = 0x00CE0000;
+// A dialog: a pop-up window with a caption.
+constexpr UINT kStylePopupWithCaption = 0x80C00000;
+
 class IUIMessageFilter {
  public:
   virtual ~IUIMessageFilter() = default;
@@ -96,9 +105,8 @@ class WindowImplBase : public Window {
   virtual Control* CreateControl(const std::wstring& elementName) { return nullptr; }
 
   // Builds the window from GetSkinFolder()/GetSkinFile(). A rectangle with
-  // no area takes the layout's size. Style bits are the original's: without
-  // the maximize box (0x00010000) the window cannot be maximized. Returns
-  // null when the layout cannot be read.
+  // no area takes the layout's size; the style bits (kStyle...) are not
+  // read. Returns null when the layout cannot be read.
   HWND Create(HWND parent, const std::wstring& windowName, UINT style, UINT exStyle, bool layered,
               const UiRect& rect);
 
@@ -110,7 +118,6 @@ class WindowImplBase : public Window {
 
  private:
   void WireCaptionButtons();
-  bool canMaximize_ = true;
 };
 
 }  // namespace ui
