@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     few->ShowWindow(true, true);
     uicore::ProcessEvents(0);
   });
-  few->Close(2);
+  few->Close(DuiLib::IDCANCEL);
   uicore::ProcessEvents(20);
   malloc_trim(0);
   const long emptyKb = ResidentKb();
@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
   }
   std::printf("threads: %zu before preview refresh, at most %zu during 4 rounds over %zu tiles\n", before, most,
               w->PagePhones().size());
-  w->Close(2);
+  w->Close(DuiLib::IDCANCEL);
   uicore::ProcessEvents(20);
   return 0;
 }

@@ -366,7 +366,7 @@ int main(int argc, char** argv) {
     all &= PrintRefusedVerdict("broken data (1.2 MB)", brokenCode, refused);
   }
   std::printf("\nverdict: %s\n", all ? "every goal met" : "some goals missed");
-  w->Close(2);
+  w->Close(DuiLib::IDCANCEL);
   uicore::ProcessEvents(20);
   return 0;
 }

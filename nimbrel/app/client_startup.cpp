@@ -5,10 +5,10 @@ namespace {
 // The login window and the main window in turn: a logout returns to a fresh
 // login window; any other ending leaves the loop.
 void RunSessionLoop(StartupSteps& steps) {
-  while (steps.RunLoginWindow() == 1) {
-    const int result = steps.RunMainWindow();
+  while (steps.RunLoginWindow()) {
+    const bool loggedOut = steps.RunMainWindow();
     steps.CloseViewers();
-    if (result != 1) return;
+    if (!loggedOut) return;
   }
 }
 
@@ -45,7 +45,7 @@ void RunClient(StartupSteps& steps) {
 
   const CString latest = steps.LatestVersion();
   const CString installed = steps.InstalledVersion();
-  const bool goToWebSite = ShouldOfferUpdate(latest, installed) && steps.AskToDownload() == 1;
+  const bool goToWebSite = ShouldOfferUpdate(latest, installed) && steps.AskToDownload();
   if (goToWebSite)
     steps.OpenWebSite();
   else

@@ -33,12 +33,13 @@ class StartupSteps {
   virtual CString LatestVersion() = 0;
   // The version of the installed client (uninstall entry); empty when none.
   virtual CString InstalledVersion() = 0;
-  // The question "发现新版本，是否前往官网下载？"; 1 when accepted.
-  virtual int AskToDownload() = 0;
+  // The question "发现新版本，是否前往官网下载？"; true when accepted.
+  virtual bool AskToDownload() = 0;
   virtual void OpenWebSite() = 0;
-  // Modal results: login 1 = logged in; main window 1 = logged out.
-  virtual int RunLoginWindow() = 0;
-  virtual int RunMainWindow() = 0;
+  // True when a login succeeded.
+  virtual bool RunLoginWindow() = 0;
+  // True when the user logged out (or the session ended), for a fresh login.
+  virtual bool RunMainWindow() = 0;
   // The viewers opened from the main window end with its session.
   virtual void CloseViewers() = 0;
   virtual void ReleaseStorage() = 0;

@@ -99,20 +99,21 @@ CString RealStartupSteps::LatestVersion() { return ApiListUpgrade(); }
 
 CString RealStartupSteps::InstalledVersion() { return UK_GetUninstallDisplayVersion(kBrandKey); }
 
-int RealStartupSteps::AskToDownload() {
-  return ShowMessageWnd(nullptr, kPromptYesNo, u"曜川云手机", u"发现新版本，是否前往官网下载？");
+bool RealStartupSteps::AskToDownload() {
+  return ShowMessageWnd(nullptr, kPromptYesNo, u"曜川云手机", u"发现新版本，是否前往官网下载？") == DuiLib::IDOK;
 }
 
 void RealStartupSteps::OpenWebSite() { UK_ShellExecute(LoadDeploymentSettings().webSite); }
 
-int RealStartupSteps::RunLoginWindow() {
+bool RealStartupSteps::RunLoginWindow() {
   auto* login = new CLoginWnd;
   login->Create(nullptr, u"LoginWnd", DuiLib::UI_WNDSTYLE_DIALOG, DuiLib::WS_EX_WINDOWEDGE);
   login->CenterWindow();
-  return static_cast<int>(login->ShowModal());
+  return static_cast<int>(login->ShowModal()) == DuiLib::IDOK;
 }
 
-int RealStartupSteps::RunMainWindow() { return RunMainWnd(); }
+// The main window accepts (closes with IDOK) when the user logs out.
+bool RealStartupSteps::RunMainWindow() { return RunMainWnd() == DuiLib::IDOK; }
 
 void RealStartupSteps::ReleaseStorage() { OB_OSS_Unit(); }
 

@@ -18,10 +18,10 @@ class RealStartupSteps : public StartupSteps {
   void InitRequestHeaders() override;
   CString LatestVersion() override;
   CString InstalledVersion() override;
-  int AskToDownload() override;
+  bool AskToDownload() override;
   void OpenWebSite() override;
-  int RunLoginWindow() override;
-  int RunMainWindow() override;
+  bool RunLoginWindow() override;
+  bool RunMainWindow() override;
   void CloseViewers() override;
   void ReleaseStorage() override;
   void ReleaseSkin() override;

@@ -61,7 +61,7 @@ void CAuthorizationWnd::InitWindow() {
 }
 
 int CAuthorizationWnd::Prompt(int mode, const CString& text) {
-  return m_prompt ? m_prompt(GetHWND(), mode, text) : 2;
+  return m_prompt ? m_prompt(GetHWND(), mode, text) : IDCANCEL;
 }
 
 void CAuthorizationWnd::Refresh() {
@@ -97,7 +97,7 @@ void CAuthorizationWnd::OnClick(TNotifyUI& msg) {
   CControlUI* sender = msg.pSender;
   const auto named = [sender](const char16_t* name) { return sender && sender->GetName() == CString(name); };
   if (named(u"Btn_Close") || named(u"Btn_NO") || named(u"Btn_AuthOK")) {
-    Close(2);
+    Close(IDCANCEL);
   } else if (sender == m_pChkModeAccount) {
     m_pHLAccount->SetVisible(true);
   } else if (sender == m_pChkModeKey) {
@@ -130,7 +130,7 @@ void CAuthorizationWnd::Authorize() {
     Prompt(kPromptOk, u"请勾选协议");
     return;
   }
-  if (Prompt(kPromptYesNo, u"确定授权此云手机？") != 1) return;
+  if (Prompt(kPromptYesNo, u"确定授权此云手机？") != IDOK) return;
   const bool toAccount = m_pChkModeAccount->IsSelected();
   if (toAccount && account.IsEmpty()) {
     Prompt(kPromptOk, u"请输入被授权的账号ID");
@@ -154,7 +154,7 @@ void CAuthorizationWnd::CopyCode() {
 }
 
 void CAuthorizationWnd::CancelAuthorization() {
-  if (Prompt(kPromptYesNo, u"确定取消授权？") != 1) return;
+  if (Prompt(kPromptYesNo, u"确定取消授权？") != IDOK) return;
   RequestOutcome outcome;
   const BOOL cancelled = m_auth.auth_code != CString(kDirectAuthorization)
                              ? ApiCancelPhoneAuthCode(m_auth.auth_code, outcome)

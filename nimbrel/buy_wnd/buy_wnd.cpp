@@ -209,7 +209,7 @@ void CBuyWnd::OnClick(TNotifyUI& msg) {
   CControlUI* sender = msg.pSender;
   const auto named = [sender](const char16_t* name) { return sender && sender->GetName() == CString(name); };
   if (sender == m_pBtnClose || named(u"Btn_RenewCancel")) {
-    Close(2);
+    Close(IDCANCEL);
   } else if (named(u"Btn_BuyVip")) {
     ShowCaption(kCaptionBuy);
     m_pTabView->SelectItem(kPageCombos);

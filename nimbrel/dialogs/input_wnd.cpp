@@ -29,7 +29,7 @@ void CInputWnd::InitWindow() {
 void CInputWnd::OnClick(DuiLib::TNotifyUI& msg) {
   if (msg.pSender == nullptr) return;
   if (msg.pSender == m_pBtnClose) {
-    Close(2);
+    Close(DuiLib::IDCANCEL);
   } else if (msg.pSender == m_pBtnOK) {
     Accept();
   }
@@ -57,5 +57,5 @@ void CInputWnd::Accept() {
     return;
   }
   if (m_pValue) *m_pValue = typed;
-  Close(1);
+  Close(DuiLib::IDOK);
 }

@@ -1,5 +1,7 @@
 #include "message_wnd.h"
 
+#include "modal_dialogs.h"
+
 DUI_BEGIN_MESSAGE_MAP(CMessageWnd, DuiLib::WindowImplBase)
 DUI_ON_MSGTYPE(DUI_MSGTYPE_CLICK, OnClick)
 DUI_END_MESSAGE_MAP()
@@ -22,7 +24,7 @@ void CMessageWnd::InitWindow() {
   m_pBtnNO = m_PaintManager.FindControl(u"Btn_NO");
   if (m_pLblCaption) m_pLblCaption->SetText(m_strCaption);
   if (m_pREdtText) m_pREdtText->SetText(m_strText);
-  if (m_nMode == 0) {
+  if (m_nMode == kPromptOk) {
     if (m_pBtnOK) m_pBtnOK->SetText(u"好的");
     if (m_pBtnNO) m_pBtnNO->SetVisible(false);
   }
@@ -30,15 +32,15 @@ void CMessageWnd::InitWindow() {
 
 LRESULT CMessageWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
   if (wParam != static_cast<WPARAM>(DuiLib::VK_RETURN)) return WindowImplBase::ResponseDefaultKeyEvent(wParam);
-  Close(1);
+  Close(DuiLib::IDOK);
   return 1;
 }
 
 void CMessageWnd::OnClick(DuiLib::TNotifyUI& msg) {
   if (msg.pSender == nullptr) return;
   if (msg.pSender == m_pBtnClose || msg.pSender == m_pBtnNO) {
-    Close(2);
+    Close(DuiLib::IDCANCEL);
   } else if (msg.pSender == m_pBtnOK) {
-    Close(1);
+    Close(DuiLib::IDOK);
   }
 }

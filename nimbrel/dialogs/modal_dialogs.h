@@ -1,7 +1,7 @@
 // The client's shared modal dialogs. Each creates its window over `parent`,
-// centres it, runs it modally and returns its result: 1 accepted, 2
-// dismissed (a button, Esc, the window manager's close, or a window that
-// could not be built).
+// centres it, runs it modally and returns its result: DuiLib::IDOK accepted,
+// DuiLib::IDCANCEL dismissed (a button, Esc, the window manager's close, or
+// a window that could not be built).
 #pragma once
 
 #include <base/cstring.h>

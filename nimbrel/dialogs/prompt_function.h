@@ -1,5 +1,6 @@
-// How a window shows its notices (mode 0) and questions (mode 4): ShowPrompt
-// in the program, a recorder in tests. Returns 1 when accepted.
+// How a window shows its notices (kPromptOk) and questions (kPromptYesNo):
+// ShowPrompt in the program, a recorder in tests. Returns DuiLib::IDOK when
+// accepted.
 #pragma once
 
 #include <functional>

@@ -86,7 +86,7 @@ void CLoginWnd::OnClick(TNotifyUI& msg) {
   if (sender == m_pBtnMin) {
     SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
   } else if (sender == m_pBtnClose) {
-    Close(2);
+    Close(IDCANCEL);
   } else if (sender == m_pChkUserNameLogin) {
     m_pTabView->SelectItem(0);
   } else if (sender == m_pChkVerifyCodeLogin) {
@@ -134,7 +134,7 @@ void CLoginWnd::LoginByPassword() {
   if (outcome.ok()) {
     if (!SaveLoginChoices(m_pChkRememb->IsSelected(), m_pChkAutoLogin->IsSelected(), account, password))
       ShowPrompt(GetHWND(), kPromptOk, kNotRememberedText);
-    Close(1);
+    Close(IDOK);
     return;
   }
   // Only the service's refusal says the stored account and password are
@@ -174,14 +174,14 @@ void CLoginWnd::CountdownTick() {
 void CLoginWnd::LoginByVerifyCode() {
   RequestOutcome outcome;
   if (ApiLoginByVerifyCode(m_pEdtPhone->GetText(), m_pEdtVerifyCode->GetText(), outcome)) {
-    Close(1);
+    Close(IDOK);
     return;
   }
   ShowPrompt(GetHWND(), kPromptOk, LoginFailureText(outcome, u"登录失败，验证码错误！"));
 }
 
 void CLoginWnd::LoginByWeChat() {
-  if (RunModal(new CWeChatLoginWnd, GetHWND(), u"WeChatLoginWnd") == 1) Close(1);
+  if (RunModal(new CWeChatLoginWnd, GetHWND(), u"WeChatLoginWnd") == IDOK) Close(IDOK);
 }
 
 LRESULT CLoginWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {

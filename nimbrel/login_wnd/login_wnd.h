@@ -1,7 +1,7 @@
 // CLoginWnd: the first window of a session. Password login, SMS-code login
 // and the way to the WeChat login; keeps the remember and auto-login choices
 // (login_settings.h) and logs in by itself at most once per run. Modal
-// result 1 = logged in, 2 = closed.
+// result IDOK = logged in, IDCANCEL = closed.
 #pragma once
 
 #include "duilib/UIlib.h"

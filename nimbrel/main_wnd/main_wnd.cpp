@@ -151,7 +151,7 @@ void CMainWnd::Say(const CString& text) {
     DuiLib::SetTimer(GetHWND(), TIMER_PENDING_NOTICE, 1);
     return;
   }
-  if (!EndIfSessionRefused()) Prompt(0, text);
+  if (!EndIfSessionRefused()) Prompt(kPromptOk, text);
 }
 
 void CMainWnd::SayFailed(const RequestOutcome& outcome, const CString& actionFailed) {
@@ -167,7 +167,7 @@ bool CMainWnd::EndIfSessionRefused() {
   // A dialog that met the refusal has told it already.
   TellSessionEnded(GetHWND(), m_calls.showPrompt);
   // As a logout: the session loop opens the login window.
-  Close(1);
+  Close(IDOK);
   return true;
 }
 
@@ -324,7 +324,7 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, B
   if (uMsg == WM_TIMER && wParam == TIMER_PENDING_NOTICE) {
     bHandled = TRUE;
     DuiLib::KillTimer(GetHWND(), TIMER_PENDING_NOTICE);
-    if (!EndIfSessionRefused() && !m_pendingNotice.IsEmpty()) Prompt(0, m_pendingNotice);
+    if (!EndIfSessionRefused() && !m_pendingNotice.IsEmpty()) Prompt(kPromptOk, m_pendingNotice);
     m_pendingNotice.Empty();
     return 0;
   }

@@ -14,6 +14,7 @@
 #include "duilib/UIlib.h"
 #include "main_wnd_calls.h"
 #include "main_wnd_model.h"
+#include "modal_dialogs.h"
 #include "service/request_outcome.h"
 #include "service/service_records.h"
 
@@ -153,7 +154,7 @@ class CMainWnd : public DuiLib::WindowImplBase {
   void CopyPhoneCode(const tagPhoneInfo& phone);
   void RefreshAccountName();
   int Prompt(int mode, const CString& text);
-  bool Ask(const CString& text) { return Prompt(4, text) == 1; }
+  bool Ask(const CString& text) { return Prompt(kPromptYesNo, text) == DuiLib::IDOK; }
   const tagPhoneInfo* MenuPhone() const;
   const PhoneGroupInfo* MenuGroup() const;
 
@@ -231,6 +232,6 @@ class CMainWnd : public DuiLib::WindowImplBase {
   bool m_sessionEnding = false;
 };
 
-// Creates the main window, runs it modally and returns its result: 1 when
-// the user logged out, 2 when it was closed.
+// Creates the main window, runs it modally and returns its result:
+// DuiLib::IDOK when the user logged out, DuiLib::IDCANCEL when it was closed.
 int RunMainWndWith(const MainWndCalls& calls);

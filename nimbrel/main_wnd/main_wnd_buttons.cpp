@@ -76,7 +76,7 @@ void CMainWnd::HandleClick(TNotifyUI& msg) {
   const HWND self = GetHWND();
   if (sender == m_btnPortrait) return ShowAccountMenu();
   if (sender == m_btnCustomerService) {
-    Prompt(0, CustomerServiceText());
+    Prompt(kPromptOk, CustomerServiceText());
     return;
   }
   if (sender == m_btnMessageCenter) {
@@ -102,7 +102,7 @@ void CMainWnd::HandleClick(TNotifyUI& msg) {
   }
   if (sender == m_btnRestart) {
     const std::vector<tagPhoneInfo> checked = CheckedPhones();
-    if (checked.empty()) Prompt(0, u"请勾选需要重启的云手机");
+    if (checked.empty()) Prompt(kPromptOk, u"请勾选需要重启的云手机");
     else RestartPhones(checked);
     return;
   }
@@ -111,7 +111,7 @@ void CMainWnd::HandleClick(TNotifyUI& msg) {
     return;
   }
   if (sender == m_btnMenu) return;
-  if (sender == m_btnClose) return Close(2);
+  if (sender == m_btnClose) return Close(IDCANCEL);
   if (m_btnNewGroup && sender == m_btnNewGroup) return CreateGroup();
   if (sender == m_btnMin) {
     SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
@@ -142,7 +142,7 @@ void CMainWnd::HandleClick(TNotifyUI& msg) {
   if (sender == m_btnPageJump) {
     const int page = mainwnd::ParsePageNumber(m_edtPage ? m_edtPage->GetText() : CString());
     if (page >= 1 && page <= PageCount()) GoToPage(page);
-    else Prompt(0, u"请输入有效页码");
+    else Prompt(kPromptOk, u"请输入有效页码");
     return;
   }
   for (size_t i = 0; i < m_badges.size(); ++i) {
@@ -168,7 +168,7 @@ void CMainWnd::ActOnPhones(const char16_t* action, const char16_t* question,
   if (EndIfSessionRefused()) return;
   // Without the service's answer nothing is known of the phones themselves.
   if (!unanswered.ok()) SayFailed(unanswered, ActionResult(action, failed));
-  else Prompt(0, ActionResult(action, failed));
+  else Prompt(kPromptOk, ActionResult(action, failed));
 }
 
 void CMainWnd::RestartPhones(const std::vector<tagPhoneInfo>& phones) {
@@ -228,5 +228,5 @@ void CMainWnd::OpenPhone(const tagPhoneInfo& phone) {
   yc::StartupMark("phone.info");
   const int launched = m_calls.launchViewer ? m_calls.launchViewer(list) : 0;
   if (launched == 1) MarkViewerStarting(phone.padcode);
-  else if (launched == kViewerSetTooLarge) Prompt(0, kTooManyInStepText);
+  else if (launched == kViewerSetTooLarge) Prompt(kPromptOk, kTooManyInStepText);
 }

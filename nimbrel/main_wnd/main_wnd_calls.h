@@ -12,10 +12,10 @@
 #include "workers/preview_refresh.h"
 
 struct MainWndCalls {
-  // Message boxes: mode 0 one button, mode 4 a question; 1 accepts.
+  // Message boxes: kPromptOk one button, kPromptYesNo a question; IDOK accepts.
   std::function<int(HWND parent, int mode, CString text)> showPrompt;
   std::function<int(HWND parent, int mode, CString caption, CString text)> showMessageWnd;
-  // `value` is preset and receives the typed text when accepted (1).
+  // `value` is preset and receives the typed text when accepted (IDOK).
   std::function<int(HWND parent, CString& value, CString caption, CString prompt)> showInputWnd;
   // Opens the viewer for element 0, the others in step: 1 when started,
   // kViewerSetTooLarge (workers/viewer_launch.h) for more phones in step
@@ -38,6 +38,6 @@ struct MainWndCalls {
   std::function<void(HWND parent)> showPurchaseHistoryWnd;
   std::function<void(HWND parent, tagPhoneInfo phone)> showAuthorizationWnd;
   std::function<void(HWND parent, std::vector<tagPhoneInfo> phones)> showDeviceInitializeWnd;
-  // 1 when a group was chosen into `group`.
+  // IDOK when a group was chosen into `group`.
   std::function<int(HWND parent, PhoneGroupInfo& group)> showSelectPhoneGroupWnd;
 };

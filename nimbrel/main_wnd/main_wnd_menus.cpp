@@ -94,7 +94,7 @@ const PhoneGroupInfo* CMainWnd::MenuGroup() const {
 
 void CMainWnd::CopyPhoneCode(const tagPhoneInfo& phone) {
   UK_SetClipboard(phone.padcode);
-  Prompt(0, u"复制云号 [" + phone.padcode + u"] 成功");
+  Prompt(kPromptOk, u"复制云号 [" + phone.padcode + u"] 成功");
 }
 
 void CMainWnd::RunMenuCommand(const CString& itemName) {
@@ -112,7 +112,7 @@ void CMainWnd::RunMenuCommand(const CString& itemName) {
       if (m_calls.showPurchaseHistoryWnd) m_calls.showPurchaseHistoryWnd(self);
       return;
     case MenuCommand::Logout:
-      Close(1);
+      Close(IDOK);
       return;
     case MenuCommand::DeletePhoneGroup: {
       const PhoneGroupInfo* group = MenuGroup();
@@ -134,22 +134,22 @@ void CMainWnd::RunMenuCommand(const CString& itemName) {
     }
     case MenuCommand::PhoneDeviceInit: {
       const std::vector<tagPhoneInfo> checked = CheckedPhones();
-      if (checked.empty()) Prompt(0, u"请勾选需要刷机的云手机");
+      if (checked.empty()) Prompt(kPromptOk, u"请勾选需要刷机的云手机");
       else if (m_calls.showDeviceInitializeWnd) m_calls.showDeviceInitializeWnd(self, checked);
       return;
     }
     case MenuCommand::PhoneUpdate:
-      Prompt(0, u"该功能不可能用");
+      Prompt(kPromptOk, u"该功能不可能用");
       return;
     case MenuCommand::PhoneRenew: {
       const std::vector<tagPhoneInfo> checked = CheckedPhones();
       if (checked.empty()) {
-        Prompt(0, u"请勾选需要续费的云手机");
+        Prompt(kPromptOk, u"请勾选需要续费的云手机");
         return;
       }
       for (const tagPhoneInfo& phone : checked) {
         if (mainwnd::IsSharedWithAccount(phone, m_account.id)) {
-          Prompt(0, u"他人授权给自己的云手机，没有权限进行续费操作");
+          Prompt(kPromptOk, u"他人授权给自己的云手机，没有权限进行续费操作");
           return;
         }
       }
@@ -188,7 +188,7 @@ void CMainWnd::RunMenuCommand(const CString& itemName) {
         return;
       }
       Reload();
-      Prompt(0, u"编辑云手机名字成功");
+      Prompt(kPromptOk, u"编辑云手机名字成功");
       return;
     }
     case MenuCommand::PhoneRestart:
@@ -207,7 +207,7 @@ void CMainWnd::RunMenuCommand(const CString& itemName) {
         return;
       }
       Reload();
-      Prompt(0, u"移动分组成功");
+      Prompt(kPromptOk, u"移动分组成功");
       return;
     }
     default:

@@ -1,5 +1,5 @@
 // The main window of a logged-in session, run modally.
 #pragma once
 
-// The main window's modal result: 1 when the user logged out.
+// The main window's modal result: DuiLib::IDOK when the user logged out.
 int RunMainWnd();

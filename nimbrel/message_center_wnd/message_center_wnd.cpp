@@ -136,7 +136,7 @@ void CMessageCenterWnd::ShowMessage(size_t index) {
 void CMessageCenterWnd::OnClick(TNotifyUI& msg) {
   if (msg.pSender == nullptr) return;
   if (msg.pSender == m_pBtnClose) {
-    Close(2);
+    Close(IDCANCEL);
     return;
   }
   for (size_t i = 0; i < m_vecShownItems.size(); ++i) {

@@ -86,7 +86,7 @@ void CPersonalCenterWnd::OnClick(TNotifyUI& msg) {
   CControlUI* sender = msg.pSender;
   if (sender == nullptr) return;
   if (sender == m_pBtnClose) {
-    Close(2);
+    Close(IDCANCEL);
   } else if (sender == m_pChkPersonal) {
     ShowPage(kPagePersonal);
   } else if (sender == m_pChkPassword) {

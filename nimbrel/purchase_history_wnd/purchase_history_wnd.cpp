@@ -86,7 +86,7 @@ void CPurchaseHistoryWnd::FillOrderList() {
 }
 
 void CPurchaseHistoryWnd::OnClick(TNotifyUI& msg) {
-  if (msg.pSender == m_pBtnClose) Close(2);
+  if (msg.pSender == m_pBtnClose) Close(IDCANCEL);
 }
 
 void ShowPurchaseHistoryWnd(HWND parent) {

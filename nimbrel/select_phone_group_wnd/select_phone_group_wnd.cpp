@@ -39,7 +39,7 @@ void CSelectPhoneGroupWnd::InitWindow() {
 void CSelectPhoneGroupWnd::OnClick(TNotifyUI& msg) {
   if (msg.pSender == nullptr) return;
   if (msg.pSender == m_pBtnClose || msg.pSender == m_pBtnNO) {
-    Close(2);
+    Close(IDCANCEL);
   } else if (msg.pSender == m_pBtnOK) {
     // With no group to choose from, confirming chooses nothing.
     const int chosen = m_pCmbPhoneGroup ? m_pCmbPhoneGroup->GetCurSel() : -1;
@@ -48,7 +48,7 @@ void CSelectPhoneGroupWnd::OnClick(TNotifyUI& msg) {
       m_pOutput->id = m_vecGroups[chosen].id;
       m_pOutput->name = m_vecGroups[chosen].name;
     }
-    Close(1);
+    Close(IDOK);
   }
 }
 

@@ -34,5 +34,6 @@ class CSelectPhoneGroupWnd : public DuiLib::WindowImplBase {
   PhoneGroupInfo* m_pOutput;
 };
 
-// Runs the group picker over `parent`; 1 when a group was written to `group`.
+// Runs the group picker over `parent`; DuiLib::IDOK when a group was written
+// to `group`.
 int ShowSelectPhoneGroupWnd(HWND parent, PhoneGroupInfo& group);

@@ -134,7 +134,7 @@ void CSelectPhoneWnd::Notify(TNotifyUI& msg) {
 void CSelectPhoneWnd::OnClick(TNotifyUI& msg) {
   if (msg.pSender == nullptr) return;
   if (msg.pSender == m_pBtnClose) {
-    Close(2);
+    Close(IDCANCEL);
   } else if (msg.pSender == m_pBtnOK) {
     if (m_pOutput) {
       m_pOutput->clear();
@@ -144,7 +144,7 @@ void CSelectPhoneWnd::OnClick(TNotifyUI& msg) {
         if (entry.check->IsSelected() && chosen.insert(entry.phone.id.str()).second)
           m_pOutput->push_back(entry.phone);
     }
-    Close(1);
+    Close(IDOK);
   }
 }
 

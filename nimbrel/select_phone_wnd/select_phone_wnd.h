@@ -56,6 +56,6 @@ class CSelectPhoneWnd : public DuiLib::WindowImplBase {
 // "<days>天<hours>小时" of a remain_hours text (0天0小时 when it is no number).
 CString RemainTimeText(const CString& remainHours);
 
-// Runs the phone picker over `parent`; 1 when the checked phones were written
-// to `phones`.
+// Runs the phone picker over `parent`; DuiLib::IDOK when the checked phones
+// were written to `phones`.
 int ShowSelectPhoneWnd(HWND parent, std::vector<tagPhoneInfo>& phones);

@@ -25,9 +25,9 @@ class RecordingSteps : public StartupSteps {
   bool settingsReadable = true;
   CString latest;
   CString installed;
-  int answer = 2;
-  std::deque<int> loginResults;  // an exhausted script closes the window (2)
-  std::deque<int> mainResults;
+  bool answer = false;
+  std::deque<bool> loginResults;  // an exhausted script closes the window
+  std::deque<bool> mainResults;
   bool firstClient = true;
   bool runningClientShown = true;
 
@@ -62,16 +62,16 @@ class RecordingSteps : public StartupSteps {
     calls.push_back("installed version");
     return installed;
   }
-  int AskToDownload() override {
+  bool AskToDownload() override {
     calls.push_back("ask");
     return answer;
   }
   void OpenWebSite() override { calls.push_back("open web site"); }
-  int RunLoginWindow() override {
+  bool RunLoginWindow() override {
     calls.push_back("login");
     return Next(loginResults);
   }
-  int RunMainWindow() override {
+  bool RunMainWindow() override {
     calls.push_back("main");
     return Next(mainResults);
   }
@@ -80,9 +80,9 @@ class RecordingSteps : public StartupSteps {
   void ReleaseSkin() override { calls.push_back("release skin"); }
 
  private:
-  static int Next(std::deque<int>& script) {
-    if (script.empty()) return 2;
-    const int result = script.front();
+  static bool Next(std::deque<bool>& script) {
+    if (script.empty()) return false;
+    const bool result = script.front();
     script.pop_front();
     return result;
   }
@@ -119,7 +119,7 @@ TEST(ClientStartup, AcceptedUpdateOpensTheWebSiteAndEndsWithoutLogin) {
   RecordingSteps steps;
   steps.latest = u"1.0.2.0";
   steps.installed = u"1.0.1.3";
-  steps.answer = 1;
+  steps.answer = true;
   RunClient(steps);
   EXPECT_EQ(steps.calls, Joined({kPrepare, {"ask", "open web site"}, kRelease}));
 }
@@ -128,13 +128,13 @@ TEST(ClientStartup, DeclinedOrNoUpdateGoesToLogin) {
   struct Case {
     const char16_t* latest;
     const char16_t* installed;
-    int answer;
+    bool answer;
     Calls question;
   } cases[] = {
-      {u"1.0.2.0", u"1.0.1.3", 2, {"ask"}},
-      {u"1.0.3.0", u"1.0.3.0", 1, {}},
-      {u"", u"1.0.3.0", 1, {}},
-      {u"1.0.3.0", u"", 1, {}},
+      {u"1.0.2.0", u"1.0.1.3", false, {"ask"}},
+      {u"1.0.3.0", u"1.0.3.0", true, {}},
+      {u"", u"1.0.3.0", true, {}},
+      {u"1.0.3.0", u"", true, {}},
   };
   for (const Case& c : cases) {
     RecordingSteps steps;
@@ -147,21 +147,25 @@ TEST(ClientStartup, DeclinedOrNoUpdateGoesToLogin) {
 }
 
 TEST(ClientStartup, SessionLoopScripts) {
+  constexpr bool kLoggedIn = true, kLoggedOut = true, kClosed = false;
   struct Case {
-    std::deque<int> login;
-    std::deque<int> main;
+    std::deque<bool> login;
+    std::deque<bool> main;
     Calls loop;
   } cases[] = {
       // Closing the login window ends the program.
-      {{2}, {}, {"login"}},
+      {{kClosed}, {}, {"login"}},
       // A login, then the main window closed for another reason; its
       // viewers end with it.
-      {{1}, {2}, {"login", "main", "close viewers"}},
-      {{1}, {0}, {"login", "main", "close viewers"}},
+      {{kLoggedIn}, {kClosed}, {"login", "main", "close viewers"}},
       // Logging out returns to a fresh login window, which may be closed.
-      {{1, 2}, {1}, {"login", "main", "close viewers", "login"}},
-      {{1, 1, 2}, {1, 1}, {"login", "main", "close viewers", "login", "main", "close viewers", "login"}},
-      {{1, 1}, {1, 2}, {"login", "main", "close viewers", "login", "main", "close viewers"}},
+      {{kLoggedIn, kClosed}, {kLoggedOut}, {"login", "main", "close viewers", "login"}},
+      {{kLoggedIn, kLoggedIn, kClosed},
+       {kLoggedOut, kLoggedOut},
+       {"login", "main", "close viewers", "login", "main", "close viewers", "login"}},
+      {{kLoggedIn, kLoggedIn},
+       {kLoggedOut, kClosed},
+       {"login", "main", "close viewers", "login", "main", "close viewers"}},
   };
   for (const Case& c : cases) {
     RecordingSteps steps;
@@ -187,7 +191,7 @@ TEST(ClientStartup, ASecondClientBringsTheRunningOneForwardSaysSoAndEnds) {
     RecordingSteps steps;
     steps.firstClient = false;
     steps.runningClientShown = shown;
-    steps.loginResults = {1};
+    steps.loginResults = {true};
     RunClient(steps);
     EXPECT_EQ(steps.calls,
               (Calls{"lock", "raise running client", shown ? "say running, shown" : "say running elsewhere"}));

@@ -14,6 +14,7 @@
 #include "client_folder.h"
 #include "demo_session_fixture.h"
 #include "duilib/UIlib.h"
+#include "modal_dialogs.h"
 #include "prompt_function.h"
 #include "service/account_api.h"
 #include "service/list_api.h"
@@ -34,7 +35,7 @@ class WindowFixture : public DemoSessionTest {
   }
 
   void TearDown() override {
-    for (uicore::Window* w : uicore::Window::All()) w->Close(2);
+    for (uicore::Window* w : uicore::Window::All()) w->Close(DuiLib::IDCANCEL);
     uicore::ProcessEvents(20);
   }
 
@@ -42,7 +43,7 @@ class WindowFixture : public DemoSessionTest {
   PromptFunction Recorder() {
     return [this](HWND, int mode, CString text) {
       prompts.push_back(text.ToUtf8());
-      return mode == 0 ? 1 : answer;
+      return mode == kPromptOk ? DuiLib::IDOK : answer;
     };
   }
 
@@ -115,7 +116,7 @@ class WindowFixture : public DemoSessionTest {
 
   yctest::TempDir folder;
   std::vector<std::string> prompts;
-  int answer = 1;
+  int answer = DuiLib::IDOK;
 };
 
 }  // namespace wndtest

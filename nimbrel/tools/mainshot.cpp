@@ -107,7 +107,7 @@ struct Shooter {
         uicore::testhook::Hover(item, true);
     }
     ShootWithPopup(menu, name);
-    if (menu) menu->Close(2);
+    if (menu) menu->Close(DuiLib::IDCANCEL);
     Settle();
   }
 
@@ -161,7 +161,7 @@ void ShootDialog(Shooter& shots, Dialog* dialog, const char16_t* name, const QSt
   shots.Settle();
   if (prepare) prepare(dialog);
   shots.ShootWithPopup(dialog, file);
-  dialog->Close(2);
+  dialog->Close(DuiLib::IDCANCEL);
   shots.Settle();
 }
 
@@ -313,7 +313,7 @@ bool Session(Shooter& shots, cloudsim::ServiceSettings settings, const std::func
   shots.window->ShowWindow(true, true);
   shots.Settle();
   take(shots);
-  shots.window->Close(2);
+  shots.window->Close(DuiLib::IDCANCEL);
   shots.window = nullptr;
   shots.Settle();
   return true;

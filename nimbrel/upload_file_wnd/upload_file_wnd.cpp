@@ -114,7 +114,7 @@ void CUploadFileWnd::OnClick(TNotifyUI& msg) {
 
 void CUploadFileWnd::SelectPhones() {
   std::vector<tagPhoneInfo> phones;
-  if (ShowSelectPhoneWnd(GetHWND(), phones) != 1) return;
+  if (ShowSelectPhoneWnd(GetHWND(), phones) != IDOK) return;
   m_vecPhones = std::move(phones);
   CString names;
   for (const tagPhoneInfo& phone : m_vecPhones) names += phone.name + u"; ";
@@ -196,9 +196,9 @@ void CUploadFileWnd::ShowRecords() {
 void CUploadFileWnd::CloseAskingWhileUploading() {
   if (m_records->AnyRunning() &&
       ShowPrompt(GetHWND(), kPromptYesNo,
-                 u"文件正在上传。关闭窗口后上传会在后台继续，重新打开“上传文件”可查看进度。确定关闭吗？") != 1)
+                 u"文件正在上传。关闭窗口后上传会在后台继续，重新打开“上传文件”可查看进度。确定关闭吗？") != IDOK)
     return;
-  Close(2);
+  Close(IDCANCEL);
 }
 
 LRESULT CUploadFileWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL& bHandled) {

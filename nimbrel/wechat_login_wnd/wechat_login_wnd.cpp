@@ -27,7 +27,7 @@ void CWeChatLoginWnd::InitWindow() {
 }
 
 void CWeChatLoginWnd::OnClick(TNotifyUI& msg) {
-  if (msg.pSender == m_pBtnClose) Close(2);
+  if (msg.pSender == m_pBtnClose) Close(IDCANCEL);
 }
 
 // The file is read afresh: an earlier code of the same path may be cached.
@@ -41,7 +41,7 @@ LRESULT CWeChatLoginWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lP
     bHandled = TRUE;
     if (wParam == TIMER_WECHAT_POLL && ApiGetWxPcState(m_strState)) {
       DuiLib::KillTimer(GetHWND(), TIMER_WECHAT_POLL);
-      Close(1);
+      Close(IDOK);
     }
   } else if (uMsg == UM_TASK_RESULT) {
     bHandled = TRUE;

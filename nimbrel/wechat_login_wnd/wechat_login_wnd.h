@@ -1,6 +1,6 @@
 // CWeChatLoginWnd: logs in by a QR code scanned with WeChat. Shows the code
 // once a worker has downloaded it and asks the service every 500 ms whether
-// the login is confirmed. Modal result 1 = logged in, 2 = closed.
+// the login is confirmed. Modal result IDOK = logged in, IDCANCEL = closed.
 #pragma once
 
 #include "duilib/UIlib.h"

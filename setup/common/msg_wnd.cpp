@@ -24,18 +24,18 @@ void CMsgWnd::InitWindow() {
 
 void CMsgWnd::OnClick(DuiLib::TNotifyUI& msg) {
   if (msg.pSender == nullptr || parent_ == nullptr) return;
-  if (msg.pSender == BtnOK) Close(1);
-  else if (msg.pSender == BtnClose) Close(asking_ ? 0 : 1);
-  else if (msg.pSender == BtnCancel && asking_) Close(0);
+  if (msg.pSender == BtnOK) Close(DuiLib::IDOK);
+  else if (msg.pSender == BtnClose) Close(asking_ ? DuiLib::IDCANCEL : DuiLib::IDOK);
+  else if (msg.pSender == BtnCancel && asking_) Close(DuiLib::IDCANCEL);
 }
 
 LRESULT CMsgWnd::ResponseDefaultKeyEvent(WPARAM wParam) {
   if (wParam == static_cast<WPARAM>(DuiLib::VK_RETURN)) {
-    Close(1);
+    Close(DuiLib::IDOK);
     return 1;
   }
   if (asking_ && wParam == static_cast<WPARAM>(DuiLib::VK_ESCAPE)) {
-    Close(0);
+    Close(DuiLib::IDCANCEL);
     return 1;
   }
   return WindowImplBase::ResponseDefaultKeyEvent(wParam);

@@ -37,16 +37,16 @@ class CMsgWnd : public DuiLib::WindowImplBase {
   DuiLib::CButtonUI* BtnCancel = nullptr;
   DuiLib::CButtonUI* BtnClose = nullptr;
   HWND parent_ = nullptr;
-  bool asking_ = false;  // "取消" shown; it, the close button and Esc answer 0
+  bool asking_ = false;  // "取消" shown; it, the close button and Esc answer IDCANCEL
 
   friend int ShowMessageBox(HWND parent, const CString& text);
   friend int AskMessageBox(HWND parent, const CString& text);
 };
 
 // Shows the text in a CMsgWnd over `parent` and returns its modal result
-// (1 for both of its buttons).
+// (DuiLib::IDOK for both of its buttons).
 int ShowMessageBox(HWND parent, const CString& text);
 
-// Like ShowMessageBox, with "取消" beside "好的": 1 for "好的" (or Enter),
-// 0 for "取消", the close button or Esc.
+// Like ShowMessageBox, with "取消" beside "好的": DuiLib::IDOK for "好的" (or
+// Enter), DuiLib::IDCANCEL for "取消", the close button or Esc.
 int AskMessageBox(HWND parent, const CString& text);

@@ -34,7 +34,7 @@ bool CSetupMainWnd::OnTitleBarClick(DuiLib::CControlUI* sender) {
     return true;
   }
   if (sender == BtnClose) {
-    Close(1);
+    Close(DuiLib::IDOK);
     return true;
   }
   return false;

@@ -99,7 +99,7 @@ void CMainWnd::OnClick(DuiLib::TNotifyUI& msg) {
     const std::string folder = Native(g_strInstallDir);
     if (!ycsetup::StartAsInvokingUser({folder + ycsetup::kClientProgram}, folder))
       ShowMessageBox(GetHWND(), CString(kNoUserToStartFor) + u"启动曜川云手机，请以您自己的账户从应用程序菜单启动它。");
-    Close(1);
+    Close(DuiLib::IDOK);
   }
 }
 
@@ -132,9 +132,9 @@ void CMainWnd::StartInstall() {
     if (chosen.refusal.empty())
       ShowMessageBox(GetHWND(), u"上次安装没有完成，将重新安装到原来的目录：\n" + location);
   } else if (!location.IsEmpty() && UK_IsFileExist(location + CString::FromUtf8(ycsetup::kUninstallProgram))) {
-    if (ShowMessageBox(GetHWND(), u"您的电脑已安装曜川，需卸载之后才能再次安装") == 1) {
+    if (ShowMessageBox(GetHWND(), u"您的电脑已安装曜川，需卸载之后才能再次安装") == DuiLib::IDOK) {
       RunInstalledUninstaller(location);
-      Close(1);
+      Close(DuiLib::IDOK);
     }
     return;
   } else {
@@ -163,7 +163,7 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, B
     bHandled = TRUE;
     const CString text = wParam ? *reinterpret_cast<const CString*>(wParam) : CString(u"安装失败");
     ShowMessageBox(GetHWND(), text);
-    Close(1);
+    Close(DuiLib::IDOK);
   } else if (uMsg == WM_SETUP_DONE) {
     bHandled = TRUE;
     // A finished install holds back no uninstaller while its page stays open.

@@ -234,7 +234,7 @@ TEST_F(SetupWindows, MessageBoxGrowsWithItsLinesAndAnswersOneToItsKeys) {
       if (c.key) hook::PressKey(&box, c.key);
       else hook::Click(Control(box, u"BtnOK"));
     });
-    EXPECT_EQ(ShowMessageBox(w->GetHWND(), c.text), 1);
+    EXPECT_EQ(ShowMessageBox(w->GetHWND(), c.text), DuiLib::IDOK);
     EXPECT_EQ(height, c.height);
   }
   // A text far too long for the screen (a refused path of 3,808
@@ -249,14 +249,14 @@ TEST_F(SetupWindows, MessageBoxGrowsWithItsLinesAndAnswersOneToItsKeys) {
     ok = QRect(shown.left() + pos.left, shown.top() + pos.top, pos.right - pos.left, pos.bottom - pos.top);
     hook::PressKey(&box, DuiLib::VK_RETURN);
   });
-  EXPECT_EQ(ShowMessageBox(w->GetHWND(), u"安装目录的路径太长：\n" + CString(std::u16string(3808, u'a'))), 1);
+  EXPECT_EQ(ShowMessageBox(w->GetHWND(), u"安装目录的路径太长：\n" + CString(std::u16string(3808, u'a'))), DuiLib::IDOK);
   EXPECT_TRUE(screen.contains(shown)) << shown.height() << " of " << screen.height();
   EXPECT_TRUE(screen.contains(ok));
   EXPECT_GT(ok.height(), 0);
   DuiLib::SendMessage(w->GetHWND(), DuiLib::WM_CLOSE, 0, 0);
 }
 
-// The question box answers 1 only to "好的"; its other ways out decline.
+// The question box accepts only "好的"; its other ways out decline.
 TEST_F(SetupWindows, AQuestionIsDeclinedByCancelCloseAndEsc) {
   UseSkin("RoSetup", "YC_ROSETUP_SKIN");
   uicore::Window* w = OpenRoSetup();
@@ -265,8 +265,11 @@ TEST_F(SetupWindows, AQuestionIsDeclinedByCancelCloseAndEsc) {
     const char16_t* control;
     int key;
     int answer;
-  } cases[] = {{u"BtnOK", 0, 1}, {u"BtnCancel", 0, 0}, {u"BtnClose", 0, 0}, {nullptr, DuiLib::VK_ESCAPE, 0},
-               {nullptr, DuiLib::VK_RETURN, 1}};
+  } cases[] = {{u"BtnOK", 0, DuiLib::IDOK},
+               {u"BtnCancel", 0, DuiLib::IDCANCEL},
+               {u"BtnClose", 0, DuiLib::IDCANCEL},
+               {nullptr, DuiLib::VK_ESCAPE, DuiLib::IDCANCEL},
+               {nullptr, DuiLib::VK_RETURN, DuiLib::IDOK}};
   for (const Case& c : cases) {
     bool cancelShown = false;
     hook::WhenModal([&](uicore::Window& box) {

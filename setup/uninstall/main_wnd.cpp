@@ -37,7 +37,7 @@ void CMainWnd::OnClick(DuiLib::TNotifyUI& msg) {
     if (WillRemoveFiles()) {
       const std::vector<ycsetup::RunningProgram> running = ycsetup::ProgramsRunningFrom(ProgramFolder());
       if (!running.empty()) {
-        if (AskMessageBox(GetHWND(), RunningProgramsQuestion(running)) != 1) return;
+        if (AskMessageBox(GetHWND(), RunningProgramsQuestion(running)) != DuiLib::IDOK) return;
         std::vector<pid_t> pids;
         for (const ycsetup::RunningProgram& program : running) pids.push_back(program.pid);
         ycsetup::EndProcesses(pids);

@@ -36,7 +36,7 @@ class SkinLayouts : public ::testing::Test {
     return window;
   }
   void Done(skinpack::LayoutWindow* window) {
-    window->Close(2);
+    window->Close(DuiLib::IDCANCEL);
     uicore::ProcessEvents(0);
   }
 };

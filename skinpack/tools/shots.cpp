@@ -110,7 +110,7 @@ bool Take(const Shot& shot, const QDir& folder) {
   }
   manager.UpdateLayout();
   const QImage picture = uicore::testhook::Grab(window);
-  window->Close(2);
+  window->Close(DuiLib::IDCANCEL);
   uicore::ProcessEvents(0);
   return Save(picture, folder, shot.file);
 }
@@ -134,8 +134,8 @@ bool TakeMenu(const QDir& folder) {
   }
   menu->ResizeMenu();
   const QImage picture = uicore::testhook::Grab(menu);
-  menu->Close(2);
-  owner->Close(2);
+  menu->Close(DuiLib::IDCANCEL);
+  owner->Close(DuiLib::IDCANCEL);
   uicore::ProcessEvents(0);
   delete menu;
   return Save(picture, folder, "Menu");

@@ -63,12 +63,12 @@ TEST_F(AuthorizationWndTest, NoticesComeInOrderAndRefusalsSendNothing) {
     const char* account;
     std::vector<std::string> notices;
   } cases[] = {
-      {"5", true, true, 1, "10002", {"没有这么多的可授权时长"}},
-      {"", true, true, 1, "10002", {"请输入授权使用天数"}},
-      {"0", true, true, 1, "10002", {"请输入授权使用天数"}},
-      {"4", false, true, 1, "10002", {"请勾选协议"}},
-      {"4", true, true, 2, "10002", {"确定授权此云手机？"}},
-      {"4", true, true, 1, "", {"确定授权此云手机？", "请输入被授权的账号ID", "授权失败"}},
+      {"5", true, true, DuiLib::IDOK, "10002", {"没有这么多的可授权时长"}},
+      {"", true, true, DuiLib::IDOK, "10002", {"请输入授权使用天数"}},
+      {"0", true, true, DuiLib::IDOK, "10002", {"请输入授权使用天数"}},
+      {"4", false, true, DuiLib::IDOK, "10002", {"请勾选协议"}},
+      {"4", true, true, DuiLib::IDCANCEL, "10002", {"确定授权此云手机？"}},
+      {"4", true, true, DuiLib::IDOK, "", {"确定授权此云手机？", "请输入被授权的账号ID", "授权失败"}},
   };
   for (const auto& c : cases) {
     prompts.clear();
@@ -130,10 +130,10 @@ TEST_F(AuthorizationWndTest, ACodeIsMadeCopiedAndWithdrawn) {
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), code);
   EXPECT_EQ(prompts.back(), "复制授权码 [" + code + "] 成功");
 
-  answer = 2;
+  answer = DuiLib::IDCANCEL;
   Click(w, u"Btn_AuthCancel");
   EXPECT_TRUE(Requests("cancelPhoneAuthCode").empty());
-  answer = 1;
+  answer = DuiLib::IDOK;
   Click(w, u"Btn_AuthCancel");
   EXPECT_EQ(prompts.back(), "取消授权成功");
   EXPECT_EQ(LastBody("cancelPhoneAuthCode")["auth_code"], code);
@@ -146,7 +146,7 @@ TEST_F(AuthorizationWndTest, ExistingSharesShowTheirKindAndAreWithdrawnByTheirHa
   EXPECT_EQ(Text(code, u"Lbl_AuthCode"), "K7Q2M9XA");
   EXPECT_EQ(Text(code, u"Lbl_AuthIsUse"), "未使用");
   EXPECT_EQ(Text(code, u"Lbl_DueTime"), "-");
-  code->Close(2);
+  code->Close(DuiLib::IDCANCEL);
 
   CAuthorizationWnd* direct = OpenFor("1002");
   EXPECT_TRUE(Visible(direct, u"HL_AuthAccount"));

@@ -29,7 +29,7 @@ class FailureNotice : public ::testing::Test {
     InitRequestHeaders();
   }
   void TearDown() override {
-    for (uicore::Window* w : uicore::Window::All()) w->Close(2);
+    for (uicore::Window* w : uicore::Window::All()) w->Close(DuiLib::IDCANCEL);
     uicore::ProcessEvents(20);
     Skp_Unit();
   }
@@ -46,7 +46,7 @@ class FailureNotice : public ::testing::Test {
   PromptFunction Recorder() {
     return [this](HWND, int, CString text) {
       told.push_back(text.ToUtf8());
-      return 1;
+      return DuiLib::IDOK;
     };
   }
 

@@ -64,7 +64,7 @@ void AnswerMessageBox(Seen& seen, std::function<void(uicore::Window&)> answer) {
 TEST_F(ModalDialogs, OneButtonBoxSaysOkAndReturnsOne) {
   Seen seen;
   AnswerMessageBox(seen, [](uicore::Window& w) { ClickOn(w, u"Btn_OK"); });
-  EXPECT_EQ(ShowMessageWnd(nullptr, kPromptOk, u"曜川云手机", u"发现新版本，是否前往官网下载？"), 1);
+  EXPECT_EQ(ShowMessageWnd(nullptr, kPromptOk, u"曜川云手机", u"发现新版本，是否前往官网下载？"), DuiLib::IDOK);
   EXPECT_EQ(seen.caption, CString(u"曜川云手机"));
   EXPECT_EQ(seen.text, CString(u"发现新版本，是否前往官网下载？"));
   EXPECT_EQ(seen.ok, CString(u"好的"));
@@ -75,16 +75,17 @@ TEST_F(ModalDialogs, EveryOtherModeShowsCancelAndConfirm) {
   for (const int mode : {kPromptYesNo, 1}) {
     Seen seen;
     AnswerMessageBox(seen, [](uicore::Window& w) { ClickOn(w, u"Btn_NO"); });
-    EXPECT_EQ(ShowMessageWnd(nullptr, mode, u"提示", u"确定取消授权？"), 2) << mode;
+    EXPECT_EQ(ShowMessageWnd(nullptr, mode, u"提示", u"确定取消授权？"), DuiLib::IDCANCEL) << mode;
     EXPECT_TRUE(seen.noVisible);
     EXPECT_EQ(seen.no, CString(u"取消"));
     EXPECT_EQ(seen.ok, CString(u"确认"));
     AnswerMessageBox(seen, [](uicore::Window& w) { ClickOn(w, u"Btn_OK"); });
-    EXPECT_EQ(ShowMessageWnd(nullptr, mode, u"提示", u"确定取消授权？"), 1) << mode;
+    EXPECT_EQ(ShowMessageWnd(nullptr, mode, u"提示", u"确定取消授权？"), DuiLib::IDOK) << mode;
   }
 }
 
-// Only the buttons that confirm give 1: closing in any other way is 2.
+// Only the buttons that confirm accept (IDOK): closing in any other way
+// dismisses (IDCANCEL, 2).
 TEST_F(ModalDialogs, EveryOtherWayOfClosingGivesTwo) {
   const std::vector<std::pair<const char*, std::function<void(uicore::Window&)>>> ways{
       {"close button", [](uicore::Window& w) { ClickOn(w, u"Btn_Close"); }},
@@ -94,12 +95,12 @@ TEST_F(ModalDialogs, EveryOtherWayOfClosingGivesTwo) {
   for (const auto& [what, close] : ways) {
     Seen seen;
     AnswerMessageBox(seen, close);
-    EXPECT_EQ(ShowPrompt(nullptr, kPromptOk, u"请输入有效页码"), 2) << what;
+    EXPECT_EQ(ShowPrompt(nullptr, kPromptOk, u"请输入有效页码"), DuiLib::IDCANCEL) << what;
     AnswerMessageBox(seen, close);
-    EXPECT_EQ(ShowPrompt(nullptr, kPromptYesNo, u"确定删除该分组"), 2) << what;
+    EXPECT_EQ(ShowPrompt(nullptr, kPromptYesNo, u"确定删除该分组"), DuiLib::IDCANCEL) << what;
     CString value = u"旧名称";
     hook::WhenModal(close);
-    EXPECT_EQ(ShowInputWnd(nullptr, value, u"编辑分组名称", u"分组名称"), 2) << what;
+    EXPECT_EQ(ShowInputWnd(nullptr, value, u"编辑分组名称", u"分组名称"), DuiLib::IDCANCEL) << what;
     EXPECT_EQ(value, CString(u"旧名称")) << what;
   }
 }
@@ -110,7 +111,7 @@ TEST_F(ModalDialogs, EnterConfirms) {
   for (const int mode : {kPromptOk, kPromptYesNo}) {
     Seen seen;
     AnswerMessageBox(seen, [](uicore::Window& w) { hook::PressKey(&w, 0x0D); });
-    EXPECT_EQ(ShowPrompt(nullptr, mode, u"确定删除该分组"), 1) << mode;
+    EXPECT_EQ(ShowPrompt(nullptr, mode, u"确定删除该分组"), DuiLib::IDOK) << mode;
   }
   const std::function<void(uicore::Window&)> presses[] = {
       [](uicore::Window& w) { hook::PressEnterIn(Control(w, u"REdt_Value")); },
@@ -122,7 +123,7 @@ TEST_F(ModalDialogs, EnterConfirms) {
       hook::TypeText(Control(w, u"REdt_Value"), QStringLiteral("新"));
       press(w);
     });
-    EXPECT_EQ(ShowInputWnd(nullptr, value, u"编辑分组名称", u"分组名称"), 1);
+    EXPECT_EQ(ShowInputWnd(nullptr, value, u"编辑分组名称", u"分组名称"), DuiLib::IDOK);
     EXPECT_EQ(value, CString(u"旧名称新"));
   }
 }
@@ -131,12 +132,12 @@ TEST_F(ModalDialogs, EnterConfirms) {
 TEST_F(ModalDialogs, APromptIsTitledWithItsCaption) {
   Seen seen;
   AnswerMessageBox(seen, [](uicore::Window& w) { ClickOn(w, u"Btn_OK"); });
-  EXPECT_EQ(ShowPrompt(nullptr, kPromptOk, u"该功能不可能用"), 1);
+  EXPECT_EQ(ShowPrompt(nullptr, kPromptOk, u"该功能不可能用"), DuiLib::IDOK);
   EXPECT_EQ(seen.caption, CString(u"提示"));
   EXPECT_EQ(seen.text, CString(u"该功能不可能用"));
   EXPECT_EQ(seen.title, CString(u"提示"));
   AnswerMessageBox(seen, [](uicore::Window& w) { ClickOn(w, u"Btn_OK"); });
-  EXPECT_EQ(ShowMessageWnd(nullptr, kPromptYesNo, u"曜川云手机", u"发现新版本，是否前往官网下载？"), 1);
+  EXPECT_EQ(ShowMessageWnd(nullptr, kPromptYesNo, u"曜川云手机", u"发现新版本，是否前往官网下载？"), DuiLib::IDOK);
   EXPECT_EQ(seen.title, CString(u"曜川云手机"));
 }
 
@@ -152,7 +153,7 @@ TEST_F(ModalDialogs, InputOpensWithTheValueAndWritesBackOnlyWhenConfirmed) {
     hook::TypeText(Control(w, u"REdt_Value"), QStringLiteral("新分组"));
     ClickOn(w, u"Btn_OK");
   });
-  EXPECT_EQ(ShowInputWnd(nullptr, value, u"编辑分组名称", u"分组名称"), 1);
+  EXPECT_EQ(ShowInputWnd(nullptr, value, u"编辑分组名称", u"分组名称"), DuiLib::IDOK);
   EXPECT_EQ(shown, CString(u"默认分组"));
   EXPECT_EQ(caption, CString(u"编辑分组名称"));
   EXPECT_EQ(prompt, CString(u"分组名称"));
@@ -173,7 +174,7 @@ TEST_F(ModalDialogs, InputOpensWithTheValueAndWritesBackOnlyWhenConfirmed) {
     hook::TypeText(Control(w, u"REdt_Value"), QStringLiteral("工作室"));
     ClickOn(w, u"Btn_OK");
   });
-  EXPECT_EQ(ShowInputWnd(nullptr, value, u"创建分组", u"分组名称"), 1);
+  EXPECT_EQ(ShowInputWnd(nullptr, value, u"创建分组", u"分组名称"), DuiLib::IDOK);
   EXPECT_EQ(refusals, (std::vector<CString>{u"名称不能为空", u"名称不能为空"}));
   EXPECT_EQ(value, CString(u"工作室"));
 
@@ -182,7 +183,7 @@ TEST_F(ModalDialogs, InputOpensWithTheValueAndWritesBackOnlyWhenConfirmed) {
     hook::TypeText(Control(w, u"REdt_Value"), QStringLiteral("已输入"));
     ClickOn(w, u"Btn_Close");
   });
-  EXPECT_EQ(ShowInputWnd(nullptr, value, u"创建分组", u"分组名称"), 2);
+  EXPECT_EQ(ShowInputWnd(nullptr, value, u"创建分组", u"分组名称"), DuiLib::IDCANCEL);
   EXPECT_EQ(value, CString(u"保持不变"));
 }
 
@@ -190,9 +191,9 @@ TEST_F(ModalDialogs, InputOpensWithTheValueAndWritesBackOnlyWhenConfirmed) {
 // input value stays.
 TEST_F(ModalDialogs, DialogThatCannotBeBuiltGivesTwo) {
   Skp_Unit();
-  EXPECT_EQ(ShowMessageWnd(nullptr, kPromptYesNo, u"提示", u"确定授权此云手机？"), 2);
+  EXPECT_EQ(ShowMessageWnd(nullptr, kPromptYesNo, u"提示", u"确定授权此云手机？"), DuiLib::IDCANCEL);
   CString value = u"原值";
-  EXPECT_EQ(ShowInputWnd(nullptr, value, u"创建分组", u"分组名称"), 2);
+  EXPECT_EQ(ShowInputWnd(nullptr, value, u"创建分组", u"分组名称"), DuiLib::IDCANCEL);
   EXPECT_EQ(value, CString(u"原值"));
   ASSERT_EQ(Skp_Init(), 1);
 }

@@ -140,7 +140,7 @@ TEST_F(LoginWindowTest, SuccessfulPasswordLoginStoresTheChoices) {
       if (c.remember && c.autoLogin) SaveScreenshot(w, "login_password.png");
       ClickOn(w, "Btn_Login");
     });
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, DuiLib::IDOK);
     EXPECT_FALSE(ApiAuthToken().IsEmpty());
     EXPECT_EQ(Stored(u"UserName"), CString(c.storedUser));
     EXPECT_EQ(ReadRememberedLogin().password, CString(c.remember ? u"demo123" : u""));
@@ -170,7 +170,7 @@ TEST_F(LoginWindowTest, EnterLogsInOnceAndEscapeIsIgnored) {
       Type(w, "REdt_Password", "demo123");
       press(w);
     });
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, DuiLib::IDOK);
     EXPECT_FALSE(ApiAuthToken().IsEmpty());
     EXPECT_EQ(LoginRequests(), before + 1);
   }
@@ -185,7 +185,7 @@ TEST_F(LoginWindowTest, StoredChoicesFillTheWindow) {
     EXPECT_FALSE(IsSelected(w, "Chk_AutoLogin"));
     ClickOn(w, "Btn_Close");
   });
-  EXPECT_EQ(result, 2);
+  EXPECT_EQ(result, DuiLib::IDCANCEL);
 }
 
 TEST_F(LoginWindowTest, RefusalForgetsTheCredentialsButAnUnreachableServiceDoesNot) {
@@ -211,7 +211,7 @@ TEST_F(LoginWindowTest, RefusalForgetsTheCredentialsButAnUnreachableServiceDoesN
     EXPECT_EQ(Text(w, "REdt_Password"), "demo123x");
     ClickOn(w, "Btn_Close");
   });
-  EXPECT_EQ(result, 2);
+  EXPECT_EQ(result, DuiLib::IDCANCEL);
   // No answer is told as the network; an answer that is not the service's
   // as a login that failed for now.
   EXPECT_EQ(messages, (std::vector<std::string>{"登录失败，网络连接异常，请检查网络后重试！", "登录失败，请稍后重试！",
@@ -243,7 +243,7 @@ TEST_F(LoginWindowTest, PasswordThatCannotBeRememberedIsToldAndTheOldOneKept) {
     });
     ClickOn(w, "Btn_Login");
   });
-  EXPECT_EQ(result, 1);
+  EXPECT_EQ(result, DuiLib::IDOK);
   EXPECT_EQ(messages, std::vector<std::string>{"登录成功，但未能记住密码（无法写入密钥文件），下次请重新输入密码。"});
   EXPECT_EQ(Stored(u"UserName"), CString(u"demo"));
   EXPECT_EQ(Stored(u"Password"), sealed);
@@ -270,7 +270,7 @@ TEST_F(LoginWindowTest, NoticesWithoutARequest) {
     ClickOn(w, "Btn_VerifyCode");
     ClickOn(w, "Btn_Close");
   });
-  EXPECT_EQ(result, 2);
+  EXPECT_EQ(result, DuiLib::IDCANCEL);
   ASSERT_EQ(messages.size(), 4u);
   EXPECT_EQ(captions, std::vector<std::string>{"提示"});
   EXPECT_EQ(messages[0], "请输入账号和密码！");
@@ -304,11 +304,11 @@ TEST_F(LoginWindowTest, AutomaticLoginHappensOncePerProcess) {
               ClickOn(w, "Chk_AutoLogin");
               ClickOn(w, "Btn_Login");
             }),
-            1);
+            DuiLib::IDOK);
   EXPECT_TRUE(AutoLoginPending);
 
   ClearApiAuthToken();
-  EXPECT_EQ(RunLoginWindow([](Window&) {}), 1);
+  EXPECT_EQ(RunLoginWindow([](Window&) {}), DuiLib::IDOK);
   EXPECT_FALSE(ApiAuthToken().IsEmpty());
   EXPECT_FALSE(AutoLoginPending);
 
@@ -317,7 +317,7 @@ TEST_F(LoginWindowTest, AutomaticLoginHappensOncePerProcess) {
               EXPECT_EQ(Text(w, "REdt_UserName"), "demo");
               ClickOn(w, "Btn_Close");
             }),
-            2);
+            DuiLib::IDCANCEL);
 }
 
 TEST_F(LoginWindowTest, AutoLoginWithoutRememberedPasswordSpendsItsTurn) {
@@ -328,7 +328,7 @@ TEST_F(LoginWindowTest, AutoLoginWithoutRememberedPasswordSpendsItsTurn) {
               EXPECT_FALSE(WaitUntil([] { return false; }, 1500));
               ClickOn(w, "Btn_Close");
             }),
-            2);
+            DuiLib::IDCANCEL);
   EXPECT_FALSE(AutoLoginPending);
   EXPECT_TRUE(sim_.admin().Log().empty());
 }
@@ -356,7 +356,7 @@ TEST_F(LoginWindowTest, CodeCountdownOnADrivenClockThenSmsLogin) {
     Type(w, "REdt_VerifyCode", "246810");
     ClickOn(w, "Btn_VerifyCodeLogin");
   });
-  EXPECT_EQ(result, 1);
+  EXPECT_EQ(result, DuiLib::IDOK);
   EXPECT_EQ(messages, std::vector<std::string>{"登录失败，验证码错误！"});
   EXPECT_FALSE(ApiAuthToken().IsEmpty());
   // The SMS login leaves the remembered choices alone.
@@ -406,7 +406,7 @@ TEST_F(LoginWindowTest, WeChatLoginAfterTheScan) {
     });
     ClickOn(w, "Btn_WeChatLogin");
   });
-  EXPECT_EQ(result, 1);
+  EXPECT_EQ(result, DuiLib::IDOK);
   EXPECT_FALSE(ApiAuthToken().IsEmpty());
 
   // A download that ends after its window closed reaches nothing.
@@ -430,7 +430,7 @@ TEST_F(LoginWindowTest, ClosedWeChatWindowLeavesTheLoginWindowOpen) {
     ClickOn(w, "Btn_Close");
   });
   EXPECT_EQ(wechatResults, 2);
-  EXPECT_EQ(result, 2);
+  EXPECT_EQ(result, DuiLib::IDCANCEL);
 }
 
 // Accepting the newer version opens the deployment's web site, and nothing

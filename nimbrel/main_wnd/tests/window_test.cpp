@@ -41,7 +41,7 @@ class MainWndTest : public ::testing::Test {
     ASSERT_EQ(ApiLoginByPassword(CString(kDemoUser), CString(kDemoPassword)), 1);
     calls.showPrompt = [this](HWND, int mode, CString text) {
       prompts.push_back(text.ToUtf8());
-      return mode == 4 ? answer : 1;
+      return mode == kPromptYesNo ? answer : DuiLib::IDOK;
     };
     calls.showInputWnd = [this](HWND, CString& value, CString, CString) {
       value = typed;
@@ -53,7 +53,7 @@ class MainWndTest : public ::testing::Test {
     };
     calls.showMessageWnd = [this](HWND, int mode, CString, CString text) {
       prompts.push_back(text.ToUtf8());
-      return mode == 4 ? answer : 1;
+      return mode == kPromptYesNo ? answer : DuiLib::IDOK;
     };
     calls.showBuyWnd = [this](HWND, std::vector<tagPhoneInfo> phones) { bought.push_back(Ids(phones)); };
     calls.showAuthorizationWnd = [this](HWND, tagPhoneInfo phone) { authorized.push_back(phone.id.ToUtf8()); };
@@ -91,7 +91,7 @@ class MainWndTest : public ::testing::Test {
     uicore::ProcessEvents(20);
   }
   void TearDown() override {
-    for (uicore::Window* w : uicore::Window::All()) w->Close(2);
+    for (uicore::Window* w : uicore::Window::All()) w->Close(DuiLib::IDCANCEL);
     uicore::ProcessEvents(20);
   }
   CMainWnd* Open() {
@@ -146,7 +146,7 @@ class MainWndTest : public ::testing::Test {
   std::vector<std::vector<std::string>> bought;
   std::vector<std::string> authorized;
   CString typed;
-  int answer = 1;
+  int answer = DuiLib::IDOK;
 };
 
 TEST_F(MainWndTest, TreeOfGroupsWithCountsAndNoTileUntilChecked) {
@@ -325,7 +325,7 @@ TEST_F(MainWndTest, AGroupBeyondOneListSaysItsListIsCut) {
     EXPECT_EQ(prompts, told) << phones;
     w->Reload();
     EXPECT_EQ(prompts, told) << phones;
-    w->Close(2);
+    w->Close(DuiLib::IDCANCEL);
     uicore::ProcessEvents(20);
   }
 }
@@ -500,7 +500,7 @@ TEST_F(MainWndTest, TileClickOpensPhoneWithInStepList) {
   uicore::testhook::Click(listOnly->TileButtons()[0]);
   EXPECT_TRUE(launched.empty());
   EXPECT_EQ(prompts.back(), "获取云手机信息失败");
-  listOnly->Close(2);
+  listOnly->Close(DuiLib::IDCANCEL);
   ASSERT_NO_FATAL_FAILURE(LogInTo(live));
 
   // More phones in step than the viewer takes: the user is told.
@@ -529,7 +529,7 @@ TEST_F(MainWndTest, APhoneOperatedInStepElsewhereOpensOnlyWhenTheUserAgrees) {
   inStepOf[inStep.padcode.ToUtf8()] = owner.padcode.ToUtf8();
   const std::string told =
       inStep.name.ToUtf8() + "正在" + owner.name.ToUtf8() + "的窗口中同步操作。\n单独打开将使它退出同步，是否打开？";
-  answer = 2;
+  answer = DuiLib::IDCANCEL;
   live.admin().ClearLog();
   uicore::testhook::Click(w->TileButtons()[1]);
   ASSERT_FALSE(prompts.empty());
@@ -538,7 +538,7 @@ TEST_F(MainWndTest, APhoneOperatedInStepElsewhereOpensOnlyWhenTheUserAgrees) {
   for (const auto& r : live.admin().Log())
     EXPECT_EQ(r["path"].asString().find("api/Index/infoPhone"), std::string::npos) << "details asked for a phone not opened";
 
-  answer = 1;
+  answer = DuiLib::IDOK;
   const size_t asked = prompts.size();
   uicore::testhook::Click(w->TileButtons()[1]);
   EXPECT_EQ(prompts.size(), asked + 1);
@@ -596,10 +596,10 @@ TEST_F(MainWndTest, MenuCommandsAgainstTheService) {
   EXPECT_TRUE(renamed);
 
   // Declined questions send nothing; the restart acts on the clicked phone.
-  answer = 2;
+  answer = DuiLib::IDCANCEL;
   w->ShowPhoneMenu(0, POINT{100, 100});
   w->RunMenuCommand(u"phonerestart");
-  answer = 1;
+  answer = DuiLib::IDOK;
   const CString code = w->TreePhones()[0].padcode;
   w->RunMenuCommand(u"PhoneRestart");
   const Json::Value events = sim.admin().State()["relay_events"];
@@ -761,13 +761,13 @@ TEST_F(MainWndTest, BadgeClicks) {
   uicore::testhook::Click(w->Badge(static_cast<size_t>(own)));
   EXPECT_EQ(authorized, std::vector<std::string>{"1001"});
 
-  answer = 2;
+  answer = DuiLib::IDCANCEL;
   sim.admin().ClearLog();
   uicore::testhook::Click(w->Badge(static_cast<size_t>(TreeIndexOf(w, "2001"))));
   EXPECT_EQ(prompts.back(), "确定取消授权？");
   EXPECT_TRUE(Requests("api/Index/cancelPhoneAuth").empty());
 
-  answer = 1;
+  answer = DuiLib::IDOK;
   uicore::testhook::Click(w->Badge(static_cast<size_t>(TreeIndexOf(w, "2001"))));
   EXPECT_EQ(prompts.back(), "取消授权成功");
   EXPECT_EQ(TreeIndexOf(w, "2001"), -1);
@@ -869,7 +869,7 @@ TEST_F(MainWndTest, PhoneMenuActsOnTheClickedPhone) {
   other->RunMenuCommand(u"PhoneChangeGroup");
   EXPECT_EQ(prompts.back(), "移动分组成功");
   EXPECT_EQ(other->TreePhones()[static_cast<size_t>(TreeIndexOf(other, "1009"))].group_id.ToUtf8(), "1");
-  other->Close(2);
+  other->Close(DuiLib::IDCANCEL);
   w->GroupOptions()[0]->Selected(false, true);
   w->PhoneOption(static_cast<size_t>(clicked))->Selected(true, true);
   w->RunMenuCommand(u"PhoneRenew");

@@ -67,7 +67,7 @@ TEST_F(MessageCenterTest, TabsRouteByGroupAndEachShowSendsOneReadNotice) {
     EXPECT_EQ(Marks(w), (std::vector<std::string>{"", "", ""}));
     ClickOn(w, "Btn_Close");
   });
-  EXPECT_EQ(result, 2);
+  EXPECT_EQ(result, DuiLib::IDCANCEL);
 
   std::vector<MessageInfo> messages;
   ASSERT_TRUE(ApiListMessage(messages));

@@ -70,14 +70,14 @@ TEST_F(PurchaseHistoryWndTest, OrdersThatCouldNotBeFetchedAreSaid) {
     ASSERT_EQ(list->GetCount(), 1) << c.fault;
     EXPECT_EQ(list->GetItemAt(0)->GetText().ToUtf8(), c.said) << c.fault;
     if (c.fault == std::string("drop")) Shot(w, "purchase_history_failed");
-    w->Close(2);
+    w->Close(DuiLib::IDCANCEL);
   }
 }
 
 // 购买记录 and 消息中心 over the main window once the service has forgotten
 // the session (no group ticked, as after its restart): the dialog says the
 // login has expired, once, and closes; the main window then ends the
-// session as a logout does, its result 1 opening the login window, without
+// session as a logout does, its result IDOK opening the login window, without
 // saying it again.
 TEST_F(PurchaseHistoryWndTest, AnExpiredLoginIsSaidOnceAndReturnsToTheLogin) {
   for (const bool history : {true, false}) {
@@ -88,7 +88,7 @@ TEST_F(PurchaseHistoryWndTest, AnExpiredLoginIsSaidOnceAndReturnsToTheLogin) {
     MainWndCalls calls;
     calls.showPrompt = [&](HWND, int, CString text) {
       mainPrompts.push_back(text.ToUtf8());
-      return 1;
+      return DuiLib::IDOK;
     };
     calls.showPurchaseHistoryWnd = ShowPurchaseHistoryWnd;
     calls.showMessageCenterWnd = ShowMessageCenterWnd;
@@ -109,7 +109,7 @@ TEST_F(PurchaseHistoryWndTest, AnExpiredLoginIsSaidOnceAndReturnsToTheLogin) {
         uicore::testhook::Click(uicore::testhook::FindControl(&main, "Btn_MessageCenter"));
       }
     });
-    EXPECT_EQ(RunMainWndWith(calls), 1);
+    EXPECT_EQ(RunMainWndWith(calls), DuiLib::IDOK);
     EXPECT_EQ(dialogTitle, history ? "购买记录" : "消息中心");
     EXPECT_EQ(told, std::vector<std::string>{"登录已失效，请重新登录"});
     EXPECT_TRUE(mainPrompts.empty()) << mainPrompts.front();

@@ -58,14 +58,14 @@ TEST_F(PickerTest, GroupPickerWritesOnlyAConfirmedChoice) {
     SaveScreenshot(w, "select_phone_group.png");
     ClickOn(w, "Btn_NO");
   });
-  EXPECT_EQ(cancelled, 2);
+  EXPECT_EQ(cancelled, DuiLib::IDCANCEL);
   EXPECT_EQ(group.id.ToUtf8(), "untouched");
 
   const int chosen = Run(new CSelectPhoneGroupWnd(&group), u"SelectPhoneGroupWnd", [&](Window& w) {
     dynamic_cast<DuiLib::CComboUI*>(Control(w, "Cmb_PhoneGroup"))->SelectItem(2);
     uicore::testhook::PressKey(&w, DuiLib::VK_RETURN);  // as "确定" does
   });
-  EXPECT_EQ(chosen, 1);
+  EXPECT_EQ(chosen, DuiLib::IDOK);
   EXPECT_EQ(group.id.ToUtf8(), "3");
   EXPECT_EQ(group.name.ToUtf8(), "测试组");
 }
@@ -79,7 +79,7 @@ TEST_F(PickerTest, GroupPickerWithoutGroupsIgnoresOk) {
     EXPECT_TRUE(w.IsVisible());  // still open: nothing to choose
     ClickOn(w, "Btn_Close");
   });
-  EXPECT_EQ(result, 2);
+  EXPECT_EQ(result, DuiLib::IDCANCEL);
   EXPECT_EQ(group.id.ToUtf8(), "untouched");
 }
 
@@ -109,7 +109,7 @@ TEST_F(PickerTest, PhoneTreeShowsEachGroupAndAGroupCheckTicksItsPhones) {
     SaveScreenshot(w, "select_phone.png");
     ClickOn(w, "Btn_Close");
   });
-  EXPECT_EQ(closed, 2);
+  EXPECT_EQ(closed, DuiLib::IDCANCEL);
   EXPECT_EQ(phones.size(), 1u);  // untouched
 
   const int confirmed = Run(new CSelectPhoneWnd(&phones), u"SelectPhoneWnd", [&](Window& w) {
@@ -123,11 +123,11 @@ TEST_F(PickerTest, PhoneTreeShowsEachGroupAndAGroupCheckTicksItsPhones) {
     PhoneCheck(w, 2, "1010")->Selected(false);
     ClickOn(w, "Btn_OK");
   });
-  EXPECT_EQ(confirmed, 1);
+  EXPECT_EQ(confirmed, DuiLib::IDOK);
   EXPECT_EQ(Ids(phones), (std::vector<std::string>{"1009", "1011"}));
 
   const int empty = Run(new CSelectPhoneWnd(&phones), u"SelectPhoneWnd", [&](Window& w) { ClickOn(w, "Btn_OK"); });
-  EXPECT_EQ(empty, 1);
+  EXPECT_EQ(empty, DuiLib::IDOK);
   EXPECT_TRUE(phones.empty());
 }
 

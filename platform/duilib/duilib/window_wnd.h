@@ -42,7 +42,7 @@ class CWindowWnd : public uicore::Window {
   HWND Create(HWND hwndParent, const CDuiString& name, DWORD dwStyle, DWORD dwExStyle, const RECT rc,
               HMENU hMenu = nullptr);
   void ShowWindow(bool bShow = true, bool bTakeFocus = true);
-  // The value given to Close; 2 when the window was never created.
+  // The value given to Close; IDCANCEL when the window was never created.
   UINT ShowModal();
   void Close(UINT nRet = IDOK);
   void CenterWindow();

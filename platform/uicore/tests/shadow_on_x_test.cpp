@@ -73,7 +73,7 @@ TEST_P(ShadowOnX, IsDrawnOutsideTheWindowAndGoesWithIt) {
   EXPECT_EQ(ScreenPixel(d, right + 5, middleY), QColor(Qt::white));
   EXPECT_EQ(ScreenPixel(d, middleX, bottom + 5), QColor(Qt::white));
 
-  w->Close(1);
+  w->Close(uicore::kIdOk);
   EXPECT_TRUE(uicore::testhook::WaitUntil(
       [&] {
         uicore::ProcessEvents(20);

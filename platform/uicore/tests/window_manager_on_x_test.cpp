@@ -110,7 +110,7 @@ class WindowOnX : public ::testing::Test {
   }
   void TearDown() override {
     if (!w_) return;
-    w_->Close(1);
+    w_->Close(uicore::kIdOk);
     uicore::ProcessEvents(20);
     delete w_;
   }

@@ -74,10 +74,10 @@ TEST_F(WindowTest, ShowModalReturnsTheCloseValueAfterTheObjectIsGone) {
     std::function<void(Window&)> act;
     int expected;
   } cases[] = {
-      {[](Window& w) { w.Close(1); }, 1},
+      {[](Window& w) { w.Close(kIdOk); }, kIdOk},
       {[](Window& w) { w.Close(7); }, 7},
-      {[](Window& w) { w.Send(kWmClose, 0, 0); }, 2},                     // the window manager's close
-      {[](Window& w) { w.Send(kWmSysCommand, kScClose, 0); }, 2},
+      {[](Window& w) { w.Send(kWmClose, 0, 0); }, kIdCancel},  // the window manager's close
+      {[](Window& w) { w.Send(kWmSysCommand, kScClose, 0); }, kIdCancel},
   };
   for (const Case& c : cases) {
     bool deleted = false;
@@ -110,12 +110,12 @@ TEST_F(WindowTest, WorkerSendIsHandledWhileANestedModalIsOpen) {
     auto* inner = new TestWindow(w.GetHWND(), nullptr, true);
     testhook::WhenModal([&](Window& in) {
       EXPECT_TRUE(testhook::WaitUntil([&] { return sendResult.load() != -1; }));
-      in.Close(2);
+      in.Close(kIdCancel);
     });
-    EXPECT_EQ(inner->ShowModal(), 2);
-    w.Close(1);
+    EXPECT_EQ(inner->ShowModal(), kIdCancel);
+    w.Close(kIdOk);
   });
-  EXPECT_EQ(outer->ShowModal(), 1);
+  EXPECT_EQ(outer->ShowModal(), kIdOk);
   worker.join();
   EXPECT_EQ(sendResult.load(), 42);
   EXPECT_TRUE(handledInside.load());
@@ -131,8 +131,8 @@ TEST_F(WindowTest, AnOwnedWindowIsADialogTransientForItsOwner) {
   EXPECT_EQ(owner->Host()->windowHandle()->transientParent(), nullptr);
   EXPECT_EQ(dialog->Host()->windowType(), Qt::Dialog);
   EXPECT_EQ(dialog->Host()->windowHandle()->transientParent(), owner->Host()->windowHandle());
-  dialog->Close(1);
-  owner->Close(1);
+  dialog->Close(kIdOk);
+  owner->Close(kIdOk);
   ProcessEvents();
 }
 
@@ -141,7 +141,7 @@ TEST_F(WindowTest, SendToADestroyedWindowReturnsZeroAtOnce) {
   w->onMessage = [](UINT, WPARAM, LPARAM) -> LRESULT { return 5; };
   const HWND h = w->GetHWND();
   // Destroyed before the queued send is handled.
-  w->Close(1);
+  w->Close(kIdOk);
   std::atomic<LRESULT> queued{-1};
   std::thread late([&] { queued = SendMessageTo(h, kTaskResult, 0, 0); });
   EXPECT_TRUE(testhook::WaitUntil([&] { return queued.load() != -1; }));
@@ -168,7 +168,7 @@ TEST_F(WindowTest, DestructionWaitsForTheRunningHandler) {
     testhook::WhenModal([&](Window& in) {
       w->Send(kWmClose, 0, 0);
       testhook::WaitUntil([] { return false; }, 60);
-      in.Close(1);
+      in.Close(kIdOk);
     });
     box->ShowModal();
     deletedInsideHandler = deleted;
@@ -176,7 +176,7 @@ TEST_F(WindowTest, DestructionWaitsForTheRunningHandler) {
     return 0;
   };
   testhook::WhenModal([](Window& self) { self.Send(kWmUser + 1, 0, 0); });
-  EXPECT_EQ(w->ShowModal(), 2);
+  EXPECT_EQ(w->ShowModal(), kIdCancel);
   EXPECT_FALSE(deletedInsideHandler);
   EXPECT_TRUE(deleted);
 }
@@ -193,7 +193,7 @@ TEST_F(WindowTest, TimersAreCoalescedAndEndWithTheWindow) {
   EXPECT_FALSE(w->KillTimer(1000));
   size_t ticks = w->timerTicks.size();
   w->SetTimer(1001, 5);
-  w->Close(1);
+  w->Close(kIdOk);
   ProcessEvents(60);
   EXPECT_EQ(w->timerTicks.size(), ticks);
   EXPECT_FALSE(w->HasTimer(1001));
@@ -207,7 +207,7 @@ TEST_F(WindowTest, HandlesAreNeverReused) {
   for (int i = 0; i < 3; ++i) {
     auto* w = new TestWindow(nullptr, true);
     seen.push_back(w->GetHWND());
-    w->Close(1);
+    w->Close(kIdOk);
     ProcessEvents();
   }
   EXPECT_NE(seen[0], seen[1]);
@@ -258,7 +258,7 @@ TEST(WindowSizing, MaximizeFillsTheWorkAreaAndRestoreGivesTheFrameBack) {
   ProcessEvents(20);
   EXPECT_FALSE(w->IsMaximized());
   EXPECT_EQ(w->WindowRect(), normal);
-  w->Close(1);
+  w->Close(kIdOk);
   ProcessEvents(20);
   delete w;
 }
@@ -282,7 +282,7 @@ TEST(WindowEdge, AOnePixelEdgeOverTheOutermostPixelsOnly) {
   for (const QPoint& edge : {QPoint(0, 0), QPoint(199, 50), QPoint(100, 99)})
     EXPECT_NE(shot.pixelColor(edge), QColor(Qt::white)) << edge.x() << "," << edge.y();
   EXPECT_EQ(shot.pixelColor(1, 1), QColor(Qt::white));
-  w->Close(1);
+  w->Close(kIdOk);
   ProcessEvents(20);
   delete w;
 }

@@ -90,7 +90,7 @@ TEST(X11Identity, WindowIsFoundByClassAndTitle) {
   EXPECT_EQ(ClassOf(d, found).program, "uicore_x11_test");
   EXPECT_EQ(Find(d, DefaultRootWindow(d), "MainForm", "云手机: AC0002"), 0u);
   XCloseDisplay(d);
-  w->Close(1);
+  w->Close(uicore::kIdOk);
   uicore::ProcessEvents(20);
   delete w;
 }
@@ -117,7 +117,7 @@ TEST(X11Identity, NewWindowOfAClassOpensBesideTheOpenOne) {
   const QRect first = windows[0]->WindowRect(), second = windows[1]->WindowRect();
   EXPECT_FALSE(first.intersects(second)) << first.x() << "," << first.y() << " " << second.x() << "," << second.y();
   for (PlainWindow* w : windows) {
-    w->Close(1);
+    w->Close(uicore::kIdOk);
     uicore::ProcessEvents(20);
     delete w;
   }
