@@ -10,11 +10,10 @@
 #   it must exist, and one ending in "/" must be a folder. Build outputs
 #   (build/...) are not paths of the tree and are not checked.
 # - a function: a token ending in "()", such as `Session::ServeBuffered()`.
-#   It is looked up in the nearest path named before it in the same
-#   paragraph or list item, else in the first one after it (a folder is
-#   searched as a whole): the last part of the name must occur followed by
-#   "(", every qualifier must occur as a word. A function with no path in
-#   its paragraph or item is reported too.
+#   The nearest path named before it in the same paragraph or list item,
+#   else the first one after it, must define it (a folder: one of its
+#   files); a call or a mention is not enough (see defines() below). A
+#   function with no path in its paragraph or item is reported too.
 # Prints every name that fails and exits 1; exits 0 when all are found.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,35 +35,80 @@ is_tree_path() {
   [[ " ${source_folders//$'\n'/ } " == *" $first "* ]]
 }
 
-# The function is in the file (or anywhere in the folder): its last part
-# followed by "(", and each qualifier as a word. Files are read once and
-# searched without a process per name, which keeps the check quick on a busy
-# machine.
+# The file defines the function. A free name: a line that starts with its
+# return type and goes on to the name, its parameters and a body (a member
+# defined outside its class, Class::Name, counts for its plain name too).
+# Class::Name: a line that starts with its definition outside the class, or
+# its declaration in the body of the class that file declares (a header's
+# members, a class kept inside its .cpp); ns::Name: a free definition in a
+# file that opens namespace ns. Every other qualifier must occur as a word.
+# A folder is searched file by file. Files are read once and searched
+# without a process per name, which keeps the check quick on a busy machine.
 declare -A file_text
+nl=$'\n'
+word_chars='A-Za-z0-9_'
+
+read_file() {
+  if [ -z "${file_text[$1]+read}" ]; then
+    local lines joined
+    mapfile -t lines <"$1"
+    printf -v joined '%s\n' "${lines[@]}"
+    file_text[$1]=$joined
+  fi
+  REPLY=${file_text[$1]}
+}
+
+# Whether `text` (one file) defines `last`, a member of `owner` when owner is
+# not empty.
+defines() {
+  local text=$1 owner=$2 last=$3
+  local free="(^|$nl)[A-Za-z_][^$nl(=;]*[^$word_chars.>]$last[[:space:]]*\\([^;{]*\\{"
+  if [ -z "$owner" ]; then
+    [[ $text =~ $free ]]
+    return
+  fi
+  local outside="(^|$nl)([^$nl[:space:]#/][^$nl(]*[^$word_chars])?$owner::$last[[:space:]]*\\("
+  [[ $text =~ $outside ]] && return 0
+  local space="namespace[[:space:]]+$owner([^$word_chars]|$)"
+  if [[ $text =~ $space ]] && [[ $text =~ $free ]]; then return 0; fi
+  local klass="(class|struct)[[:space:]]+([A-Z_]+_API[[:space:]]+)?$owner([^$word_chars;]|$)"
+  [[ $text =~ $klass ]] || return 1
+  # In the class body: a return type (or nothing, for a constructor or a
+  # destructor) before the name. Calls inside inline bodies have no type.
+  local body=${text//return /}
+  body=${body//else /}
+  local declared="$nl[[:space:]]+([A-Za-z_][A-Za-z0-9_:<>,*&]*[[:space:]]+)+[*&]?$last[[:space:]]*\\("
+  if [ "$last" = "$owner" ] || [ "$last" = "~$owner" ]; then
+    declared="$nl[[:space:]]+(explicit[[:space:]]+)?$last[[:space:]]*\\("
+  fi
+  [[ $body =~ $declared ]]
+}
+
 function_found() {
   local place=$1 name=$2
   local last=${name##*::}
   local qualifiers=${name%"$last"}
-  local part
+  qualifiers=${qualifiers%::}
+  local owner=${qualifiers##*::}
+  local others=${qualifiers%"$owner"}
+  local files file part found=1
   if [ -d "$place" ]; then
-    grep -rqE "(^|[^A-Za-z0-9_])${last}[[:space:]]*\(" "$place" || return 1
-    for part in ${qualifiers//::/ }; do
-      grep -rqw "$part" "$place" || return 1
-    done
-    return 0
+    mapfile -t files < <(grep -rlE --include='*.h' --include='*.cpp' --include='*.c' \
+      "(^|[^A-Za-z0-9_])${last}[[:space:]]*\(" "$place")
+  else
+    files=("$place")
   fi
-  if [ -z "${file_text[$place]+read}" ]; then
-    local lines joined
-    mapfile -t lines <"$place"
-    printf -v joined '%s\n' "${lines[@]}"
-    file_text[$place]=$joined
-  fi
-  local text=${file_text[$place]}
-  local call="(^|[^A-Za-z0-9_])${last}[[:space:]]*\("
-  [[ $text =~ $call ]] || return 1
-  for part in ${qualifiers//::/ }; do
+  for file in "${files[@]}"; do
+    read_file "$file"
+    if defines "$REPLY" "$owner" "$last"; then
+      found=0
+      break
+    fi
+  done
+  [ "$found" -eq 0 ] || return 1
+  for part in ${others//::/ }; do
     local word="(^|[^A-Za-z0-9_])${part}([^A-Za-z0-9_]|$)"
-    [[ $text =~ $word ]] || return 1
+    [[ $REPLY =~ $word ]] || return 1
   done
   return 0
 }

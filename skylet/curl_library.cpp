@@ -3,7 +3,7 @@
 // every viewer would otherwise spend before its window, while most never
 // send a request. The relay client (and the shared curl set-up) call the
 // functions below by their usual names; the first call loads the library on
-// the calling thread, the UI thread or a screenshot run's.
+// the calling thread, a reboot or screenshot run's.
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 #include <dlfcn.h>
