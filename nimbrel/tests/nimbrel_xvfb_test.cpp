@@ -442,7 +442,9 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
         return !preview.empty();
       },
       40))
-      << "windows shown: " << Shell("xdotool search --onlyvisible --name '.' getwindowname %@");
+      << "windows shown: " << Shell("xdotool search --onlyvisible --name '.' getwindowname %@") << "\n"
+      << FailureLog(app);
+  if (preview.empty()) Screenshot("nimbrel_xvfb_no_preview");
   if (!preview.empty()) {
     const std::string first = yctest::ReadFile(preview);
     EXPECT_TRUE(Eventually([&] { return yctest::ReadFile(preview) != first; }, 40)) << preview << " never changed";
