@@ -923,9 +923,9 @@ TEST_F(NimbrelOnX, UploadSendsAChineseNamedFileToTwoPhones) {
   const bool refused =
       Eventually([&] { return storageGotData() || !WindowsOfClass("MessageWnd").empty(); }, 60) &&
       !storageGotData();
-  if (refused) Screenshot("nimbrel_xvfb_upload_refused");
+  if (refused || !storageGotData()) Screenshot("nimbrel_xvfb_upload_not_started");
   ASSERT_FALSE(refused) << "the upload was refused with a notice";
-  ASSERT_TRUE(storageGotData()) << "nothing reached the storage";
+  ASSERT_TRUE(storageGotData()) << "nothing reached the storage:\n" << FailureLog(app);
 
   std::vector<Json::Value> received[2];
   const char* codes[] = {"AC21010010001", "AC21010010002"};
