@@ -113,9 +113,16 @@ Point WindowOrigin(const std::string& window) {
   return {r.x, r.y};
 }
 
-void ClickAt(const Point& origin, int dx, int dy) {
-  Shell("xdotool mousemove " + std::to_string(origin.x + dx) + " " + std::to_string(origin.y + dy) + " click 1");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+// True once the program showing `window` takes input again: what it is
+// given while it is blocked in a call it drops, as the user saw it busy.
+bool Answers(const std::string& window) { return yctest::WindowAnswers(g_display, window); }
+
+// A click of `button` at a place of the window, given from its top-left
+// corner, once its program answers: a click is acted on the first time.
+void ClickIn(const std::string& window, const Point& p, int button = 1) {
+  EXPECT_TRUE(Answers(window)) << "window " << window << " does not answer";
+  const Point origin = WindowOrigin(window);
+  yctest::ClickOnScreen(g_display, origin.x + p.x, origin.y + p.y, button);
 }
 
 // The lines of a command's output.
@@ -223,12 +230,11 @@ void Screenshot(const std::string& name) {
 
 // Fills the login window with the demo account and presses "登录".
 void LogInAsDemo(const std::string& window) {
-  const Point login = WindowOrigin(window);
-  ClickAt(login, 500, 145);
+  ClickIn(window, {500, 145});
   Shell("xdotool type --delay 20 demo");
-  ClickAt(login, 500, 189);
+  ClickIn(window, {500, 189});
   Shell("xdotool type --delay 20 demo123");
-  ClickAt(login, 500, 233);
+  ClickIn(window, {500, 233});
 }
 
 // Starts the installed Nimbrel with `settings` and logs in as demo;
@@ -329,10 +335,9 @@ TEST_F(NimbrelOnX, PasswordLoginReachesTheMainWindowTurn) {
   EXPECT_FALSE(fs::exists(app.path() / "cache"));
 
   // Places in the layout: the account box, the password box, "登录".
-  const Point login = WindowOrigin(window);
-  ClickAt(login, 500, 145);
+  ClickIn(window, {500, 145});
   Shell("xdotool type --delay 20 demo");
-  ClickAt(login, 500, 189);
+  ClickIn(window, {500, 189});
   Shell("xdotool type --delay 20 demo123");
   if (const char* screens = std::getenv("YC_SCREENS_DIR")) {
     fs::create_directories(screens);
@@ -346,12 +351,13 @@ TEST_F(NimbrelOnX, PasswordLoginReachesTheMainWindowTurn) {
   // releases everything and exits.
   const std::string mainWindow = FindWindow("曜川云手机");
   ASSERT_FALSE(mainWindow.empty()) << "no main window";
-  ClickAt(WindowOrigin(mainWindow), 600, 22);
+  ClickIn(mainWindow, {600, 22});
   Shell("xdotool key Escape");
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  EXPECT_EQ(WaitForExit(pid, 1), -1) << "Esc ended the program";
+  // Once the window answers again, the key has been handled.
+  EXPECT_TRUE(Answers(mainWindow));
+  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "Esc ended the program";
   EXPECT_EQ(WindowsTitled("曜川云手机").size(), 1u);
-  ClickAt(WindowOrigin(mainWindow), 1127, 22);
+  ClickIn(mainWindow, {1127, 22});
   const int status = WaitForExit(pid, 15);
   if (status < 0) kill(pid, SIGKILL);
   EXPECT_EQ(status, 0);
@@ -381,7 +387,6 @@ TEST_F(NimbrelOnX, EndsAtOnceWhileAQrDownloadIsStillRunning) {
   const std::string window = FindWindow("登录曜川云手机");
   if (window.empty()) kill(pid, SIGKILL);
   ASSERT_FALSE(window.empty()) << yctest::ReadFile(app.file("output.log"));
-  const Point login = WindowOrigin(window);
 
   // The QR's download is held back; the window's own request is answered.
   Json::Value delay;
@@ -389,13 +394,13 @@ TEST_F(NimbrelOnX, EndsAtOnceWhileAQrDownloadIsStillRunning) {
   delay["ms"] = 2500;
   delay["path"] = "files/qr/";
   ASSERT_TRUE(sim.admin().ArmFault(delay));
-  ClickAt(login, 483, 369);
+  ClickIn(window, {483, 369});
   const std::string wechat = FindWindow("微信扫码登录");
   ASSERT_FALSE(wechat.empty());
   // Closed while the worker still waits for the picture, then the login window.
-  ClickAt(WindowOrigin(wechat), 641, 18);
+  ClickIn(wechat, {641, 18});
   EXPECT_TRUE(WaitUntilGone("微信扫码登录"));
-  ClickAt(login, 680, 19);
+  ClickIn(window, {680, 19});
   const int status = WaitForExit(pid, 20);
   if (status < 0) kill(pid, SIGKILL);
   EXPECT_EQ(status, 0);
@@ -424,8 +429,7 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   ASSERT_TRUE(sim.admin().ArmFault(dropped));
 
   // Tiles show the checked phones: check the first group.
-  const Point main = WindowOrigin(mainWindow);
-  ClickAt(main, kFirstGroupCheckX, kFirstGroupCheckY);
+  ClickIn(mainWindow, {kFirstGroupCheckX, kFirstGroupCheckY});
   // The refresh timer asks the relay for screenshots and lands the pictures
   // in the preview cache, again and again as the phone's screen changes.
   const fs::path previews = app.path() / "cache" / "phone_preview";
@@ -438,7 +442,9 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
         return !preview.empty();
       },
       40))
-      << "windows shown: " << Shell("xdotool search --onlyvisible --name '.' getwindowname %@");
+      << "windows shown: " << Shell("xdotool search --onlyvisible --name '.' getwindowname %@") << "\n"
+      << FailureLog(app);
+  if (preview.empty()) Screenshot("nimbrel_xvfb_no_preview");
   if (!preview.empty()) {
     const std::string first = yctest::ReadFile(preview);
     EXPECT_TRUE(Eventually([&] { return yctest::ReadFile(preview) != first; }, 40)) << preview << " never changed";
@@ -454,6 +460,8 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   }
 
   // A double click on the first tile's picture opens one viewer.
+  ASSERT_TRUE(Answers(mainWindow));
+  const Point main = WindowOrigin(mainWindow);
   Shell("xdotool mousemove " + std::to_string(main.x + kFirstTileX) + " " + std::to_string(main.y + kFirstTileY) +
         " click --repeat 2 --delay 80 1");
   std::string viewer;
@@ -478,7 +486,7 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   EXPECT_TRUE(Eventually([&] { return WindowOrigin(viewer).x == 0 && WindowOrigin(viewer).y == 0; }, 20));
   // That click brings the open viewer forward instead.
   Shell("xdotool windowfocus --sync " + mainWindow);
-  ClickAt(main, kFirstTileX, kFirstTileY);
+  ClickIn(mainWindow, {kFirstTileX, kFirstTileY});
   EXPECT_TRUE(Eventually([&] { return Shell("xdotool getwindowfocus").rfind(viewer, 0) == 0; }, 20))
       << "the viewer was not brought forward";
 
@@ -523,9 +531,8 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   }
 
   // Skylet plays the phone of the tile; a click in the middle of its picture
-  // reaches that phone as a touch in the middle of its screen. The first
-  // frames, which give the picture its size, may still be on their way, so
-  // the click is repeated until the phone has one.
+  // reaches that phone as a touch in the middle of its screen. The picture's
+  // size comes with the first frames: the click waits until one is shown.
   const bool playing = Eventually(
       [&] {
         for (const Json::Value& entry : PhoneInput(inputLog, code, "login"))
@@ -545,13 +552,20 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
     return false;
   };
   // The picture fills the window but for the title bar and the column of
-  // buttons on its right.
+  // buttons on its right; until a frame comes its middle shows the view's
+  // empty background.
   const Rect window = WindowRect(viewer);
-  bool touched = false;
-  for (int attempt = 0; attempt < 8 && !touched; ++attempt) {
-    ClickAt({window.x, window.y}, (window.width - 50) / 2, window.height / 2);
-    touched = Eventually(touchedInTheMiddle, 5);
-  }
+  const Point middle{(window.width - 50) / 2, window.height / 2};
+  const bool shown = Eventually(
+      [&] {
+        const std::string pixel = Shell("import -window " + viewer + " -crop 1x1+" + std::to_string(middle.x) + "+" +
+                                        std::to_string(middle.y) + " +repage txt:- 2>/dev/null");
+        return pixel.find("srgb") != std::string::npos && pixel.find("#202327") == std::string::npos;
+      },
+      60);
+  EXPECT_TRUE(shown) << "no picture in " << viewerTitle;
+  ClickIn(viewer, middle);
+  const bool touched = Eventually(touchedInTheMiddle, 30);
   EXPECT_TRUE(touched) << "no touch in the middle of " << code << ":\n" << yctest::ReadFile(inputLog);
   if (const char* screens = std::getenv("YC_SCREENS_DIR"))
     Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_viewer.png");
@@ -566,7 +580,7 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
   // where a new viewer would be centred.
   Shell("xdotool windowmove " + viewer + " 960 133");
   EXPECT_TRUE(Eventually([&] { return WindowOrigin(viewer).x == 960; }, 20));
-  ClickAt(main, kSecondTileX, kFirstTileY);
+  ClickIn(mainWindow, {kSecondTileX, kFirstTileY});
   std::string second;
   Eventually(
       [&] {
@@ -606,10 +620,9 @@ constexpr Point kMessageOk{165, 166}, kMessageYes{205, 166};  // one button / tw
 // Rows of the first group's phones in the tree: 云手机01 .. 云手机04.
 constexpr int kPhoneRowY[] = {173, 198, 223, 248};
 constexpr int kPhoneCheckX = 54, kPhoneNameX = 92, kPhoneBadgeX = 150;
-// "一键新机", the fourth item of the phone menu, from the point clicked.
+// "一键新机", the fourth item of the phone menu, which opens at the point
+// clicked.
 constexpr Point kMenuDeviceInit{40, 89};
-
-void ClickIn(const std::string& window, const Point& p) { ClickAt(WindowOrigin(window), p.x, p.y); }
 
 // Presses the button of the next message box; true once that box is gone
 // (another may follow at once).
@@ -654,19 +667,12 @@ std::string NewUnpaidOrder(const cloudsim::testing::ChildCloudSim& sim, size_t k
   return number;
 }
 
-// Presses the buy window's 确认支付 until an order reaches the service: on a
-// loaded machine a click can be lost, and then no order exists. The pause
-// keeps two presses at one place from making a double click.
+// Presses the buy window's 确认支付; the order it places is returned.
 std::string ConfirmPayment(const cloudsim::testing::ChildCloudSim& sim, const std::string& buy, size_t known) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    ClickIn(buy, kBuyBottomRight);
-    const std::string number = NewUnpaidOrder(sim, known);
-    if (!number.empty()) return number;
-    Screenshot("nimbrel_xvfb_no_order");
-    std::fprintf(stderr, "no order reached the service; pressing 确认支付 again\n");
-  }
-  return {};
+  ClickIn(buy, kBuyBottomRight);
+  const std::string number = NewUnpaidOrder(sim, known);
+  if (number.empty()) Screenshot("nimbrel_xvfb_no_order");
+  return number;
 }
 
 // The window `window` is transient for (WM_TRANSIENT_FOR), 0 when none.
@@ -706,12 +712,20 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   // 一键新机 for two ticked phones: both show the same new model and IMEI.
   ClickIn(main, {kPhoneCheckX, kPhoneRowY[0]});
   ClickIn(main, {kPhoneCheckX, kPhoneRowY[1]});
-  const Point mainOrigin = WindowOrigin(main);
-  Shell("xdotool mousemove " + std::to_string(mainOrigin.x + kPhoneNameX) + " " +
-        std::to_string(mainOrigin.y + kPhoneRowY[0]) + " click 3");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ClickIn(main, {kPhoneNameX, kPhoneRowY[0]}, 3);
+  std::string menu;
+  Eventually(
+      [&] {
+        const std::vector<std::string> shown = WindowsOfClass("MenuWnd");
+        if (!shown.empty()) menu = shown.front();
+        return !menu.empty();
+      },
+      40);
+  ASSERT_FALSE(menu.empty()) << "no menu on a right click";
+  // Its items are in place once it answers.
+  ASSERT_TRUE(Answers(menu));
   Screenshot("nimbrel_xvfb_phone_menu");
-  ClickAt(mainOrigin, kPhoneNameX + kMenuDeviceInit.x, kPhoneRowY[0] + kMenuDeviceInit.y);
+  ClickIn(menu, kMenuDeviceInit);
   const std::string init = FindWindow("设备格式化");
   ASSERT_FALSE(init.empty());
   ClickIn(init, kInitImei);
@@ -809,7 +823,7 @@ TEST_F(NimbrelOnX, BuyingRenewingSharingAndNewIdentitiesReachTheService) {
   for (const Json::Value& request : log) listings += request["path"].asString() == "/api/Index/listPhones";
   EXPECT_GT(listings, 6);
 
-  ClickAt(WindowOrigin(main), 1127, 22);
+  ClickIn(main, {1127, 22});
   EXPECT_EQ(WaitForExit(pid, 15), 0);
 }
 
@@ -827,28 +841,13 @@ std::string TwoPhoneSeed(const yctest::TempDir& folder) {
   return path;
 }
 
-// Types `text` into the focused window. Characters outside ASCII go one at a
-// time, `pause` apart: xdotool maps each to a spare key first, which a quick
-// typist outruns.
-void TypeText(const std::string& text, std::chrono::milliseconds pause = std::chrono::milliseconds(200)) {
-  std::string ascii;
-  auto flush = [&] {
-    if (!ascii.empty()) Shell("xdotool type --delay 30 -- '" + ascii + "'");
-    ascii.clear();
-  };
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (length == 1) {
-      ascii += text[i];
-    } else {
-      flush();
-      Shell("xdotool type --delay " + std::to_string(pause.count()) + " -- '" + text.substr(i, length) + "'");
-      std::this_thread::sleep_for(pause);
-    }
-    i += length;
-  }
-  flush();
+// Types `text` into `window`, which has the keyboard. Its characters
+// outside ASCII get keys of their own first, which the program has read
+// once it answers.
+void TypeText(const std::string& window, const std::string& text) {
+  ASSERT_TRUE(yctest::BindKeysFor(g_display, text));
+  ASSERT_TRUE(Answers(window));
+  Shell("xdotool type --delay 30 -- '" + text + "'");
 }
 
 std::string Sha256Hex(const fs::path& file) {
@@ -882,72 +881,51 @@ TEST_F(NimbrelOnX, UploadSendsAChineseNamedFileToTwoPhones) {
                                         pid, mainWindow));
 
   // "上传文件" in the title bar, then "选择云手机" and the first group's check.
-  ClickAt(WindowOrigin(mainWindow), 1010, 23);
+  ClickIn(mainWindow, {1010, 23});
   const std::string upload = FindWindow("上传文件");
   if (upload.empty()) kill(pid, SIGKILL);
   ASSERT_FALSE(upload.empty()) << yctest::ReadFile(app.file("output.log"));
-  const Point dialog = WindowOrigin(upload);
-  ClickAt(dialog, 455, 112);
+  ClickIn(upload, {455, 112});
   const std::string picker = FindWindow("选择云手机");
   ASSERT_FALSE(picker.empty());
-  const Point pickerOrigin = WindowOrigin(picker);
-  ClickAt(pickerOrigin, 60, 71);
+  ClickIn(picker, {60, 71});
   if (const char* screens = std::getenv("YC_SCREENS_DIR")) {
     fs::create_directories(screens);
     Shell("import -window root " + std::string(screens) + "/nimbrel_xvfb_upload_picker.png");
   }
-  ClickAt(pickerOrigin, 150, 517);
+  ClickIn(picker, {150, 517});
   EXPECT_TRUE(WaitUntilGone("选择云手机"));
 
   // "添加上传文件" opens the chooser, which takes the typed path.
-  ClickAt(dialog, 455, 153);
+  ClickIn(upload, {455, 153});
   const std::string chooser = FindWindow("选择文件");
   ASSERT_FALSE(chooser.empty());
-  // A character the typist dropped makes the chooser say the file is not
-  // there; its box is dismissed and the path typed afresh.
-  // A slow program (a sanitizer's build) may take Return while the name's
-  // completion list is still coming up, and then misses the file: the typed
-  // name is left to settle and the cursor moved, which closes the list. Each
-  // further attempt types and settles more slowly. The box has the chooser's
-  // title; the next attempt waits until it is gone.
-  bool chosen = false;
-  for (int attempt = 1; attempt <= 4 && !chosen; ++attempt) {
-    Shell("xdotool windowfocus --sync " + chooser);
-    Shell("xdotool key ctrl+a");
-    TypeText(source.string(), std::chrono::milliseconds(200 * attempt));
-    std::this_thread::sleep_for(std::chrono::seconds(2 * attempt));
-    Shell("xdotool key Home");
-    std::this_thread::sleep_for(std::chrono::seconds(2 * attempt));
-    Shell("xdotool key End");
-    Shell("xdotool key Return");
-    chosen = Eventually([] { return WindowsTitled("选择文件").empty(); }, 5);
-    if (!chosen) {
-      Shell("xdotool key Return");
-      Eventually([] { return WindowsTitled("选择文件").size() <= 1; }, 10);
-    }
-  }
-  ASSERT_TRUE(chosen) << "the chooser did not take " << source;
-  // On a loaded machine the click can be lost, or land before the dialog
-  // holds the chosen phones or file, which it then refuses in a notice; in
-  // both cases nothing reaches the storage, so the upload is started again.
+  Shell("xdotool windowfocus --sync " + chooser + " key ctrl+a");
+  TypeText(chooser, source.string());
+  // The typed name brings up a list of the names it completes to, which
+  // takes the first Return when it is open; the second then chooses. The
+  // upload window answers once the key has been handled (the chooser may be
+  // gone by then); a file not found would show a box of the chooser's title.
+  Shell("xdotool key Return");
+  ASSERT_TRUE(Answers(upload));
+  if (WindowsTitled("选择文件").size() == 1) Shell("xdotool key Return");
+  ASSERT_TRUE(Eventually([] { return WindowsTitled("选择文件").empty(); }, 20))
+      << "the chooser did not take " << source;
+  // The dialog holds the chosen phones and file once it answers; then its
+  // "开始上传" sends the file to the storage.
+  ClickIn(upload, {265, 367});
   const auto storageGotData = [&] {
     std::error_code error;
     for (fs::recursive_directory_iterator it(app.file("objects"), error), end; !error && it != end; it.increment(error))
       if (it->is_regular_file(error)) return true;
     return false;
   };
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    ClickAt(dialog, 265, 367);
-    if (Eventually([] { return !WindowsOfClass("MessageWnd").empty(); }, 3)) {
-      Screenshot("nimbrel_xvfb_upload_refused");
-      std::fprintf(stderr, "the upload was refused with a notice; starting it again\n");
-      Shell("xdotool key Return");
-      Eventually([] { return WindowsOfClass("MessageWnd").empty(); }, 10);
-      continue;
-    }
-    if (Eventually(storageGotData, 15)) break;
-    std::fprintf(stderr, "the upload did not start; clicking again\n");
-  }
+  const bool refused =
+      Eventually([&] { return storageGotData() || !WindowsOfClass("MessageWnd").empty(); }, 60) &&
+      !storageGotData();
+  if (refused || !storageGotData()) Screenshot("nimbrel_xvfb_upload_not_started");
+  ASSERT_FALSE(refused) << "the upload was refused with a notice";
+  ASSERT_TRUE(storageGotData()) << "nothing reached the storage:\n" << FailureLog(app);
 
   std::vector<Json::Value> received[2];
   const char* codes[] = {"AC21010010001", "AC21010010002"};
@@ -975,9 +953,9 @@ TEST_F(NimbrelOnX, UploadSendsAChineseNamedFileToTwoPhones) {
     EXPECT_EQ(Sha256Hex(app.path() / "objects" / "phones" / codes[k] / "上传测试.apk"), sha256);
   }
 
-  ClickAt(dialog, 511, 18);
+  ClickIn(upload, {511, 18});
   EXPECT_TRUE(WaitUntilGone("上传文件"));
-  ClickAt(WindowOrigin(mainWindow), 1127, 22);
+  ClickIn(mainWindow, {1127, 22});
   const int status = WaitForExit(pid, 15);
   if (status < 0) kill(pid, SIGKILL);
   EXPECT_EQ(status, 0);

@@ -36,10 +36,13 @@ namespace {
 using uicore::testhook::Grab;
 using uicore::testhook::WaitUntil;
 
+constexpr int kPreviewDeadlineMs = 60000;
+
 struct Shooter {
   QDir folder;
   CMainWnd* window = nullptr;
   int failures = 0;
+  bool previewsLost = false;
 
   DuiLib::CControlUI* Find(const char16_t* name) const {
     return static_cast<DuiLib::CControlUI*>(
@@ -59,18 +62,23 @@ struct Shooter {
 
   void Settle(int ms = 150) { uicore::ProcessEvents(ms); }
 
-  // Every tile of the page shows its preview.
-  bool PreviewsArrived() const {
-    for (const DuiLib::CButtonUI* tile : window->TileButtons())
-      if (tile->GetBkPicture().isNull()) return false;
-    return true;
+  // The tiles of the page that show no preview yet.
+  int MissingPreviews() const {
+    const auto& tiles = window->TileButtons();
+    return static_cast<int>(std::count_if(tiles.begin(), tiles.end(),
+                                          [](const DuiLib::CButtonUI* tile) { return tile->GetBkPicture().isNull(); }));
   }
 
+  // Every tile of the page shows its preview; one that never comes fails the
+  // run, whose later pictures are then taken without waiting again. The
+  // deadline is generous: a refresh asks for each phone's picture in turn,
+  // and a busy machine may take a few rounds for a full page.
   void WaitForPreviews() {
-    if (!WaitUntil([this] { return PreviewsArrived(); }, 15000))
-      std::fprintf(stderr, "mainshot: some previews did not arrive\n");
-    // One more refresh round, so every tile shows a fresh picture.
-    Settle(kPreviewRefreshMs + 500);
+    if (previewsLost || WaitUntil([this] { return MissingPreviews() == 0; }, kPreviewDeadlineMs)) return;
+    std::fprintf(stderr, "mainshot: %d of %zu previews did not arrive\n", MissingPreviews(),
+                 window->TileButtons().size());
+    previewsLost = true;
+    ++failures;
   }
 
   void ShootWindow(const QString& name) {

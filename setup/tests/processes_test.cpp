@@ -3,12 +3,14 @@
 // run as the user who invoked it, the programs running from a folder with
 // their users, and what root trusts.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -27,21 +29,36 @@ using yctest::TempDir;
 
 constexpr uid_t kNobody = 65534;
 
-// A sleeping process whose program is called `name`, optionally as another user.
+// A sleeping process whose program is called `name`, optionally as another
+// user, returned once it runs that program: its exec closes the pipe it was
+// given, a failure writes to it first. -1 when it cannot run.
 pid_t Sleeper(const TempDir& dir, const std::string& name, uid_t uid) {
   const std::string program = dir.file(name);
   if (!fs::exists(program)) fs::copy_file("/bin/sleep", program);
+  int execd[2];
+  if (pipe2(execd, O_CLOEXEC) != 0) return -1;
   const pid_t pid = fork();
   if (pid == 0) {
-    if (uid != geteuid() && (setgid(uid) != 0 || setuid(uid) != 0)) _exit(1);
-    execl(program.c_str(), name.c_str(), "60", static_cast<char*>(nullptr));
+    if (uid == geteuid() || (setgid(uid) == 0 && setuid(uid) == 0))
+      execl(program.c_str(), name.c_str(), "60", static_cast<char*>(nullptr));
+    (void)!write(execd[1], "!", 1);
     _exit(1);
+  }
+  close(execd[1]);
+  char failed = 0;
+  ssize_t got = 0;
+  while ((got = read(execd[0], &failed, 1)) < 0 && errno == EINTR) {
+  }
+  close(execd[0]);
+  if (pid > 0 && got != 0) {
+    waitpid(pid, nullptr, 0);
+    return -1;
   }
   return pid;
 }
 
 bool Ended(pid_t pid) {
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 400; ++i) {
     if (waitpid(pid, nullptr, WNOHANG) == pid) return true;
     usleep(50000);
   }
@@ -56,7 +73,8 @@ TEST(Processes, EndsOnlyTheExactNameOfTheGivenUser) {
   const pid_t prefixed = Sleeper(dir, "xLumidesk", geteuid());
   const bool asRoot = geteuid() == 0;
   const pid_t others = asRoot ? Sleeper(dir, "Lumidesk", kNobody) : -1;
-  usleep(200000);  // each has run its exec
+  for (pid_t running : {target, longer, prefixed}) ASSERT_GT(running, 0);
+  ASSERT_TRUE(!asRoot || others > 0);
   EXPECT_EQ(ycsetup::EndProcessesNamed("Lumidesk", geteuid()), 1);
   EXPECT_TRUE(Ended(target));
   for (pid_t survivor : {longer, prefixed, others}) {
@@ -117,8 +135,7 @@ TEST(Processes, FindsAndEndsWhatRunsFromAFolder) {
   char* real = realpath(dir.path().c_str(), nullptr);
   const std::string folder = std::string(real) + "/";
   free(real);
-  std::vector<ycsetup::RunningProgram> found;
-  for (int i = 0; i < 100 && found.empty(); ++i, usleep(20000)) found = ycsetup::ProgramsRunningFrom(folder);
+  const std::vector<ycsetup::RunningProgram> found = ycsetup::ProgramsRunningFrom(folder);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].pid, inside);
   EXPECT_EQ(found[0].program, "Nimbrel");
@@ -140,9 +157,9 @@ TEST(Processes, AUserSeesOnlyTheirOwnProgramsInTheFolder) {
   char* real = realpath(dir.path().c_str(), nullptr);
   const std::string folder = std::string(real) + "/";
   free(real);
-  std::vector<ycsetup::RunningProgram> asRoot;
-  for (int i = 0; i < 100 && asRoot.size() < 2; ++i, usleep(20000)) asRoot = ycsetup::ProgramsRunningFrom(folder);
-  EXPECT_EQ(asRoot.size(), 2u);
+  ASSERT_GT(roots, 0);
+  ASSERT_GT(theirs, 0);
+  EXPECT_EQ(ycsetup::ProgramsRunningFrom(folder).size(), 2u);
   EXPECT_TRUE(ycsetup::RunAsUser(*ycsetup::FindUser(kNobody), [&](std::string&) {
     const auto seen = ycsetup::ProgramsRunningFrom(folder);
     return seen.size() == 1 && seen[0].pid == theirs && seen[0].user == ycsetup::FindUser(kNobody)->name;

@@ -278,7 +278,15 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
 
   // The installed Nimbrel from its shortcut: login with the password
   // remembered, previews, the installed viewer.
-  const pid_t nimbrel = Run(exec, DesktopValue(desktop, "Path"), {}, user);
+  // One client per user: this test's has a lock folder of its own, as other
+  // tests run side by side.
+  const std::string runtime = work_.dir() + "runtime";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  if (machine) {
+    ASSERT_EQ(chown(runtime.c_str(), kNobody, kNobody), 0);
+  }
+  const pid_t nimbrel = Run(exec, DesktopValue(desktop, "Path"), {"XDG_RUNTIME_DIR=" + runtime}, user);
   ASSERT_GT(nimbrel, 0);
   const std::string login = x_.FindWindow("登录曜川云手机");
   if (login.empty()) kill(nimbrel, SIGKILL);
@@ -296,15 +304,31 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
   x_.ClickIn(main, 29, 147);  // the first group's check box
   EXPECT_TRUE(Eventually([&] { return !Names(previews).empty(); }, 30)) << previews;
   const fs::path skylet = install + "Skylet/Skylet";
-  const bool viewing = Eventually(
+  // The client keeps a spare viewer running: a viewer is open once its
+  // window shows.
+  x_.ClickIn(main, 380, 250);  // the first tile
+  std::string viewer;
+  Eventually(
       [&] {
-        x_.ClickIn(main, 380, 250);  // the first tile
-        return Eventually([&] { return ProcessesOf(skylet).size() == 1; }, 5);
+        viewer = x_.Shell("xdotool search --onlyvisible --name '^云手机: ' 2>/dev/null | head -n1");
+        return !viewer.empty();
       },
       60);
   Shot("viewer");
-  if (!viewing) kill(nimbrel, SIGKILL);
-  ASSERT_TRUE(viewing) << "the installed Skylet never ran\n" << Log();
+  if (viewer.empty()) kill(nimbrel, SIGKILL);
+  ASSERT_FALSE(viewer.empty()) << "the installed Skylet showed no viewer\n" << Log();
+  viewer = viewer.substr(0, viewer.find('\n'));
+  // Moved to the screen's right edge, it leaves the middle, where the setup
+  // programs open, to them.
+  x_.Shell("xdotool windowmove " + viewer + " 1200 0");
+  EXPECT_TRUE(Eventually(
+      [&] {
+        int x = 0, y = 0;
+        x_.Origin(viewer, x, y);
+        return x == 1200 && y == 0;
+      },
+      20));
+  EXPECT_FALSE(ProcessesOf(skylet).empty());
   const std::string remembered = yctest::ReadFile(config);
   EXPECT_NE(remembered.find("UserName=demo"), std::string::npos) << config;
   EXPECT_EQ(remembered.find("demo123"), std::string::npos);
@@ -367,14 +391,9 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
   Shot("uninstall_outside");
   AnswerBox();
   Shot("uninstall_finished");
-  // The finish page comes when the worker is done; closing it removes the
-  // uninstaller.
-  EXPECT_TRUE(Eventually(
-      [&] {
-        x_.ClickIn(uninstall, kCloseX, kCloseY);
-        return x_.WaitUntilGone("卸载曜川云手机", 2);
-      },
-      60));
+  // The finish page came with that box; closing it removes the uninstaller.
+  x_.ClickIn(uninstall, kCloseX, kCloseY);
+  EXPECT_TRUE(x_.WaitUntilGone("卸载曜川云手机"));
   EXPECT_TRUE(Eventually([&] { return !fs::exists(install + "Uninstall"); }, 20));
   EXPECT_EQ(Names(install), std::vector<std::string>{"lesson"});
   EXPECT_EQ(yctest::ReadFile(install + "lesson/notes.txt"), "mine");
@@ -397,12 +416,8 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
   ASSERT_FALSE(x_.FindWindow("SetupMsgWnd").empty()) << Log();
   Shot("uninstall_nothing");
   AnswerBox();
-  EXPECT_TRUE(Eventually(
-      [&] {
-        x_.ClickIn(uninstall, kFinishX, kFinishY);
-        return waitpid(second, nullptr, WNOHANG) == second;
-      },
-      60));
+  x_.ClickIn(uninstall, kFinishX, kFinishY);
+  EXPECT_TRUE(Exited(second, 20));
   EXPECT_TRUE(fs::exists(spare));
   EXPECT_EQ(Names(install), std::vector<std::string>{"lesson"});
   EXPECT_EQ(yctest::ReadFile(work_.dir() + "outside/precious"), "keep");

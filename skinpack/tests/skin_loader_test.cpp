@@ -45,7 +45,17 @@ TEST(SkinpackInit, EmbeddedArchiveResolvesTheWindowsSkinIds) {
   Skp_Unit();
 }
 
-TEST(SkinpackInit, UnitWithoutInitIsHarmless) { Skp_Unit(); }
+// Ending before any start leaves nothing loaded and does not stand in the
+// way of a later start.
+TEST(SkinpackInit, UnitWithoutInitIsHarmless) {
+  Skp_Unit();
+  auto* resources = DuiLib::CResourceManager::GetInstance();
+  EXPECT_EQ(resources->GetXmlCount(), 0);
+  ASSERT_EQ(Skp_Init(), 1);
+  EXPECT_EQ(resources->GetXmlPath(u"XML_MAIN_WND"), CString(u"MainWnd.xml"));
+  Skp_Unit();
+  EXPECT_EQ(resources->GetXmlCount(), 0);
+}
 
 TEST(SkinpackInit, MissingArchiveGivesZeroAndUnitStaysSafe) {
   {

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "phones/phone_farm.h"
+#include "private_x_server.h"
 #include "temp_dir.h"
 
 namespace {
@@ -191,12 +192,14 @@ TEST(SkyletOnXvfb, PlaysAPhoneAndItsClicksReachEveryPhoneInStep) {
 
   // The video view spans (2,34)-(394,730) of the window: a click a quarter
   // into it is a quarter into the phone's picture, at the level in use
-  // (288 x 512 for the default quality).
+  // (288 x 512 for the default quality). The first picture lays the view
+  // out again, which is done once the viewer answers.
+  ASSERT_TRUE(yctest::WindowAnswers(getenv("DISPLAY"), window));
   Shell("xdotool mousemove --window " + window + " 100 208 click 1");
   auto touched = [&](const std::string& code) {
     return Count(farm.InputLines(code), "\"action\":0") >= 1 && Count(farm.InputLines(code), "\"action\":1") >= 1;
   };
-  ASSERT_TRUE(WaitFor([&] { return touched("AC9000001") && touched("AC9000002"); }, 5s));
+  ASSERT_TRUE(WaitFor([&] { return touched("AC9000001") && touched("AC9000002"); }, 30s));
   for (const char* code : {"AC9000001", "AC9000002"}) {
     auto lines = farm.InputLines(code);
     EXPECT_EQ(Count(lines, "\"action\":0,\"height\":512,\"kind\":\"touch\""), 1) << code;

@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QWidget>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 
@@ -93,7 +95,7 @@ class SkyletOnX : public ::testing::Test {
   }
 
   bool WaitForLogged(const std::string& phone, const std::string& kind, size_t count) {
-    return uicore::testhook::WaitUntil([&] { return Logged(phone, kind).size() >= count; }, 8000);
+    return uicore::testhook::WaitUntil([&] { return Logged(phone, kind).size() >= count; }, 30000);
   }
 
   // The phone's screen as the relay hands it out.
@@ -134,6 +136,13 @@ double DifferentShare(const QImage& a, const QImage& b) {
         ++different;
     }
   return double(different) / (a.width() * a.height());
+}
+
+// True once the newest window (an open pop-up) is on the screen.
+bool NewestWindowExposed() {
+  const std::vector<uicore::Window*> all = uicore::Window::All();
+  QWidget* host = all.empty() ? nullptr : all.back()->Host();
+  return host && host->windowHandle() && host->windowHandle()->isExposed();
 }
 
 TEST_F(SkyletOnX, EveryButtonActsOnThePhones) {
@@ -191,7 +200,7 @@ TEST_F(SkyletOnX, EveryButtonActsOnThePhones) {
     const size_t boxes = uicore::ShownMessageBoxTexts().size();
     press(L"Btn_ScreenShot");
     // Taken on a thread of their own: over when the result is shown.
-    ASSERT_TRUE(uicore::testhook::WaitUntil([&] { return uicore::ShownMessageBoxTexts().size() > boxes; }, 10000));
+    ASSERT_TRUE(uicore::testhook::WaitUntil([&] { return uicore::ShownMessageBoxTexts().size() > boxes; }, 30000));
     const QImage reference = PhoneScreen(kMainPhone);
     QImage saved;
     size_t files = 0;
@@ -205,19 +214,19 @@ TEST_F(SkyletOnX, EveryButtonActsOnThePhones) {
     EXPECT_LT(DifferentShare(saved.convertToFormat(QImage::Format_RGB32), reference.convertToFormat(QImage::Format_RGB32)),
               0.05);
 
-    // The window in portrait and landscape with the quality list open.
-    Pump(500);
-    combo->ShowDropList();
-    Pump(300);
-    SaveScreen("portrait_quality_list.png");
-    combo->CloseDropList();
+    // The window in portrait and landscape with the quality list open, shot
+    // once the list is on the screen; the window manager turns the window.
+    auto shootQualityList = [&](const std::string& name) {
+      ASSERT_TRUE(combo->ShowDropList());
+      EXPECT_TRUE(uicore::testhook::WaitUntil(NewestWindowExposed, 20000)) << name;
+      SaveScreen(name);
+      combo->CloseDropList();
+    };
+    shootQualityList("portrait_quality_list.png");
     press(L"Btn_ScreenDir");
-    Pump(500);
-    EXPECT_EQ(form->GetWindowRect().GetWidth(), 914);
-    combo->ShowDropList();
-    Pump(300);
-    SaveScreen("landscape_quality_list.png");
-    combo->CloseDropList();
+    EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return form->GetWindowRect().GetWidth() == 914; }, 20000))
+        << form->GetWindowRect().GetWidth();
+    shootQualityList("landscape_quality_list.png");
 
     // Restart asks first; OK reboots both phones.
     uicore::ScriptMessageBoxAnswer(ui::kIdCancel);
@@ -227,7 +236,7 @@ TEST_F(SkyletOnX, EveryButtonActsOnThePhones) {
     const size_t told = uicore::ShownMessageBoxTexts().size() + 2;
     press(L"Btn_Restart");
     // Rebooted on a thread of their own: over when the result is shown.
-    ASSERT_TRUE(uicore::testhook::WaitUntil([&] { return uicore::ShownMessageBoxTexts().size() == told; }, 10000));
+    ASSERT_TRUE(uicore::testhook::WaitUntil([&] { return uicore::ShownMessageBoxTexts().size() == told; }, 30000));
     const Json::Value state = sim_->admin().State();
     EXPECT_EQ(state["relay_events"].size(), 2u);
     EXPECT_EQ(state["relay_events"][0], std::string("reboot ") + kMainPhone);

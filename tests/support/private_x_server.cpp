@@ -1,11 +1,13 @@
 #include "private_x_server.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -159,14 +161,123 @@ void PrivateXServer::Origin(const std::string& window, int& x, int& y) const {
   if (at != std::string::npos) sscanf(geometry.c_str() + at, "X=%d\nY=%d", &x, &y);
 }
 
+bool PrivateXServer::Answers(const std::string& window, int seconds) const {
+  return WindowAnswers(display_, window, seconds);
+}
+
 void PrivateXServer::ClickIn(const std::string& window, int dx, int dy) const {
+  Answers(window);
   int x = 0, y = 0;
   Origin(window, x, y);
-  Shell("xdotool mousemove " + std::to_string(x + dx) + " " + std::to_string(y + dy) + " click 1");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ClickOnScreen(display_, x + dx, y + dy);
 }
 
 void PrivateXServer::Screenshot(const std::string& png) const { Shell("import -window root '" + png + "'"); }
+
+namespace {
+
+// A window gone before its answer came is not a reason to end the test
+// program, as Xlib's own handler would.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+bool WindowAnswers(const std::string& display, const std::string& window, int seconds) {
+  char* end = nullptr;
+  const ::Window target = std::strtoul(window.c_str(), &end, 0);
+  if (target == 0 || end == window.c_str()) return false;
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return false;
+  const auto previous = XSetErrorHandler(IgnoreXError);
+  // The answer goes to the root window, to those who listen for changes of
+  // it (Qt) or of its children (others).
+  const ::Window root = DefaultRootWindow(x);
+  XSelectInput(x, root, StructureNotifyMask | SubstructureNotifyMask);
+  const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(x, "_NET_WM_PING", False);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  // Our own mark in place of a server time, to know our answer from others.
+  static long pings = 0;
+  auto answers = [&] {
+    const long mark = 0x59430000 + (++pings & 0xffff);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = target;
+    request.xclient.message_type = protocols;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(ping);
+    request.xclient.data.l[1] = mark;
+    request.xclient.data.l[2] = static_cast<long>(target);
+    XSendEvent(x, target, False, NoEventMask, &request);
+    XFlush(x);
+    while (std::chrono::steady_clock::now() < deadline) {
+      while (XPending(x) > 0) {
+        XEvent event{};
+        XNextEvent(x, &event);
+        if (event.type == ClientMessage && event.xclient.message_type == protocols &&
+            static_cast<Atom>(event.xclient.data.l[0]) == ping && event.xclient.data.l[1] == mark &&
+            static_cast<::Window>(event.xclient.data.l[2]) == target)
+          return true;
+      }
+      pollfd connection{ConnectionNumber(x), POLLIN, 0};
+      poll(&connection, 1, 100);
+    }
+    return false;
+  };
+  // A toolkit may answer while input read in the same pass still waits to be
+  // handled: only the second answer comes after what that input started.
+  const bool answered = answers() && answers();
+  XCloseDisplay(x);
+  XSetErrorHandler(previous);
+  return answered;
+}
+
+void ClickOnScreen(const std::string& display, int x, int y, int button) {
+  // Longer than any toolkit's double-click interval (Qt's is 400 ms).
+  constexpr auto kDoubleClickInterval = std::chrono::milliseconds(600);
+  static int lastX = -1, lastY = -1;
+  static std::chrono::steady_clock::time_point lastClick;
+  if (std::abs(x - lastX) <= 4 && std::abs(y - lastY) <= 4)
+    std::this_thread::sleep_until(lastClick + kDoubleClickInterval);
+  const std::string command = "DISPLAY=" + display + " xdotool mousemove " + std::to_string(x) + " " +
+                              std::to_string(y) + " click " + std::to_string(button) + " >/dev/null 2>&1";
+  (void)!system(command.c_str());
+  lastX = x;
+  lastY = y;
+  lastClick = std::chrono::steady_clock::now();
+}
+
+bool BindKeysFor(const std::string& display, const std::string& text) {
+  std::vector<KeySym> wanted;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (length > 1 && i + length <= text.size()) {
+      unsigned long code = lead & (0xFF >> (length + 1));
+      for (size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+      const KeySym symbol = 0x01000000 | code;  // the keysym of a Unicode character
+      if (std::find(wanted.begin(), wanted.end(), symbol) == wanted.end()) wanted.push_back(symbol);
+    }
+    i += length;
+  }
+  if (wanted.empty()) return true;
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return false;
+  int first = 0, last = 0, perKey = 0;
+  XDisplayKeycodes(x, &first, &last);
+  KeySym* map = XGetKeyboardMapping(x, static_cast<KeyCode>(first), last - first + 1, &perKey);
+  size_t bound = 0;
+  for (int code = last; map && code >= first && bound < wanted.size(); --code) {
+    const KeySym* symbols = map + (code - first) * perKey;
+    if (std::any_of(symbols, symbols + perKey, [](KeySym s) { return s != NoSymbol; })) continue;
+    KeySym symbol = wanted[bound++];
+    XChangeKeyboardMapping(x, code, 1, &symbol, 1);
+  }
+  if (map) XFree(map);
+  XSync(x, False);
+  XCloseDisplay(x);
+  return bound == wanted.size();
+}
 
 bool Eventually(const std::function<bool()>& done, int seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

@@ -75,11 +75,20 @@ TEST_F(PlayerTest, NewFormatRendersTheLastFrameAgain) {
   ASSERT_TRUE(display_.WaitForFrame(176, 320));
   // The phone goes quiet: frames sent from now on arrive in 5 seconds.
   farm_->SetDelay(kPad, 5000ms);
-  std::this_thread::sleep_for(300ms);
-  const int before = display_.frames();
   display_.setDstFormat(-1, 64, 112, 0);
-  EXPECT_TRUE(display_.WaitForFrame(64, 112, 2s));
-  EXPECT_EQ(display_.frames(), before + 1);
+  // Frames already on their way may come first, at the new size; then the
+  // last picture is shown again at the new size, once, with no new frame:
+  // the frame before it holds the same picture.
+  int again = 0;
+  EXPECT_TRUE(display_.WaitForShown(
+      [&](const std::vector<RecordingDisplay::ShownFrame>& shown) {
+        again = 0;
+        for (size_t i = 1; i < shown.size(); ++i)
+          again += shown[i].width == 64 && shown[i].height == 112 && shown[i].decoded == shown[i - 1].decoded;
+        return again > 0;
+      },
+      20s));
+  EXPECT_EQ(again, 1);
 }
 
 TEST_F(PlayerTest, LevelChangeBringsFramesOfTheNewSize) {

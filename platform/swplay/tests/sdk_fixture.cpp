@@ -68,7 +68,12 @@ bool Recorder::WaitForDelay(const std::function<bool(int)>& test, std::chrono::m
 void RecordingDisplay::OnFrameReady() {
   if (stopped_) ++late_;
   ++frames_;
+  // The player hands over the next frame only after this call returns.
+  lockFrameBuffer();
+  const ShownFrame frame{getFrameWidth(), getFrameHeight(), getFrameTimes().decoded};
+  unlockFrameBuffer();
   std::lock_guard<std::mutex> lock(mutex_);
+  shown_.push_back(frame);
   changed_.notify_all();
 }
 
@@ -87,6 +92,12 @@ bool RecordingDisplay::WaitForFrame(int width, int height, std::chrono::millisec
     unlockFrameBuffer();
     return match;
   });
+}
+
+bool RecordingDisplay::WaitForShown(const std::function<bool(const std::vector<ShownFrame>&)>& test,
+                                    std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return test(shown_); });
 }
 
 void SdkTest::SetUp() {

@@ -67,10 +67,21 @@ class Recorder : public SWDataSourceListener, public OnVideoSizeChangedListener 
 
 class RecordingDisplay : public VideoDisplayWinBase {
  public:
+  // A frame as it was shown: its size and when its picture was decoded,
+  // which a picture rendered again keeps.
+  struct ShownFrame {
+    int width = 0;
+    int height = 0;
+    int64_t decoded = 0;
+  };
+
   void OnFrameReady() override;
   void OnOrientationChanged(int orientation) override;
   // Waits for a frame of that size in the buffer.
   bool WaitForFrame(int width, int height, std::chrono::milliseconds timeout = 5s);
+  // Waits until the frames shown so far, oldest first, pass the test.
+  bool WaitForShown(const std::function<bool(const std::vector<ShownFrame>&)>& test,
+                    std::chrono::milliseconds timeout = 5s);
   int frames() const { return frames_; }
   int orientation() const { return orientation_; }
   void MarkStopped() { stopped_ = true; }
@@ -79,6 +90,7 @@ class RecordingDisplay : public VideoDisplayWinBase {
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
+  std::vector<ShownFrame> shown_;
   std::atomic<int> frames_{0};
   std::atomic<int> orientation_{-1};
   std::atomic<bool> stopped_{false};

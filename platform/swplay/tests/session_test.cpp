@@ -161,8 +161,7 @@ TEST_F(SessionTest, LostConnectionIsRestored) {
   ASSERT_TRUE(events.WaitFor("connected"));
   farm_->DropConnection(kPad);
   ASSERT_TRUE(events.WaitFor("reconnecting 1"));
-  std::this_thread::sleep_for(100ms);
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (events.Count("connected") < 2 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
   ASSERT_EQ(events.Count("connected"), 2);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QListView>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -210,16 +211,46 @@ TEST_F(KitWindowTest, ComboReportsOnlyRealChoices) {
   uicore::ProcessEvents(20);
 }
 
+// Counts, on the UI thread, the paints of one control and the tasks other
+// threads post to the UI loop (each wakes the dispatcher with a user event).
+class PaintsAndTasks : public QObject {
+ public:
+  explicit PaintsAndTasks(QWidget* control) : control_(control) { qApp->installEventFilter(this); }
+  ~PaintsAndTasks() override { qApp->removeEventFilter(this); }
+  void Reset() { paints = tasks = 0; }
+  int paints = 0;
+  int tasks = 0;
+
+ protected:
+  bool eventFilter(QObject* target, QEvent* e) override {
+    if (e->type() == QEvent::Paint && control_ && target == control_) ++paints;
+    if (e->type() == QEvent::User) ++tasks;
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> control_;
+};
+
+// Requests from other threads repaint the control; the thousands made before
+// the UI thread gets to them post one task, and the next requests after that
+// task ran are heard again.
 TEST_F(KitWindowTest, InvalidateFromOtherThreadsIsSafe) {
   TestWindow* w = Open();
   ui::Control* title = w->FindControl(L"title");
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t)
-    threads.emplace_back([title] {
-      for (int i = 0; i < 1000; ++i) title->Invalidate();
-    });
-  for (auto& t : threads) t.join();
-  uicore::ProcessEvents(30);
+  PaintsAndTasks seen(title);
+  for (int round = 0; round < 2; ++round) {
+    seen.Reset();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([title] {
+        for (int i = 0; i < 1000; ++i) title->Invalidate();
+      });
+    for (auto& t : threads) t.join();
+    EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return seen.paints > 0; }, 10000)) << "round " << round;
+    uicore::ProcessEvents(30);
+    EXPECT_EQ(seen.tasks, 1) << "round " << round;
+  }
   w->Close();
   uicore::ProcessEvents(20);
 }
@@ -229,25 +260,48 @@ TEST_F(KitWindowTest, InvalidateFromOtherThreadsIsSafe) {
 // requests after it do nothing.
 TEST_F(KitWindowTest, RepaintRequestsRacingTheControlsEndAreSafe) {
   TestWindow* w = Open();
-  const ui::RepaintHandle repaint = w->FindControl(L"title")->GetRepaintHandle();
+  ui::Control* title = w->FindControl(L"title");
+  const QPointer<QObject> alive(title);
+  const ui::RepaintHandle repaint = title->GetRepaintHandle();
+  PaintsAndTasks seen(title);
+  constexpr int kThreads = 3;
   std::atomic<bool> stop{false};
-  std::atomic<int> requests{0};
+  std::atomic<int> requests[kThreads] = {};
   std::vector<std::thread> threads;
-  for (int t = 0; t < 3; ++t)
-    threads.emplace_back([&] {
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
       while (!stop) {
         repaint.Invalidate();
-        ++requests;
+        ++requests[t];
       }
     });
-  uicore::ProcessEvents(20);
+  // Each thread has made `more` requests since `since` was read.
+  auto eachMade = [&](const std::vector<int>& since, int more) {
+    for (int t = 0; t < kThreads; ++t)
+      if (requests[t].load() < since[t] + more) return false;
+    return true;
+  };
+  auto counts = [&] {
+    std::vector<int> now;
+    for (auto& r : requests) now.push_back(r.load());
+    return now;
+  };
+
+  EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return seen.paints >= 3; }, 10000)) << "requests before the end repaint";
   w->Close();
+  EXPECT_TRUE(uicore::testhook::WaitUntil([&] { return alive.isNull(); }, 10000));
+  // A request that passed the link just before the end posts its task once
+  // more; such tasks run and find the control gone.
+  const std::vector<int> atEnd = counts();
+  while (!eachMade(atEnd, 2)) std::this_thread::yield();
   uicore::ProcessEvents(50);
-  const int atEnd = requests.load();
-  while (requests.load() < atEnd + 1000) std::this_thread::yield();
+  seen.Reset();
+  const std::vector<int> afterEnd = counts();
+  while (!eachMade(afterEnd, 1000)) std::this_thread::yield();
+  uicore::ProcessEvents(50);
+  EXPECT_EQ(seen.tasks, 0) << "requests after the end post nothing";
   stop = true;
   for (auto& t : threads) t.join();
-  uicore::ProcessEvents(20);
 }
 
 }  // namespace
