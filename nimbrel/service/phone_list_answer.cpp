@@ -104,7 +104,7 @@ Outcome MemberText(const Member& object, std::string_view key, CString& out) {
   return TextOf(*member, out);
 }
 
-Outcome ReadPhone(simdjson::dom::element element, tagPhoneInfo& phone) {
+Outcome ParsePhone(simdjson::dom::element element, tagPhoneInfo& phone) {
   if (element.is_null()) return Outcome::Ok;
   if (!element.is_object()) return Outcome::Fail;
   struct Slot {
@@ -159,7 +159,7 @@ Outcome ReadPhone(simdjson::dom::element element, tagPhoneInfo& phone) {
   return Outcome::Ok;
 }
 
-Outcome ReadList(simdjson::dom::element root, std::vector<tagPhoneInfo>& phones) {
+Outcome ParseList(simdjson::dom::element root, std::vector<tagPhoneInfo>& phones) {
   if (root.is_null()) return Outcome::Ok;
   if (!root.is_object()) return Outcome::Fail;
   const Member data = LastMember(AsObject(root), "data");
@@ -173,7 +173,7 @@ Outcome ReadList(simdjson::dom::element root, std::vector<tagPhoneInfo>& phones)
   yc::PreferLargePages(phones.data(), phones.capacity() * sizeof(tagPhoneInfo));
   for (simdjson::dom::element element : elements) {
     phones.emplace_back();
-    if (Outcome r = ReadPhone(element, phones.back()); r != Outcome::Ok) return r;
+    if (Outcome r = ParsePhone(element, phones.back()); r != Outcome::Ok) return r;
   }
   return Outcome::Ok;
 }
@@ -238,7 +238,7 @@ std::optional<BOOL> ReadPhonesAnswerFast(CString& answer, std::vector<tagPhoneIn
   // for the one case the records cannot decide.
   if (!MayHoldNegativeNumber(utf8)) std::string().swap(utf8);
   std::vector<tagPhoneInfo> records;
-  switch (ReadList(root, records)) {
+  switch (ParseList(root, records)) {
     case Outcome::Ok:
       phones = std::move(records);
       return 1;

@@ -120,7 +120,7 @@ ssize_t WriteWithoutSigpipe(int fd, const char* data, size_t size) {
 }
 
 // Writes all of `data`, or up to a reader that went away.
-void WriteAll(int fd, const std::string& data) {
+void WriteToReader(int fd, const std::string& data) {
   size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = WriteWithoutSigpipe(fd, data.data() + done, data.size() - done);
@@ -173,7 +173,7 @@ bool SpawnDetachedWithInput(const std::vector<std::string>& argv, std::string in
   if (!SpawnWithInputPipe(argv, workDir, pid, writeEnd)) return false;
   if (childPid) *childPid = pid;
   const auto handOver = [writeEnd](const std::string& text) {
-    WriteAll(writeEnd, text);
+    WriteToReader(writeEnd, text);
     close(writeEnd);
   };
   // The thread gets copies, so the input is still here when no thread starts.
@@ -227,7 +227,7 @@ bool HandOverInput(int inputFd, std::string input) {
   fcntl(inputFd, F_SETFL, flags);
   input.erase(0, written);
   const auto rest = [inputFd, input = std::move(input)] {
-    WriteAll(inputFd, input);
+    WriteToReader(inputFd, input);
     close(inputFd);
   };
   try {

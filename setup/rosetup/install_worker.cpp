@@ -42,12 +42,6 @@ int PercentDone() {
   return percent < 0 ? 0 : percent > 100 ? 100 : percent;
 }
 
-std::string Native(const CString& path) {
-  std::string out;
-  yc::ToNativePath(path.str(), out);
-  return out;
-}
-
 bool CreateShortcuts() {
   const CString nimbrel = g_strInstallDir + CString::FromUtf8(ycsetup::kClientProgram);
   const CString uninstall = g_strInstallDir + CString::FromUtf8(ycsetup::kUninstallProgram);
@@ -90,6 +84,12 @@ bool WriteUninstallEntry() {
 }
 
 }  // namespace
+
+std::string Native(const CString& path) {
+  std::string out;
+  yc::ToNativePath(path.str(), out);
+  return out;
+}
 
 bool StartUnzip(std::atomic<int>* state, const CString& target) {
   int idle = state->load();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include <duilib/UIlib.h>
 
@@ -41,6 +42,9 @@ bool StartUnzip(std::atomic<int>* state, const CString& target);
 // The whole installation, reporting the percent as it goes; false when it
 // failed (the window is then told "安装失败").
 bool RunInstall(const std::function<void(int)>& progress);
+
+// A path as the file system takes it.
+std::string Native(const CString& path);
 
 CString GetFileVersionText();
 // Writes the partner id for the folder RoSetup runs from; false when one
