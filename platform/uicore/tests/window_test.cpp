@@ -67,8 +67,6 @@ class WindowTest : public ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(WindowTest, ShowModalReturnsTheCloseValueAfterTheObjectIsGone) {
   struct Case {
     std::function<void(Window&)> act;
@@ -238,8 +236,6 @@ TEST_F(WindowTest, RemovedChildrenAreNotFoundBeforeTheyAreDeleted) {
   EXPECT_EQ(FindElement(root, "Lbl_Sample"), fresh);
   delete root;
 }
-
-namespace {
 
 // The kit maximizes to the work area itself, with or without a window
 // manager, and restores the frame it had.
