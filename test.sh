@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds the suite and its tests (the benchmarks are
+# left to `cmake --build build`) and runs every test.
 # Ends with the line "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")"
@@ -10,7 +11,7 @@ root=$(pwd)
 build=${YC_BUILD_DIR:-$root/build}
 jobs=${YC_JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${YC_CMAKE_ARGS:-} >/dev/null || exit 1
-cmake --build "$build" -j "$jobs" || exit 1
+cmake --build "$build" -j "$jobs" --target suite || exit 1
 
 # Tests that need a real X server use this private one, under a real window
 # manager as users have one; the rest run offscreen.

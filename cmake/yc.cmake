@@ -4,6 +4,67 @@ find_package(GTest REQUIRED)
 
 set(YC_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests)
 
+# Every target defined in FOLDER and below it.
+function(yc_targets_below folder out)
+  get_property(found DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(subfolder IN LISTS subfolders)
+    yc_targets_below(${subfolder} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# yc_add_group_target(NAME folder...): a target that builds what the default
+# build builds in the given folders (relative to the source root).
+function(yc_add_group_target name)
+  set(members "")
+  foreach(folder IN LISTS ARGN)
+    if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
+      continue()
+    endif()
+    yc_targets_below(${CMAKE_SOURCE_DIR}/${folder} targets)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+      if(NOT excluded AND NOT type STREQUAL "INTERFACE_LIBRARY")
+        list(APPEND members ${target})
+      endif()
+    endforeach()
+  endforeach()
+  add_custom_target(${name})
+  add_dependencies(${name} ${members})
+endfunction()
+
+# Xlib's headers define macros (None, Bool, Status, Unsorted, ...) that break
+# the Qt and standard headers of any file compiled after them in a batch:
+# sources that include them, directly or through the two headers of ours that
+# do, are compiled alone. Called at the end of the top-level CMakeLists.txt.
+function(yc_compile_xlib_users_alone)
+  yc_targets_below(${CMAKE_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(folder ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+      if(NOT source MATCHES "\\.cpp$")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder} OUTPUT_VARIABLE path)
+      if(NOT EXISTS ${path})
+        continue()
+      endif()
+      file(STRINGS ${path} xlib REGEX "^#include [<\"](X11/|x11desk/connection\\.h|connection\\.h|windows/window_core\\.h|window_core\\.h)")
+      if(xlib)
+        set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # Sanitizer suppressions, kept in one place (cmake/sanitizers/) and applied to
 # every test program: compiled in for the program itself, and passed in the
 # environment to the programs it starts.
@@ -49,6 +110,10 @@ function(yc_add_gtest name)
     "extern const char* const yc_test_environment[] = {\n${env_entries}    nullptr};\n")
   add_executable(${name} ${T_SOURCES} ${env_source} ${YC_SANITIZER_SOURCE})
   target_link_libraries(${name} PRIVATE ${T_LIBS} yc_testsupport GTest::gtest GTest::gmock)
+  # The test's own sources are compiled without optimisation: they are half
+  # the build, and their time goes to waiting on what they test, which keeps
+  # its -O2.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O0>)
   # Test programs find the libraries in build/dist, not beside themselves.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${YC_TEST_BIN_DIR}
                                            BUILD_WITH_INSTALL_RPATH OFF

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libjsoncpp-dev libsimdjson-dev libcurl4-openssl-dev libssl-dev
   zlib1g-dev libminizip-dev libpng-dev

@@ -14,7 +14,7 @@ using namespace DuiLib;
 namespace {
 
 constexpr char16_t kDirectAuthorization[] = u"直接授权";
-enum Page { kPageNew, kPageExisting };
+enum AuthorizationPage { kPageNew, kPageExisting };
 
 }  // namespace
 

@@ -14,7 +14,7 @@ constexpr char16_t kCaptionCell[] =
 constexpr char16_t kFirstCaptionCell[] =
     u"font=\"1014\" width=\"100\" height=\"20\" textcolor=\"#FFA0A0A0\" padding=\"15,0,0,0\"";
 
-CLabelUI* NewLabel(const char16_t* attributes, const CString& text) {
+CLabelUI* NewTextLabel(const char16_t* attributes, const CString& text) {
   auto* label = new CLabelUI;
   label->ApplyAttributeList(attributes);
   label->SetText(text);
@@ -22,7 +22,7 @@ CLabelUI* NewLabel(const char16_t* attributes, const CString& text) {
 }
 
 CLabelUI* ValueCell(const CString& text, int width) {
-  CLabelUI* label = NewLabel(u"font=\"1014\" height=\"20\"", text);
+  CLabelUI* label = NewTextLabel(u"font=\"1014\" height=\"20\"", text);
   label->SetFixedWidth(width);
   return label;
 }
@@ -32,10 +32,10 @@ CHorizontalLayoutUI* CardRow(const CString& caption, const CString& value, const
                              const CString& value2 = {}) {
   auto* row = new CHorizontalLayoutUI;
   row->SetFixedHeight(25);
-  row->Add(NewLabel(kFirstCaptionCell, caption));
+  row->Add(NewTextLabel(kFirstCaptionCell, caption));
   row->Add(ValueCell(value, 256));
   if (!caption2.IsEmpty()) {
-    row->Add(NewLabel(kCaptionCell, caption2));
+    row->Add(NewTextLabel(kCaptionCell, caption2));
     row->Add(ValueCell(value2, 150));
   }
   return row;
@@ -73,7 +73,7 @@ void CPurchaseHistoryWnd::FillOrderList() {
     card->SetFixedHeight(162);
     auto* header = new CHorizontalLayoutUI;
     header->ApplyAttributeList(u"height=\"36\" bkcolor=\"#FFEFEFEF\"");
-    header->Add(NewLabel(u"font=\"1014\" padding=\"16,0,0,0\"", u"订单信息"));
+    header->Add(NewTextLabel(u"font=\"1014\" padding=\"16,0,0,0\"", u"订单信息"));
     card->Add(header);
     CHorizontalLayoutUI* first = CardRow(u"订单号", order.order_no, u"云手机", u"-");
     first->ApplyAttributeList(u"padding=\"0,17,0,0\"");

@@ -104,7 +104,7 @@ Outcome MemberText(const Member& object, std::string_view key, CString& out) {
   return TextOf(*member, out);
 }
 
-Outcome ReadPhone(simdjson::dom::element element, tagPhoneInfo& phone) {
+Outcome ParsePhone(simdjson::dom::element element, tagPhoneInfo& phone) {
   if (element.is_null()) return Outcome::Ok;
   if (!element.is_object()) return Outcome::Fail;
   struct Slot {
@@ -160,20 +160,20 @@ Outcome ReadPhone(simdjson::dom::element element, tagPhoneInfo& phone) {
 }
 
 // data.total as ReadPhonesAnswer reads it: an integer that is not negative.
-std::optional<size_t> TotalOf(simdjson::dom::object data) {
+std::optional<size_t> TotalInData(simdjson::dom::object data) {
   const Member total = LastMember(data, "total");
   if (!total) return std::nullopt;
   if (total->is_uint64()) return static_cast<size_t>(total->get_uint64().value_unsafe());
   return std::nullopt;
 }
 
-Outcome ReadList(simdjson::dom::element root, std::vector<tagPhoneInfo>& phones, std::optional<size_t>& total) {
+Outcome ParseList(simdjson::dom::element root, std::vector<tagPhoneInfo>& phones, std::optional<size_t>& total) {
   if (root.is_null()) return Outcome::Ok;
   if (!root.is_object()) return Outcome::Fail;
   const Member data = LastMember(AsObject(root), "data");
   if (IsNull(data)) return Outcome::Ok;
   if (!data->is_object()) return Outcome::Fail;
-  total = TotalOf(AsObject(*data));
+  total = TotalInData(AsObject(*data));
   const Member list = LastMember(AsObject(*data), "list");
   if (IsNull(list)) return Outcome::Ok;
   if (!list->is_array()) return Outcome::Fail;
@@ -182,7 +182,7 @@ Outcome ReadList(simdjson::dom::element root, std::vector<tagPhoneInfo>& phones,
   yc::PreferLargePages(phones.data(), phones.capacity() * sizeof(tagPhoneInfo));
   for (simdjson::dom::element element : elements) {
     phones.emplace_back();
-    if (Outcome r = ReadPhone(element, phones.back()); r != Outcome::Ok) return r;
+    if (Outcome r = ParsePhone(element, phones.back()); r != Outcome::Ok) return r;
   }
   return Outcome::Ok;
 }
@@ -252,7 +252,7 @@ std::optional<BOOL> ReadPhonesAnswerFast(CString& answer, std::vector<tagPhoneIn
   if (!MayHoldNegativeNumber(utf8)) std::string().swap(utf8);
   std::vector<tagPhoneInfo> records;
   std::optional<size_t> counted;
-  switch (ReadList(root, records, counted)) {
+  switch (ParseList(root, records, counted)) {
     case Outcome::Ok:
       phones = std::move(records);
       total = counted;

@@ -13,16 +13,6 @@
 namespace yc {
 namespace {
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // A fresh hidden name beside `name` in the same folder.
 std::string TemporaryName(std::string_view name) {
   unsigned char r[6] = {};
@@ -69,6 +59,16 @@ ReadResult ReadOpened(int fd, std::string& out) {
 }
 
 }  // namespace
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
 
 ReadResult ReadWholeFile(const std::string& path, std::string& out) {
   out.clear();

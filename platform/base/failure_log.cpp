@@ -16,6 +16,7 @@
 #include <cstring>
 #include <exception>
 
+#include "base/atomic_file.h"
 #include "base/shell_folders.h"
 #include "base/unique_fd.h"
 
@@ -62,16 +63,6 @@ UniqueFd OpenFolder(const std::string& folder) {
     if (dir.ok() && last && root && !RootMayWriteIn(dir.get(), false)) return UniqueFd();
   }
   return dir;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(size_t(n));
-  }
-  return true;
 }
 
 // Cut to at most `bytes`, never inside a UTF-8 character.

@@ -120,7 +120,7 @@ ssize_t WriteWithoutSigpipe(int fd, const char* data, size_t size) {
 }
 
 // Writes all of `data`, or up to a reader that went away.
-void WriteAll(int fd, const std::string& data) {
+void WriteToReader(int fd, const std::string& data) {
   size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = WriteWithoutSigpipe(fd, data.data() + done, data.size() - done);
@@ -201,11 +201,11 @@ bool HandOverInput(int inputFd, std::string input) {
   // the child sees its input end once both are closed.
   const int copy = fcntl(inputFd, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) {
-    WriteAll(inputFd, input);
+    WriteToReader(inputFd, input);
     return true;
   }
   const auto rest = [copy, input = std::move(input)] {
-    WriteAll(copy, input);
+    WriteToReader(copy, input);
     close(copy);
   };
   try {

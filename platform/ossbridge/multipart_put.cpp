@@ -34,8 +34,6 @@ constexpr int64_t kLargestPart = 16 << 20;
 constexpr int64_t kMaxParts = 10000;
 constexpr int64_t kGrowingPartsMargin = 64;
 
-const char* const kObjectType = "application/octet-stream";
-
 std::string Md5(const std::string& bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;

@@ -25,7 +25,6 @@ namespace {
 constexpr int64_t kSinglePutMax = 1 << 20;
 
 const std::pair<std::string, std::string> kPublicRead{"x-oss-object-acl", "public-read"};
-const char* const kObjectType = "application/octet-stream";
 
 class OpenFile {
  public:

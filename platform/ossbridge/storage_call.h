@@ -14,6 +14,9 @@
 
 namespace ossbridge {
 
+// The type every object is stored with.
+inline constexpr const char* kObjectType = "application/octet-stream";
+
 // What a request sends: a range of an open file, a text, or nothing.
 struct CallBody {
   int fd = -1;

@@ -53,7 +53,7 @@ Display* XDisplay() {
   return x11 ? x11->display() : nullptr;
 }
 
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+int IgnoreShadowXError(Display*, XErrorEvent*) { return 0; }
 
 // A compositing manager owns the screen's _NET_WM_CM_S<n> selection.
 bool Compositing(Display* display) {
@@ -173,7 +173,7 @@ class ShadowWindow : public QWidget {
     Display* display = XDisplay();
     if (!display || !host_ || !isVisible()) return;
     XSync(display, False);
-    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+    XErrorHandler previous = XSetErrorHandler(IgnoreShadowXError);
     if (const ::Window top = TopOf(display, static_cast<::Window>(host_->winId()))) {
       XWindowChanges changes{};
       changes.sibling = top;

@@ -120,12 +120,6 @@ class Installation {
   }
 
  private:
-  static std::string Native(const CString& path) {
-    std::string out;
-    yc::ToNativePath(path.str(), out);
-    return out;
-  }
-
   ycsetup::ExtractResult Extract(int folder, const ycsetup::ExtractOptions& options) {
     ycsetup::ExtractResult result;
     std::atomic<int> state{kCompressIdle};
@@ -242,6 +236,12 @@ class Installation {
 };
 
 }  // namespace
+
+std::string Native(const CString& path) {
+  std::string out;
+  yc::ToNativePath(path.str(), out);
+  return out;
+}
 
 bool StartUnzip(std::atomic<int>* state, int target, const ycsetup::ExtractOptions& options,
                 ycsetup::ExtractResult* result) {

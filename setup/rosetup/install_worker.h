@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include <duilib/UIlib.h>
 
@@ -48,5 +49,8 @@ struct InstallOutcome {
 
 // The whole installation, reporting the percent as it goes.
 InstallOutcome RunInstall(const std::function<void(int)>& progress);
+
+// A path as the file system takes it.
+std::string Native(const CString& path);
 
 CString GetFileVersionText();

@@ -38,12 +38,6 @@ std::string UserAgreementAddress() {
   return DeploymentSettingsFromText(ini.value_or(std::string())).agreementUrl.ToUtf8();
 }
 
-std::string Native(const CString& path) {
-  std::string out;
-  yc::ToNativePath(path.str(), out);
-  return out;
-}
-
 }  // namespace
 
 void CMainWnd::InitWindow() {

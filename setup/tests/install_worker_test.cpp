@@ -38,7 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 using yctest::DesktopValue;
 
-constexpr uid_t kNobody = 65534;
 constexpr char kSecret[] = "AccessKeySecret=the-storage-secret\n";
 
 struct PayloadFile {
@@ -78,11 +77,6 @@ std::vector<PayloadFile> Libraries(int count, size_t size) {
   std::vector<PayloadFile> files;
   for (int i = 0; i < count; ++i) files.push_back({"lib/" + std::to_string(i) + ".so", std::string(size, 'x')});
   return files;
-}
-
-unsigned ModeOf(const std::string& path) {
-  struct stat st{};
-  return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 gid_t GroupOf(const std::string& path) {
@@ -234,45 +228,45 @@ TEST_F(InstallWorker, AMachineInstallServesEveryUserWhateverTheUmask) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root for a machine install";
   fs::permissions(root_.path(), fs::perms(0755));
   fs::create_directories(root_.dir() + "home");
-  ASSERT_EQ(chown((root_.dir() + "home").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown((root_.dir() + "home").c_str(), yctest::kNobody, yctest::kNobody), 0);
   fs::create_directories(root_.dir() + "usr/local");
   fs::permissions(root_.dir() + "usr/local", fs::perms(0751));
-  setenv("SUDO_UID", std::to_string(kNobody).c_str(), 1);
+  setenv("SUDO_UID", std::to_string(yctest::kNobody).c_str(), 1);
   const mode_t saved = umask(077);
   const InstallOutcome outcome = Run();
   umask(saved);
   unsetenv("SUDO_UID");
   ASSERT_TRUE(outcome.failure.IsEmpty()) << outcome.failure.ToUtf8();
   EXPECT_NE(outcome.note.str().find(u"sudo usermod -aG yaochuan"), std::u16string::npos) << outcome.note.ToUtf8();
-  EXPECT_EQ(ModeOf(parent_ + "apps"), 0755u);
-  EXPECT_EQ(ModeOf(dir_), 0755u);
-  EXPECT_EQ(ModeOf(dir_ + "Nimbrel"), 0755u);
-  EXPECT_EQ(ModeOf(dir_ + "Service.ini"), 0640u);
+  EXPECT_EQ(yctest::ModeOf(parent_ + "apps"), 0755u);
+  EXPECT_EQ(yctest::ModeOf(dir_), 0755u);
+  EXPECT_EQ(yctest::ModeOf(dir_ + "Nimbrel"), 0755u);
+  EXPECT_EQ(yctest::ModeOf(dir_ + "Service.ini"), 0640u);
   const std::string group = yctest::ReadFile(root_.dir() + "etc/group");
   ASSERT_EQ(group.rfind("yaochuan:", 0), 0u) << group;
   EXPECT_EQ(GroupOf(dir_ + "Service.ini"), static_cast<gid_t>(std::stoul(group.substr(group.find(':', 9) + 1))));
 
   const std::string menu = yc::ShellFolderPath(yc::ShellFolder::kStartMenu) + "曜川云手机/";
   for (const std::string made : {"usr/local/share", "usr/local/share/applications", "usr/local/share/applications/曜川云手机"})
-    EXPECT_EQ(ModeOf(root_.dir() + made), 0755u) << made;
-  EXPECT_EQ(ModeOf(root_.dir() + "usr/local"), 0751u) << "an existing folder keeps its mode";
-  EXPECT_EQ(ModeOf(menu + "曜川云手机.desktop"), 0755u);
+    EXPECT_EQ(yctest::ModeOf(root_.dir() + made), 0755u) << made;
+  EXPECT_EQ(yctest::ModeOf(root_.dir() + "usr/local"), 0751u) << "an existing folder keeps its mode";
+  EXPECT_EQ(yctest::ModeOf(menu + "曜川云手机.desktop"), 0755u);
   EXPECT_EQ(DesktopValue(menu + "曜川云手机.desktop", "Icon"), dir_ + "yaochuan.png");
   const std::string store = yc::MachineRegistryFile(yc::RegistryHive::kLocalMachine);
-  EXPECT_EQ(ModeOf(store), 0644u);
-  EXPECT_EQ(ModeOf(root_.dir() + "var/lib/yaochuan/registry"), 0755u);
-  EXPECT_EQ(ModeOf(root_.dir() + "var/lib/yaochuan"), 0755u);
+  EXPECT_EQ(yctest::ModeOf(store), 0644u);
+  EXPECT_EQ(yctest::ModeOf(root_.dir() + "var/lib/yaochuan/registry"), 0755u);
+  EXPECT_EQ(yctest::ModeOf(root_.dir() + "var/lib/yaochuan"), 0755u);
 
   const std::string desktop = yc::ShellFolderPath(yc::ShellFolder::kDesktop) + "曜川云手机.desktop";
-  EXPECT_EQ(OwnerOf(desktop), kNobody);
-  EXPECT_EQ(OwnerOf(yc::ShellFolderPath(yc::ShellFolder::kDesktop)), kNobody);
+  EXPECT_EQ(OwnerOf(desktop), yctest::kNobody);
+  EXPECT_EQ(OwnerOf(yc::ShellFolderPath(yc::ShellFolder::kDesktop)), yctest::kNobody);
 }
 
 TEST_F(InstallWorker, RootInstallsNothingIntoAFolderAnotherUserPlanted) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root";
   const std::string theirs = parent_ + "theirs";
   fs::create_directories(theirs);
-  ASSERT_EQ(chown(theirs.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown(theirs.c_str(), yctest::kNobody, yctest::kNobody), 0);
   fs::create_directories(parent_ + "apps");
   fs::create_directory_symlink(theirs, parent_ + "apps/yaochuan");
   const InstallOutcome outcome = Run();
@@ -341,7 +335,7 @@ TEST_F(InstallWorker, TheStorageSecretIsNeverReadableByOthersDuringAnInstall) {
   if (poller == 0) {
     close(stopPipe[1]);
     fcntl(stopPipe[0], F_SETFL, O_NONBLOCK);
-    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(10);
+    if (setgid(yctest::kNobody) != 0 || setuid(yctest::kNobody) != 0) _exit(10);
     int opened = 0;
     char byte;
     while (read(stopPipe[0], &byte, 1) < 0) {
@@ -415,16 +409,16 @@ TEST_F(InstallWorker, AUserInstallIsThatUsersAlone) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
   fs::permissions(root_.path(), fs::perms(0755));
   fs::create_directories(root_.dir() + "home");
-  ASSERT_EQ(chown((root_.dir() + "home").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown((root_.dir() + "home").c_str(), yctest::kNobody, yctest::kNobody), 0);
   const std::string expected = root_.dir() + "home/.local/opt/yaochuan/";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(10);
+    if (setgid(yctest::kNobody) != 0 || setuid(yctest::kNobody) != 0) _exit(10);
     if (UK_GetProgramFilesDir() + u"yaochuan/" != CString::FromUtf8(expected)) _exit(11);
     g_strInstallDir = CString::FromUtf8(expected);
     if (!RunInstall([](int) {}).failure.IsEmpty()) _exit(12);
-    if (ModeOf(expected) != 0700 || ModeOf(expected + "Service.ini") != 0600 || ModeOf(expected + "Nimbrel") != 0700)
+    if (yctest::ModeOf(expected) != 0700 || yctest::ModeOf(expected + "Service.ini") != 0600 || yctest::ModeOf(expected + "Nimbrel") != 0700)
       _exit(13);
     if (!fs::exists(yc::ShellFolderPath(yc::ShellFolder::kStartMenu) + "曜川云手机/卸载曜川云手机.desktop")) _exit(14);
     if (UK_GetUninstallInstallLocation(u"yaochuan") != CString::FromUtf8(expected)) _exit(15);

@@ -5,9 +5,14 @@
 // existing system folder. Nothing outside this process sees it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace yctest {
+
+// The unprivileged account the installed programs run as in machine installs.
+constexpr uid_t kNobody = 65534;
 
 class PrivateRootFolder {
  public:

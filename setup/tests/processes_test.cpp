@@ -27,8 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using yctest::TempDir;
 
-constexpr uid_t kNobody = 65534;
-
 // A sleeping process whose program is called `name`, optionally as another
 // user, returned once it runs that program: its exec closes the pipe it was
 // given, a failure writes to it first. -1 when it cannot run.
@@ -72,7 +70,7 @@ TEST(Processes, EndsOnlyTheExactNameOfTheGivenUser) {
   const pid_t longer = Sleeper(dir, "Lumidesk2", geteuid());
   const pid_t prefixed = Sleeper(dir, "xLumidesk", geteuid());
   const bool asRoot = geteuid() == 0;
-  const pid_t others = asRoot ? Sleeper(dir, "Lumidesk", kNobody) : -1;
+  const pid_t others = asRoot ? Sleeper(dir, "Lumidesk", yctest::kNobody) : -1;
   for (pid_t running : {target, longer, prefixed}) ASSERT_GT(running, 0);
   ASSERT_TRUE(!asRoot || others > 0);
   EXPECT_EQ(ycsetup::EndProcessesNamed("Lumidesk", geteuid()), 1);
@@ -90,13 +88,13 @@ TEST(Processes, AProgramStartedForARootSetupRunsAsTheInvokingUser) {
   TempDir dir;
   fs::permissions(dir.path(), fs::perms(0777));
   const std::string out = dir.file("uid");
-  setenv("SUDO_UID", std::to_string(kNobody).c_str(), 1);
+  setenv("SUDO_UID", std::to_string(yctest::kNobody).c_str(), 1);
   const auto user = ycsetup::FindInvokingUser();
   ASSERT_TRUE(user);
-  EXPECT_EQ(user->uid, kNobody);
+  EXPECT_EQ(user->uid, yctest::kNobody);
   EXPECT_TRUE(ycsetup::StartAsInvokingUser({"/bin/sh", "-c", "id -u > '" + out + "'"}, dir.dir()));
   for (int i = 0; i < 100 && yctest::ReadFile(out).empty(); ++i) usleep(50000);
-  EXPECT_EQ(yctest::ReadFile(out), std::to_string(kNobody) + "\n");
+  EXPECT_EQ(yctest::ReadFile(out), std::to_string(yctest::kNobody) + "\n");
   // A user that cannot be looked up, or none but root (su, a root login):
   // nothing runs, as it would run as root.
   const std::string ran = dir.file("ran");
@@ -113,15 +111,15 @@ TEST(Processes, AProgramStartedForARootSetupRunsAsTheInvokingUser) {
 
 TEST(Processes, WorkForTheInvokingUserRunsAsThatUserWithTheirHome) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root";
-  setenv("SUDO_UID", std::to_string(kNobody).c_str(), 1);
+  setenv("SUDO_UID", std::to_string(yctest::kNobody).c_str(), 1);
   std::string said;
   EXPECT_TRUE(ycsetup::RunAsInvokingUser(
       [](std::string& out) {
         out = std::to_string(geteuid());
-        return geteuid() == kNobody && getegid() != 0 && getenv("HOME");
+        return geteuid() == yctest::kNobody && getegid() != 0 && getenv("HOME");
       },
       &said));
-  EXPECT_EQ(said, std::to_string(kNobody)) << "what the work says comes back";
+  EXPECT_EQ(said, std::to_string(yctest::kNobody)) << "what the work says comes back";
   EXPECT_FALSE(ycsetup::RunAsInvokingUser([](std::string&) { return false; }));
   unsetenv("SUDO_UID");
 }
@@ -153,16 +151,16 @@ TEST(Processes, AUserSeesOnlyTheirOwnProgramsInTheFolder) {
   TempDir dir;
   fs::permissions(dir.path(), fs::perms(0755));
   const pid_t roots = Sleeper(dir, "Nimbrel", 0);
-  const pid_t theirs = Sleeper(dir, "Skylet", kNobody);
+  const pid_t theirs = Sleeper(dir, "Skylet", yctest::kNobody);
   char* real = realpath(dir.path().c_str(), nullptr);
   const std::string folder = std::string(real) + "/";
   free(real);
   ASSERT_GT(roots, 0);
   ASSERT_GT(theirs, 0);
   EXPECT_EQ(ycsetup::ProgramsRunningFrom(folder).size(), 2u);
-  EXPECT_TRUE(ycsetup::RunAsUser(*ycsetup::FindUser(kNobody), [&](std::string&) {
+  EXPECT_TRUE(ycsetup::RunAsUser(*ycsetup::FindUser(yctest::kNobody), [&](std::string&) {
     const auto seen = ycsetup::ProgramsRunningFrom(folder);
-    return seen.size() == 1 && seen[0].pid == theirs && seen[0].user == ycsetup::FindUser(kNobody)->name;
+    return seen.size() == 1 && seen[0].pid == theirs && seen[0].user == ycsetup::FindUser(yctest::kNobody)->name;
   })) << "the user saw another user's program, or not their own";
   for (pid_t pid : {roots, theirs}) {
     kill(pid, SIGKILL);
@@ -184,7 +182,7 @@ TEST(Processes, RootTrustsOnlyWhatNoOtherUserCanChange) {
   fs::permissions(file, fs::perms(0775));
   EXPECT_FALSE(ycsetup::IsTrustedByRoot(file));
   fs::permissions(file, fs::perms(0755));
-  ASSERT_EQ(chown(file.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown(file.c_str(), yctest::kNobody, yctest::kNobody), 0);
   EXPECT_FALSE(ycsetup::IsTrustedByRoot(file));
   ASSERT_EQ(chown(file.c_str(), 0, 0), 0);
   fs::create_directory_symlink(dir, dir + "linked");
@@ -207,7 +205,7 @@ TEST(Processes, RootInstallsOnlyWhereNoOtherUserCanChangeThePath) {
   if (root.dir().empty()) GTEST_SKIP() << root.why();
   const std::string dir = root.dir();
   fs::create_directories(dir + "theirs");
-  ASSERT_EQ(chown((dir + "theirs").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown((dir + "theirs").c_str(), yctest::kNobody, yctest::kNobody), 0);
   fs::create_directories(dir + "open");
   fs::permissions(dir + "open", fs::perms(0777));
   fs::create_directories(dir + "sticky");

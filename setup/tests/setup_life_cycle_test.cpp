@@ -145,8 +145,6 @@ constexpr int kUninstallX = 505, kUninstallY = 358;
 constexpr int kFinishX = 290, kFinishY = 358;
 constexpr int kMsgOkX = 280, kMsgOkFromBottom = 25;
 constexpr int kRememberX = 368, kRememberY = 272;
-constexpr uid_t kNobody = 65534;
-
 class SetupLifeCycle : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -203,8 +201,8 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
   std::vector<std::string> setupEnv;
   if (machine) {
     fs::permissions(work_.path(), fs::perms(0755));
-    ASSERT_EQ(chown(home.c_str(), kNobody, kNobody), 0);
-    setupEnv.push_back("SUDO_UID=" + std::to_string(kNobody));
+    ASSERT_EQ(chown(home.c_str(), yctest::kNobody, yctest::kNobody), 0);
+    setupEnv.push_back("SUDO_UID=" + std::to_string(yctest::kNobody));
   }
   cloudsim::testing::ChildCloudSim sim;
   ASSERT_TRUE(sim.ok()) << sim.error();
@@ -269,8 +267,8 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
     EXPECT_EQ(StatOf(install + "yaochuan.png").st_mode & 07777, 0644u);
     EXPECT_EQ(StatOf(install + "Service.ini").st_mode & 07777, 0640u);
     EXPECT_EQ(StatOf(menu).st_mode & 07777, 0755u);
-    EXPECT_EQ(StatOf(desktop).st_uid, kNobody);
-    user = Account{kNobody, static_cast<gid_t>(kNobody), {StatOf(install + "Service.ini").st_gid}};
+    EXPECT_EQ(StatOf(desktop).st_uid, yctest::kNobody);
+    user = Account{yctest::kNobody, static_cast<gid_t>(yctest::kNobody), {StatOf(install + "Service.ini").st_gid}};
     config = home + ".config/yaochuan/Config.ini";
     previews = home + ".cache/yaochuan/phone_preview/";
   }
@@ -284,7 +282,7 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
   fs::create_directory(runtime);
   fs::permissions(runtime, fs::perms::owner_all);
   if (machine) {
-    ASSERT_EQ(chown(runtime.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown(runtime.c_str(), yctest::kNobody, yctest::kNobody), 0);
   }
   const pid_t nimbrel = Run(exec, DesktopValue(desktop, "Path"), {"XDG_RUNTIME_DIR=" + runtime}, user);
   ASSERT_GT(nimbrel, 0);
@@ -333,7 +331,7 @@ TEST_F(SetupLifeCycle, InstallRunUninstallLeaveNothingBehind) {
   EXPECT_NE(remembered.find("UserName=demo"), std::string::npos) << config;
   EXPECT_EQ(remembered.find("demo123"), std::string::npos);
   if (machine) {
-    EXPECT_EQ(StatOf(config).st_uid, kNobody);
+    EXPECT_EQ(StatOf(config).st_uid, yctest::kNobody);
   }
 
   // Local data the uninstaller keeps, a cache folder named outside the

@@ -58,7 +58,7 @@ bool Extract(const std::string& zip, const std::string& target, unsigned mask = 
   return ok;
 }
 
-unsigned ModeOf(const fs::path& p) {
+unsigned ModeOfPath(const fs::path& p) {
   struct stat st{};
   lstat(p.c_str(), &st);
   return st.st_mode & 0777;
@@ -78,9 +78,9 @@ TEST(ZipExtract, LaysOutNestedAndEmptyFoldersWithTheirModes) {
   EXPECT_EQ(yctest::ReadFile(target + "/Skylet/Skylet"), "viewer");
   EXPECT_EQ(yctest::ReadFile(target + "/deep/er/file.txt"), "x");
   EXPECT_TRUE(fs::is_directory(target + "/empty"));
-  EXPECT_EQ(ModeOf(target + "/Nimbrel"), 0755u);
-  EXPECT_EQ(ModeOf(target + "/Service.ini"), 0644u);
-  EXPECT_EQ(ModeOf(target + "/Skylet/Skylet"), 0755u);
+  EXPECT_EQ(ModeOfPath(target + "/Nimbrel"), 0755u);
+  EXPECT_EQ(ModeOfPath(target + "/Service.ini"), 0644u);
+  EXPECT_EQ(ModeOfPath(target + "/Skylet/Skylet"), 0755u);
   // No temporary file is left behind.
   for (const auto& e : fs::recursive_directory_iterator(target))
     EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
@@ -88,9 +88,9 @@ TEST(ZipExtract, LaysOutNestedAndEmptyFoldersWithTheirModes) {
   // One user's install: nothing readable by others.
   const std::string mine = dir.dir() + "mine";
   ASSERT_TRUE(Extract(zip, mine, 0700));
-  EXPECT_EQ(ModeOf(mine + "/Service.ini"), 0600u);
-  EXPECT_EQ(ModeOf(mine + "/Nimbrel"), 0700u);
-  EXPECT_EQ(ModeOf(mine + "/Skylet"), 0700u);
+  EXPECT_EQ(ModeOfPath(mine + "/Service.ini"), 0600u);
+  EXPECT_EQ(ModeOfPath(mine + "/Nimbrel"), 0700u);
+  EXPECT_EQ(ModeOfPath(mine + "/Skylet"), 0700u);
 }
 
 TEST(ZipExtract, ReplacesOldFilesAndKeepsOthers) {

@@ -46,6 +46,10 @@ QFont ArtFont(int pixelSize, bool bold) {
   return font;
 }
 
+QPen Stroke(const QColor& color, qreal width) {
+  return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
 void RoundedBox(QPainter& p, const QRectF& r, qreal radius, const QColor& fill, const QColor& border) {
   p.save();
   if (border.alpha() > 0) {

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QString>
 
 #include <functional>
@@ -36,6 +37,9 @@ struct Sheet {
 
 // Paints one state of a sheet into the rectangle it is given.
 using StatePainter = std::function<void(QPainter&, const QRectF&)>;
+
+// A solid pen with round caps and joins, for outlines and glyphs.
+QPen Stroke(const QColor& color, qreal width);
 
 // A transparent ARGB canvas of the given size.
 QImage Canvas(int width, int height);

@@ -11,10 +11,6 @@ namespace {
 
 using namespace palette;
 
-QPen Stroke(const QColor& color, qreal width) {
-  return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 // The selected corner: a blue triangle with a white check at bottom right.
 void SelectedCorner(QPainter& p, const QRectF& r, qreal size) {
   QPainterPath corner;

@@ -10,10 +10,6 @@ namespace {
 
 using namespace palette;
 
-QPen Stroke(const QColor& color, qreal width) {
-  return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 // Caption glyphs are white on the blue title bars.
 QImage CaptionGlyph(int size, const std::function<void(QPainter&, const QRectF&)>& glyph) {
   return StateStrip(size, size, {[&](QPainter& p, const QRectF& r) {

@@ -10,10 +10,6 @@ namespace {
 
 using namespace palette;
 
-QPen Stroke(const QColor& color, qreal width) {
-  return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 // normal: a thin white outline on the blue bar; hot: white at a fifth.
 QImage CaptionButton() {
   auto state = [](int fillAlpha) {

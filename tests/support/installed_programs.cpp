@@ -2,8 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-
-extern char** environ;
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 

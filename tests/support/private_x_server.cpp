@@ -18,8 +18,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-extern char** environ;
-
 namespace yctest {
 
 PrivateXServer::PrivateXServer(WindowManager manager) {

@@ -26,5 +26,8 @@ class TempDir {
 // Reads or writes a whole file as bytes.
 std::string ReadFile(const std::filesystem::path& p);
 void WriteFile(const std::filesystem::path& p, const std::string& bytes);
+// The permission bits of `path` itself (a link is not followed); 0 when it
+// is missing.
+unsigned ModeOf(const std::string& path);
 
 }  // namespace yctest

@@ -30,12 +30,6 @@ class LoginSettingsTest : public ::testing::Test {
   yctest::TempDir folder_;
 };
 
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 0777;
-}
-
 TEST_F(LoginSettingsTest, RememberedPasswordIsSealedAndReadBack) {
   SaveLoginChoices(true, true, u"demo", u"密码demo123");
   EXPECT_EQ(ConfigText().find("demo123"), std::string::npos);
@@ -48,8 +42,8 @@ TEST_F(LoginSettingsTest, RememberedPasswordIsSealedAndReadBack) {
   EXPECT_EQ(read.userName, CString(u"demo"));
   EXPECT_EQ(read.password, CString(u"密码demo123"));
 
-  EXPECT_EQ(ModeOf(ConfigIniPath().ToUtf8()), 0600u);
-  EXPECT_EQ(ModeOf(SecretKeyPath()), 0600u);
+  EXPECT_EQ(yctest::ModeOf(ConfigIniPath().ToUtf8()), 0600u);
+  EXPECT_EQ(yctest::ModeOf(SecretKeyPath()), 0600u);
 }
 
 // A password that cannot be sealed (no key can be written) never empties
@@ -134,7 +128,7 @@ TEST_F(LoginSettingsTest, PlainPasswordOfAnOlderClientIsReadAndSealedAtTheNextLo
   EXPECT_EQ(ReadRememberedLogin().password, CString(u"demo123"));
   SaveLoginChoices(true, false, u"demo", u"demo123");
   EXPECT_EQ(ConfigText().find("demo123"), std::string::npos);
-  EXPECT_EQ(ModeOf(ConfigIniPath().ToUtf8()), 0600u);
+  EXPECT_EQ(yctest::ModeOf(ConfigIniPath().ToUtf8()), 0600u);
 }
 
 TEST(PasswordLogin, OutcomesAgainstCloudsim) {

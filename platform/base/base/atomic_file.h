@@ -10,6 +10,10 @@
 
 namespace yc {
 
+// Writes all of `bytes` to `fd`, through interruptions; false when a write
+// fails.
+bool WriteAll(int fd, std::string_view bytes);
+
 enum class ReadResult { kOk, kMissing, kError };
 ReadResult ReadWholeFile(const std::string& path, std::string& out);
 

@@ -19,11 +19,6 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
-unsigned ModeOf(const std::string& path) {
-  struct stat st{};
-  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 // Runs `check` as a user who cannot write the root-owned program folder:
 // nobody when this is root, else this user with the folder made read-only.
 bool AsUserWithoutWriteAccess(const std::string& programFolder, const std::function<bool()>& check) {
@@ -63,8 +58,8 @@ TEST(ClientFolders, BesideAWritableProgramElseInTheUsersPrivateXdgFolders) {
   EXPECT_TRUE(AsUserWithoutWriteAccess(program, [&] {
     const yc::ClientFolders user = yc::ClientFoldersFor(program, "Skylet/");
     return !user.besideProgram && user.config == home + ".config/yaochuan/Skylet/" &&
-           user.cache == home + ".cache/yaochuan/Skylet/" && ModeOf(user.config) == 0700 &&
-           ModeOf(home + ".config/yaochuan/") == 0700 && ModeOf(user.cache) == 0700;
+           user.cache == home + ".cache/yaochuan/Skylet/" && yctest::ModeOf(user.config) == 0700 &&
+           yctest::ModeOf(home + ".config/yaochuan/") == 0700 && yctest::ModeOf(user.cache) == 0700;
   }));
   setenv("YC_SYSROOT", saved.c_str(), 1);
 }

@@ -14,11 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-unsigned ModeOf(const std::string& path) {
-  struct stat st{};
-  return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 TEST(FolderHandle, MakesFoldersWithTheirModeAndEntersNoLink) {
   yctest::TempDir dir;
   const std::string base = dir.dir();
@@ -31,10 +26,10 @@ TEST(FolderHandle, MakesFoldersWithTheirModeAndEntersNoLink) {
   umask(saved);
   ASSERT_TRUE(made.ok());
   EXPECT_EQ(made.created, 2);
-  EXPECT_EQ(ModeOf(base + "real/a"), 0755u);
-  EXPECT_EQ(ModeOf(base + "real/a/b"), 0755u);
+  EXPECT_EQ(yctest::ModeOf(base + "real/a"), 0755u);
+  EXPECT_EQ(yctest::ModeOf(base + "real/a/b"), 0755u);
   EXPECT_EQ(yc::OpenFolderNoLinks(base, base + "real/a/b", {true, 0700, false}).created, 0) << "made only once";
-  EXPECT_EQ(ModeOf(base + "real/a/b"), 0755u) << "an existing folder keeps its mode";
+  EXPECT_EQ(yctest::ModeOf(base + "real/a/b"), 0755u) << "an existing folder keeps its mode";
 
   struct Case {
     std::string path;
@@ -68,7 +63,7 @@ TEST(FolderHandle, WritesWholeFilesWithTheirModeAndRemovesTreesWithoutFollowingL
   ASSERT_TRUE(yc::ReplaceFileAt(folder.fd.get(), "a.ini", "second", 0640));
   umask(saved);
   EXPECT_EQ(yctest::ReadFile(base + "a.ini"), "second");
-  EXPECT_EQ(ModeOf(base + "a.ini"), 0640u);
+  EXPECT_EQ(yctest::ModeOf(base + "a.ini"), 0640u);
   std::string read;
   EXPECT_EQ(yc::ReadFileAt(folder.fd.get(), "a.ini", read), yc::ReadResult::kOk);
   EXPECT_EQ(read, "second");

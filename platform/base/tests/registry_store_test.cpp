@@ -169,8 +169,6 @@ TEST_F(RegistryStore, DamagedFileReadsAsEmptyAndIsKeptAsideOnTheNextWrite) {
   EXPECT_EQ(yctest::ReadFile(file + ".damaged"), garbage);
 }
 
-}  // namespace
-
 // HKLM is the machine's: what root wrote, a user's process reads; what the
 // user writes stays in the user's own store, read over the machine's.
 TEST_F(RegistryStore, UsersReadTheMachineHklmAndWriteTheirOwn) {
@@ -203,3 +201,5 @@ TEST_F(RegistryStore, UsersReadTheMachineHklmAndWriteTheirOwn) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Text(hklm, u"SOFTWARE\\Uninstall\\yaochuan", u"Publisher"), u"machine");
 }
+
+}  // namespace

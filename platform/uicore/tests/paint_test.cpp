@@ -45,8 +45,6 @@ class PaintTest : public ::testing::Test {
   QImage canvas;
 };
 
-}  // namespace
-
 TEST_F(PaintTest, NineGridKeepsCornersAndStretchesTheMiddle) {
   {
     QPainter p(&canvas);
@@ -118,3 +116,4 @@ TEST(WindowShadow, FadesOutwardsFromTheMovedWindowAndLeavesTheWindowAlone) {
   EXPECT_EQ(qAlpha(PaintShadow(host, look, QImage()).pixel(50, 30)), 0);
 }
 
+}  // namespace

@@ -67,8 +67,6 @@ class WindowTest : public ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(WindowTest, ShowModalReturnsTheCloseValueAfterTheObjectIsGone) {
   struct Case {
     std::function<void(Window&)> act;
@@ -238,8 +236,6 @@ TEST_F(WindowTest, RemovedChildrenAreNotFoundBeforeTheyAreDeleted) {
   EXPECT_EQ(FindElement(root, "Lbl_Sample"), fresh);
   delete root;
 }
-
-namespace {
 
 // Maximised, a window fills the work area (off X, Qt's platform sizes it as a
 // window manager would) and, restored, takes the frame it had back.

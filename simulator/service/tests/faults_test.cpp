@@ -41,7 +41,7 @@ bool Connects(uint16_t port) {
   return ok;
 }
 
-Json::Value Fault(const char* kind, const char* path = nullptr) {
+Json::Value FaultJson(const char* kind, const char* path = nullptr) {
   Json::Value f;
   f["kind"] = kind;
   if (path) f["path"] = path;
@@ -51,7 +51,7 @@ Json::Value Fault(const char* kind, const char* path = nullptr) {
 class Faults : public ApiTest {};
 
 TEST_F(Faults, DelayOutlastsAShortClientTimeout) {
-  Json::Value f = Fault("delay", "api/Index/listCombo");
+  Json::Value f = FaultJson("delay", "api/Index/listCombo");
   f["ms"] = 1500;
   f["count"] = 1;
   ASSERT_TRUE(sim_.admin().ArmFault(f));
@@ -64,20 +64,20 @@ TEST_F(Faults, DelayOutlastsAShortClientTimeout) {
 }
 
 TEST_F(Faults, NonJsonAndDropAffectOnlyTheirPath) {
-  ASSERT_TRUE(sim_.admin().ArmFault(Fault("non_json", "api/Index/listOrder")));
+  ASSERT_TRUE(sim_.admin().ArmFault(FaultJson("non_json", "api/Index/listOrder")));
   ApiAnswer html = api_.Get("api/Index/listOrder");
   EXPECT_EQ(html.body.find("{\"code\""), std::string::npos);
   EXPECT_TRUE(html.json.isNull());
   EXPECT_TRUE(IsEnvelope(api_.Get("api/Index/listCombo")));
 
-  ASSERT_TRUE(sim_.admin().ArmFault(Fault("drop", "/api/Index/listMessage")));
+  ASSERT_TRUE(sim_.admin().ArmFault(FaultJson("drop", "/api/Index/listMessage")));
   EXPECT_EQ(api_.Get("api/Index/listMessage").status, 0);
   ASSERT_TRUE(sim_.admin().ClearFaults());
   EXPECT_TRUE(IsEnvelope(api_.Get("api/Index/listMessage")));
 }
 
 TEST_F(Faults, ContinueComesBeforeTheAnswer) {
-  ASSERT_TRUE(sim_.admin().ArmFault(Fault("continue")));
+  ASSERT_TRUE(sim_.admin().ArmFault(FaultJson("continue")));
   const std::string raw = RawExchange(sim_.api_port(),
                                       "GET /api/PcIndex/listUpgrade HTTP/1.1\r\nHost: x\r\nAccess-Token: " +
                                           sim_.access_token() + "\r\nConnection: close\r\n\r\n");
@@ -86,7 +86,7 @@ TEST_F(Faults, ContinueComesBeforeTheAnswer) {
 }
 
 TEST_F(Faults, WrongTypesKeepTheEnvelopeButBreakTheData) {
-  ASSERT_TRUE(sim_.admin().ArmFault(Fault("wrong_types", "api/Index/infoPhone")));
+  ASSERT_TRUE(sim_.admin().ArmFault(FaultJson("wrong_types", "api/Index/infoPhone")));
   ApiAnswer a = api_.Get("api/Index/infoPhone?id=1001");
   EXPECT_NE(a.body.find("\"msg\":\"操作成功\""), std::string::npos);
   EXPECT_TRUE(a.json["data"]["id"].isString());
@@ -95,7 +95,7 @@ TEST_F(Faults, WrongTypesKeepTheEnvelopeButBreakTheData) {
 }
 
 TEST_F(Faults, HugeCountsOutnumberTheList) {
-  ASSERT_TRUE(sim_.admin().ArmFault(Fault("huge_counts", "api/Index/phoneTypes")));
+  ASSERT_TRUE(sim_.admin().ArmFault(FaultJson("huge_counts", "api/Index/phoneTypes")));
   ApiAnswer a = api_.Get("api/Index/phoneTypes");
   EXPECT_EQ(a.json["data"]["count"], INT_MAX);
   EXPECT_EQ(a.json["data"]["list"].size(), 4u);
@@ -105,21 +105,21 @@ TEST_F(Faults, HugeCountsOutnumberTheList) {
 // it should hold, the service's words under an error status, and the
 // service's words in a header beside an empty body.
 TEST_F(Faults, BareSuccessStatusAndHeaderNote) {
-  ASSERT_TRUE(sim_.admin().ArmFault(Fault("bare_success", "api/Index/infoPhone")));
+  ASSERT_TRUE(sim_.admin().ArmFault(FaultJson("bare_success", "api/Index/infoPhone")));
   ApiAnswer bare = api_.Get("api/Index/infoPhone?id=1001");
   EXPECT_EQ(bare.status, 200);
   EXPECT_EQ(bare.json["code"], 1);
   EXPECT_EQ(bare.json["msg"], "操作成功");
   EXPECT_EQ(bare.json["data"], Json::Value(Json::objectValue));
 
-  Json::Value status = Fault("status", "api/Index/listCombo");
+  Json::Value status = FaultJson("status", "api/Index/listCombo");
   status["status"] = 401;
   ASSERT_TRUE(sim_.admin().ArmFault(status));
   ApiAnswer unauthorized = api_.Get("api/Index/listCombo");
   EXPECT_EQ(unauthorized.status, 401);
   EXPECT_EQ(unauthorized.json["msg"], "操作成功");
 
-  ASSERT_TRUE(sim_.admin().ArmFault(Fault("header_note", "api/Login/getUserInfo")));
+  ASSERT_TRUE(sim_.admin().ArmFault(FaultJson("header_note", "api/Login/getUserInfo")));
   httplib::Client c("127.0.0.1", sim_.api_port());
   auto noted = c.Get("/api/Login/getUserInfo",
                      httplib::Headers{{"Access-Token", sim_.access_token()}, {"Api-Auth", api_.api_auth()}});
@@ -129,7 +129,7 @@ TEST_F(Faults, BareSuccessStatusAndHeaderNote) {
 }
 
 TEST_F(Faults, ActFilterOnTheRelayPath) {
-  Json::Value f = Fault("non_json", "api/Vcore/vCore");
+  Json::Value f = FaultJson("non_json", "api/Vcore/vCore");
   f["act"] = "command/pad/screenshot-info";
   ASSERT_TRUE(sim_.admin().ArmFault(f));
   ApiAnswer shot =
@@ -141,7 +141,7 @@ TEST_F(Faults, ActFilterOnTheRelayPath) {
 }
 
 TEST_F(Faults, RefusedConnectionsUntilCleared) {
-  ASSERT_TRUE(sim_.admin().ArmFault(Fault("refuse")));
+  ASSERT_TRUE(sim_.admin().ArmFault(FaultJson("refuse")));
   EXPECT_FALSE(Connects(sim_.api_port()));
   EXPECT_EQ(api_.Get("api/Index/listCombo").status, 0);
   ASSERT_TRUE(sim_.admin().ClearFaults());
