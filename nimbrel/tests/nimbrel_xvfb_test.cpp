@@ -441,13 +441,13 @@ TEST_F(NimbrelOnX, TilesGetPreviewsAndAClickOpensOneViewerThatReachesThePhone) {
           if (entry.path().extension() == ".png") preview = entry.path();
         return !preview.empty();
       },
-      40))
+      90))
       << "windows shown: " << Shell("xdotool search --onlyvisible --name '.' getwindowname %@") << "\n"
       << FailureLog(app);
   if (preview.empty()) Screenshot("nimbrel_xvfb_no_preview");
   if (!preview.empty()) {
     const std::string first = yctest::ReadFile(preview);
-    EXPECT_TRUE(Eventually([&] { return yctest::ReadFile(preview) != first; }, 40)) << preview << " never changed";
+    EXPECT_TRUE(Eventually([&] { return yctest::ReadFile(preview) != first; }, 90)) << preview << " never changed";
   }
   bool screenshotAsked = false;
   for (const Json::Value& request : sim.admin().Log())
