@@ -37,9 +37,11 @@ int __tsan_get_report_stack(void* report, size_t index, void** trace, size_t tra
 extern "C" const char* __lsan_default_suppressions() { return kLeakSuppressions; }
 extern "C" const char* __tsan_default_suppressions() { return kThreadSuppressions; }
 // An abort (a failed assertion of the standard library's or ours, an
-// uncaught exception) is reported like a crash, with its stack.
+// uncaught exception) is reported like a crash, with its stack. The thread
+// sanitizer keeps a longer history than its default, so that fewer reports
+// lose the stack of their older access (which then counts as ours).
 extern "C" const char* __asan_default_options() { return "handle_abort=1"; }
-extern "C" const char* __tsan_default_options() { return "handle_abort=1"; }
+extern "C" const char* __tsan_default_options() { return "handle_abort=1:history_size=4"; }
 extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
 
 namespace {
@@ -120,26 +122,30 @@ void CheckLeaksOnTermination() {
 #endif
 
 #if defined(__SANITIZE_THREAD__)
-// Frames of the sanitizer's interceptors and of the C and C++ runtimes act
-// for whoever called them.
-bool IsRuntime(const char* module) {
+// Frames of the sanitizer's interceptors, of the C and C++ runtimes and of
+// the standard library's templates (instantiated in whichever module used
+// them first, a library's calls included) act for whoever called them.
+bool ActsForItsCaller(void* pc, const char* module) {
   const char* name = strrchr(module, '/');
   name = name ? name + 1 : module;
   for (const char* runtime : {"libtsan.so", "libc.so", "libstdc++.so", "libgcc_s.so", "libm.so"})
     if (strncmp(name, runtime, strlen(runtime)) == 0) return true;
-  return false;
+  char function[256] = {};
+  __sanitizer_symbolize_pc(pc, "%f", function, sizeof function);
+  return strncmp(function, "std::", 5) == 0 || strncmp(function, "__gnu_cxx::", 11) == 0;
 }
 
 // Whether the access or lock whose stack `trace` is was made by one of our
-// programs or libraries: the first frame past the runtimes decides. A
-// library installed on the system (under /usr or /lib) is not ours; a frame
-// that cannot be placed counts as ours.
+// programs or libraries: the first frame that does not act for its caller
+// decides. A library installed on the system (under /usr or /lib) is not
+// ours; a frame that cannot be placed, or a stack the sanitizer could not
+// restore, counts as ours.
 bool MadeByUs(void* const* trace, size_t size) {
   for (size_t i = 0; i < size && trace[i]; ++i) {
     char module[4096];
     void* offset = nullptr;
     if (!__sanitizer_get_module_and_offset_for_pc(trace[i], module, sizeof module, &offset)) return true;
-    if (IsRuntime(module)) continue;
+    if (ActsForItsCaller(trace[i], module)) continue;
     return strncmp(module, "/usr/", 5) != 0 && strncmp(module, "/lib", 4) != 0;
   }
   return true;
