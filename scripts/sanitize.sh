@@ -48,8 +48,11 @@ for run in "${runs[@]}"; do
   counts=$(tail -n1 "$log")
   findings=$(cat "$reports"/* 2>/dev/null |
              grep -cE 'ERROR: (Address|Leak|Thread)Sanitizer|runtime error:|WARNING: ThreadSanitizer')
+  # A ThreadSanitizer report whose older access is too old to have its
+  # stack restored counts as ours: said apart, as it needs reading by hand.
+  lost=$(cat "$reports"/* 2>/dev/null | grep -c 'failed to restore the stack')
   case $counts in *passed,*failed) ;; *) counts="build failed" ;; esac
-  echo "$run: $counts, ${findings:-0} findings (log: $log, reports: $reports)"
+  echo "$run: $counts, ${findings:-0} findings, ${lost:-0} stacks lost (log: $log, reports: $reports)"
   [ "$result" -eq 0 ] && [ "${findings:-0}" -eq 0 ] || status=1
 done
 exit "$status"
