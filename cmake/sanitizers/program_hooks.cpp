@@ -38,10 +38,11 @@ extern "C" const char* __lsan_default_suppressions() { return kLeakSuppressions;
 extern "C" const char* __tsan_default_suppressions() { return kThreadSuppressions; }
 // An abort (a failed assertion of the standard library's or ours, an
 // uncaught exception) is reported like a crash, with its stack. The thread
-// sanitizer keeps a longer history than its default, so that fewer reports
-// lose the stack of their older access (which then counts as ours).
+// sanitizer keeps the longest history it can (4M accesses a thread, against
+// 128K by default), so that fewer reports lose the stack of their older
+// access, which then counts as ours.
 extern "C" const char* __asan_default_options() { return "handle_abort=1"; }
-extern "C" const char* __tsan_default_options() { return "handle_abort=1:history_size=4"; }
+extern "C" const char* __tsan_default_options() { return "handle_abort=1:history_size=7"; }
 extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
 
 namespace {
@@ -124,15 +125,22 @@ void CheckLeaksOnTermination() {
 #if defined(__SANITIZE_THREAD__)
 // Frames of the sanitizer's interceptors, of the C and C++ runtimes and of
 // the standard library's templates (instantiated in whichever module used
-// them first, a library's calls included) act for whoever called them.
+// them first, a library's calls included) act for whoever called them. A
+// template that runs a callable it was handed (std::function, std::thread)
+// acts for the callable instead, whose body is often inlined into it: that
+// frame is judged by its own module, so a handler of ours that a library
+// calls through std::function stays ours.
 bool ActsForItsCaller(void* pc, const char* module) {
   const char* name = strrchr(module, '/');
   name = name ? name + 1 : module;
   for (const char* runtime : {"libtsan.so", "libc.so", "libstdc++.so", "libgcc_s.so", "libm.so"})
     if (strncmp(name, runtime, strlen(runtime)) == 0) return true;
-  char function[256] = {};
+  char function[4096] = {};
   __sanitizer_symbolize_pc(pc, "%f", function, sizeof function);
-  return strncmp(function, "std::", 5) == 0 || strncmp(function, "__gnu_cxx::", 11) == 0;
+  if (strncmp(function, "std::", 5) != 0 && strncmp(function, "__gnu_cxx::", 11) != 0) return false;
+  for (const char* runsACallable : {"_M_invoke", "_M_run", "__invoke", "lambda"})
+    if (strstr(function, runsACallable)) return false;
+  return true;
 }
 
 // Whether the access or lock whose stack `trace` is was made by one of our

@@ -26,6 +26,7 @@ const Fault kFaults[] = {
 #if defined(__SANITIZE_THREAD__)
     {"race-from-qt-event-loop", {"WARNING: ThreadSanitizer: data race", "WriteFromEventLoop", "WriteFromThread"}},
     {"race-in-http-handler", {"WARNING: ThreadSanitizer: data race", "HandleCanaryRequest"}},
+    {"race-in-inlined-http-handler", {"WARNING: ThreadSanitizer: data race", "RaceInInlinedHttpHandler"}},
     {"race-on-memory-qt-copies", {"WARNING: ThreadSanitizer: data race", "WriteBufferFromThread", "QByteArray"}},
     {"race-on-memory-qt-frees", {"WARNING: ThreadSanitizer: data race", "WriteBufferFromThread", "free"}},
     {"lock-order-inversion", {"WARNING: ThreadSanitizer: lock-order-inversion", "LockInOrder"}},

@@ -66,21 +66,50 @@ __attribute__((noinline)) void HandleCanaryRequest(httplib::Response& response) 
   response.set_content("ok", "text/plain");
 }
 
-// One side runs in a handler on the HTTP server's own thread, as cloudsim's
-// routes and the tests' servers do.
-int RaceInHttpHandler(int, char**) {
+// Runs `route` on the HTTP server's own threads, as cloudsim's routes and
+// the tests' servers run, for `requests` requests at once; the main thread
+// runs `meanwhile` once a handler has written the shared value.
+int RaceInHttpRoute(const httplib::Server::Handler& route, int requests, void (*meanwhile)()) {
   httplib::Server server;
-  server.Get("/", [](const httplib::Request&, httplib::Response& response) { HandleCanaryRequest(response); });
+  server.Get("/", route);
   const int port = server.bind_to_any_port("127.0.0.1");
   if (port <= 0) return 1;
   std::thread serving([&server] { server.listen_after_bind(); });
-  std::thread asking([port] { httplib::Client("127.0.0.1", port).Get("/"); });
+  std::vector<std::thread> asking;
+  for (int i = 0; i < requests; ++i)
+    asking.emplace_back([port] { httplib::Client("127.0.0.1", port).Get("/"); });
   WaitForTheOtherSide();
-  g_canary_shared = 4;
-  asking.join();
+  meanwhile();
+  for (std::thread& request : asking) request.join();
   server.stop();
   serving.join();
   return 0;
+}
+
+// One side of the race is the handler, the other the main thread.
+int RaceInHttpHandler(int, char**) {
+  return RaceInHttpRoute(
+      [](const httplib::Request&, httplib::Response& response) { HandleCanaryRequest(response); }, 1,
+      [] { g_canary_shared = 4; });
+}
+
+std::atomic<int> g_requests_in{0};
+
+// Both sides run in a handler small enough to be inlined into
+// std::function's invoker, which the library calls: no frame of ours but the
+// invoker's is in either stack. Each request waits for the other, so the two
+// run on two of the server's threads.
+int RaceInInlinedHttpHandler(int, char**) {
+  return RaceInHttpRoute(
+      [](const httplib::Request&, httplib::Response& response) {
+        const bool first = g_requests_in.fetch_add(1, std::memory_order_relaxed) == 0;
+        while (g_requests_in.load(std::memory_order_relaxed) < 2) std::this_thread::yield();
+        if (!first) WaitForTheOtherSide();
+        g_canary_shared = 5;
+        g_written.store(true, std::memory_order_relaxed);
+        response.set_content("ok", "text/plain");
+      },
+      2, [] {});
 }
 
 __attribute__((noinline)) void WriteBufferFromThread(char* buffer, size_t size) {
@@ -196,6 +225,7 @@ int main(int argc, char** argv) {
   const std::map<std::string, std::function<int(int, char**)>> faults = {
       {"race-from-qt-event-loop", RaceFromQtEventLoop},
       {"race-in-http-handler", RaceInHttpHandler},
+      {"race-in-inlined-http-handler", RaceInInlinedHttpHandler},
       {"race-on-memory-qt-copies", RaceOnMemoryQtCopies},
       {"race-on-memory-qt-frees", RaceOnMemoryQtFrees},
       {"lock-order-inversion", LockOrderInversion},
