@@ -41,7 +41,11 @@ extern "C" const char* __tsan_default_suppressions() { return kThreadSuppression
 // sanitizer keeps the longest history it can (4M accesses a thread, against
 // 128K by default), so that fewer reports lose the stack of their older
 // access, which then counts as ours.
-extern "C" const char* __asan_default_options() { return "handle_abort=1"; }
+// Allocation stacks are unwound without frame pointers, which system
+// libraries are built without: a stack then reaches past them to the code
+// that called them, so a leak is told apart by who called the library, not
+// by the library's name alone (cmake/sanitizers/lsan.supp).
+extern "C" const char* __asan_default_options() { return "handle_abort=1:fast_unwind_on_malloc=0"; }
 extern "C" const char* __tsan_default_options() { return "handle_abort=1:history_size=7"; }
 extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
 

@@ -37,7 +37,7 @@ const Fault kFaults[] = {
     {"vector-write-past-size", {"ERROR: AddressSanitizer: ABRT", "WritePastTheVectorsSize"}},
     {"leak-at-quick-exit", {"ERROR: LeakSanitizer", "LeakBeforeQuickExit"}},
     {"leak-at-termination", {"ERROR: LeakSanitizer", "LeakBeforeTermination"}},
-    {"leak-through-fontconfig", {"ERROR: LeakSanitizer", "FcPatternCreate"}},
+    {"leak-through-fontconfig", {"ERROR: LeakSanitizer", "FcPatternCreate", "FcFontMatch", "LeakFontconfigPatterns"}},
 #endif
 };
 

@@ -210,6 +210,9 @@ __attribute__((noinline)) void LeakFontconfigPatterns() {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcFontMatch(nullptr, pattern, &result);
   }
 }
 
