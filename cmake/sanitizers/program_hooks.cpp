@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -105,8 +106,10 @@ void CheckLeaksOnTermination() {
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);
   bool started = true;
+  std::atomic<bool> running{false};
   try {
-    std::thread([] {
+    std::thread([&running] {
+      running = true;
       char byte;
       while (read(g_termination_pipe[0], &byte, 1) < 0 && errno == EINTR) {
       }
@@ -118,6 +121,10 @@ void CheckLeaksOnTermination() {
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (!started) return;
+  // Until the thread runs, the sanitizer is still setting it up in memory no
+  // stack it scans points to: a program ending at once (a test program
+  // listing its tests) would report that memory as leaked.
+  while (!running) std::this_thread::yield();
   struct sigaction action = {};
   action.sa_handler = OnTermination;
   sigemptyset(&action.sa_mask);
