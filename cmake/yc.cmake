@@ -65,23 +65,34 @@ function(yc_compile_xlib_users_alone)
   endforeach()
 endfunction()
 
-# Sanitizer suppressions, kept in one place (cmake/sanitizers/) and applied to
-# every test program: compiled in for the program itself, and passed in the
-# environment to the programs it starts.
-set(YC_SANITIZER_SOURCE "")
-set(YC_SANITIZER_ENV "")
+# Sanitizer builds: every program the build makes (test programs, the
+# shipped programs, tools) links cmake/sanitizers/program_hooks.cpp, which
+# carries the suppressions and options of cmake/sanitizers/, so a program runs
+# under them wherever it is started from.
 if(YC_SANITIZE OR YC_TSAN)
   set(supp_dir ${CMAKE_CURRENT_LIST_DIR}/sanitizers)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${supp_dir}/lsan.supp ${supp_dir}/tsan.supp)
   file(READ ${supp_dir}/lsan.supp lsan_supp)
   file(READ ${supp_dir}/tsan.supp tsan_supp)
-  set(YC_SANITIZER_SOURCE ${CMAKE_BINARY_DIR}/sanitizer_suppressions.cpp)
-  file(CONFIGURE OUTPUT ${YC_SANITIZER_SOURCE} CONTENT
-    "extern \"C\" const char* __lsan_default_suppressions() { return R\"yc(${lsan_supp})yc\"; }\n\
-extern \"C\" const char* __tsan_default_suppressions() { return R\"yc(${tsan_supp})yc\"; }\n\
-extern \"C\" const char* __tsan_default_options() { return \"ignore_noninstrumented_modules=1\"; }\n")
-  set(YC_SANITIZER_ENV "LSAN_OPTIONS=suppressions=${supp_dir}/lsan.supp"
-                       "TSAN_OPTIONS=suppressions=${supp_dir}/tsan.supp"
-                       "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/sanitizer_hooks/sanitizer_suppressions.inc CONTENT
+    "constexpr char kLeakSuppressions[] = R\"yc(${lsan_supp})yc\";\n\
+constexpr char kThreadSuppressions[] = R\"yc(${tsan_supp})yc\";\n")
+  add_library(yc_sanitizer_hooks OBJECT ${supp_dir}/program_hooks.cpp)
+  target_include_directories(yc_sanitizer_hooks PRIVATE ${CMAKE_BINARY_DIR}/sanitizer_hooks)
+
+  # Run once every folder has defined its targets.
+  function(yc_link_sanitizer_hooks)
+    yc_targets_below(${CMAKE_SOURCE_DIR} targets)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      get_target_property(build_tool ${target} YC_BUILD_TOOL)
+      if(type STREQUAL "EXECUTABLE" AND NOT build_tool)
+        target_sources(${target} PRIVATE $<TARGET_OBJECTS:yc_sanitizer_hooks>)
+      endif()
+    endforeach()
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL yc_link_sanitizer_hooks)
 endif()
 
 # yc_build_tool(TARGET): a program that runs during the build (drawing and
@@ -89,6 +100,7 @@ endif()
 # system library cannot stop the build; the tests check what it produced.
 function(yc_build_tool target)
   if(YC_SANITIZE OR YC_TSAN)
+    set_target_properties(${target} PROPERTIES YC_BUILD_TOOL ON)
     target_compile_options(${target} PRIVATE -fno-sanitize=all)
     target_link_options(${target} PRIVATE -fno-sanitize=all)
   endif()
@@ -102,13 +114,13 @@ function(yc_add_gtest name)
   # The environment is compiled into the program: the test discovery script
   # would split a list-valued ENVIRONMENT property into separate properties.
   set(env_entries "")
-  foreach(entry "YC_DIST_DIR=${YC_DIST_DIR}" "YC_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${YC_SANITIZER_ENV} ${T_ENV})
+  foreach(entry "YC_DIST_DIR=${YC_DIST_DIR}" "YC_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${T_ENV})
     string(APPEND env_entries "    R\"yc(${entry})yc\",\n")
   endforeach()
   set(env_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cpp)
   file(CONFIGURE OUTPUT ${env_source} CONTENT
     "extern const char* const yc_test_environment[] = {\n${env_entries}    nullptr};\n")
-  add_executable(${name} ${T_SOURCES} ${env_source} ${YC_SANITIZER_SOURCE})
+  add_executable(${name} ${T_SOURCES} ${env_source})
   target_link_libraries(${name} PRIVATE ${T_LIBS} yc_testsupport GTest::gtest GTest::gmock)
   # The test's own sources are compiled without optimisation: they are half
   # the build, and their time goes to waiting on what they test, which keeps
