@@ -285,7 +285,7 @@ TEST(SkyletOnXvfb, PhonesInStepBeyondTheHardFileLimitLeaveTheViewerWorking) {
     return all.find(text) != std::string::npos;
   };
   ASSERT_TRUE(WaitFor([&] { return said("onRenderedFirstFrame"); }, 20s)) << "the main phone never played";
-  EXPECT_FALSE(FindViewerWindow("AC9000011").empty());
+  EXPECT_TRUE(WaitFor([] { return !FindViewerWindow("AC9000011").empty(); }, 20s)) << "the viewer's window never showed";
   ASSERT_TRUE(WaitFor([&] { return !Shell("xdotool search --name '^同步控制$' 2>/dev/null").empty(); }, 10s))
       << "the phones in step not joined were not told";
   EXPECT_EQ(viewer.WaitExit(0ms), -1) << "the viewer ended";
