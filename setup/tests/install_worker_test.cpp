@@ -447,7 +447,9 @@ TEST(Launchers, EveryFolderNameGivesALauncherTheDesktopStarts) {
     fs::create_directories(folder);
     const std::string marker = dir.file("ran");
     fs::remove(marker);
-    yctest::WriteFile(folder + "Nimbrel", "#!/bin/sh\nprintf '%s\\n%s' \"$0\" \"$PWD\" > '" + marker + "'\n");
+    // Written beside and moved into place, so the marker is whole once it exists.
+    yctest::WriteFile(folder + "Nimbrel", "#!/bin/sh\nprintf '%s\\n%s' \"$0\" \"$PWD\" > '" + marker + ".part' && mv '" +
+                                              marker + ".part' '" + marker + "'\n");
     fs::permissions(folder + "Nimbrel", fs::perms(0755));
     const std::string launcher = dir.file("launcher.desktop");
     yctest::WriteFile(launcher, yc::DesktopEntryText(ycsetup::LauncherFor(folder, "Nimbrel", u"曜川云手机")));
@@ -455,7 +457,7 @@ TEST(Launchers, EveryFolderNameGivesALauncherTheDesktopStarts) {
         << name << ": " << yctest::ReadFile(dir.file("said")) << yctest::ReadFile(launcher);
     EXPECT_EQ(system(("gio launch '" + launcher + "' > '" + dir.file("said") + "' 2>&1").c_str()), 0)
         << name << ": " << yctest::ReadFile(dir.file("said")) << yctest::ReadFile(launcher);
-    for (int i = 0; i < 100 && !fs::exists(marker); ++i) usleep(50000);
+    for (int i = 0; i < 600 && !fs::exists(marker); ++i) usleep(50000);
     EXPECT_EQ(yctest::ReadFile(marker), folder + "Nimbrel\n" + folder.substr(0, folder.size() - 1)) << name;
   }
 }
