@@ -1,6 +1,8 @@
 // Order statistics and the machine's load, shared by the benchmarks' reports.
 #pragma once
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <fstream>
@@ -23,6 +25,14 @@ inline std::string LoadAverage() {
   std::string one, five, fifteen;
   in >> one >> five >> fifteen;
   return one + " " + five + " " + fifteen;
+}
+
+// CPU time the calling thread has used, in seconds: what a measured call cost
+// apart from the moments another process held the core.
+inline double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 }  // namespace benchstats

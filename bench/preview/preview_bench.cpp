@@ -23,7 +23,6 @@
 #include <QTimer>
 #include <fcntl.h>
 #include <malloc.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,12 +61,6 @@ constexpr int kPingMs = 10;
 constexpr int kSettleMs = 4000;
 // After refused pictures are given: the next refresh has downloaded them once.
 constexpr int kFirstDownloadMs = 3000;
-
-double ThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 long StatusKb(const char* field) {
   std::ifstream status("/proc/self/status");
@@ -178,14 +171,14 @@ class Bench {
         if (during && Clock::now() - start >= std::chrono::milliseconds(1500 * (turns + 1))) during(++turns);
       }
     });
-    const double cpu0 = ThreadCpuMs();
+    const double cpu0 = benchstats::ThreadCpuSeconds();
     RunEventLoop(seconds * 1000);
     running = false;
     helper.join();
     QCoreApplication::sendPostedEvents();  // the last pings
     const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     Figures f = figures_;
-    f.busyPercent = 100.0 * (ThreadCpuMs() - cpu0) / wall;
+    f.busyPercent = 100.0 * 1e3 * (benchstats::ThreadCpuSeconds() - cpu0) / wall;
     f.peakMb = double(reset ? std::max(StatusKb("VmHWM"), sampledKb.load()) : sampledKb.load()) / 1024.0;
     for (const Json::Value& r : sim_.admin().Log(since)) {
       const std::string path = r["path"].asString();

@@ -89,11 +89,9 @@ std::string RawScalar(MYSQL* m, const char* sql) {
 }
 
 double CpuSeconds(const std::function<void()>& run) {
-  timespec start{}, end{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+  const double start = benchstats::ThreadCpuSeconds();
   run();
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-  return double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
+  return benchstats::ThreadCpuSeconds() - start;
 }
 
 // Interleaved pairs, the order alternating, so that both sides see the same

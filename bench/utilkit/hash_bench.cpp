@@ -7,8 +7,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../bench_stats.h"
 #include "hash/base64.h"
 #include "hash/md5.h"
 #include "utilkit.h"
@@ -30,18 +29,12 @@ constexpr double kGoal = 0.9;
 constexpr int kRounds = 15;
 constexpr int kRunsPerRound = 10;
 
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 // One round of runs, in MB/s of this thread's processor time, so that the
 // other work of a shared machine does not count.
 double Round(size_t bytes, const std::function<void()>& run) {
-  const double start = ThreadSeconds();
+  const double start = benchstats::ThreadCpuSeconds();
   for (int i = 0; i < kRunsPerRound; ++i) run();
-  const double seconds = ThreadSeconds() - start;
+  const double seconds = benchstats::ThreadCpuSeconds() - start;
   return static_cast<double>(bytes) * kRunsPerRound / 1e6 / seconds;
 }
 
