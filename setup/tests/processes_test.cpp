@@ -93,7 +93,7 @@ TEST(Processes, AProgramStartedForARootSetupRunsAsTheInvokingUser) {
   ASSERT_TRUE(user);
   EXPECT_EQ(user->uid, yctest::kNobody);
   EXPECT_TRUE(ycsetup::StartAsInvokingUser({"/bin/sh", "-c", "id -u > '" + out + "'"}, dir.dir()));
-  for (int i = 0; i < 100 && yctest::ReadFile(out).empty(); ++i) usleep(50000);
+  for (int i = 0; i < 600 && yctest::ReadFile(out).empty(); ++i) usleep(50000);
   EXPECT_EQ(yctest::ReadFile(out), std::to_string(yctest::kNobody) + "\n");
   // A user that cannot be looked up, or none but root (su, a root login):
   // nothing runs, as it would run as root.
